@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Cross-builds the third-party libraries statically for i686-w64-mingw32 into one prefix.
+# Usage: build-deps.sh PREFIX WORKDIR "SOURCE/SUITE ..."
+# The sources come from Debian's source packages (patches applied). This file is part of the
+# cache key: any change here rebuilds the prefix.
+set -euo pipefail
+
+prefix=$1
+work=$2
+sources=$3
+triple=i686-w64-mingw32
+jobs=${QUARROW_JOBS:-2}
+toolchain="$(cd "$(dirname "$0")/.." && pwd)/cmake/toolchain-i686-mingw.cmake"
+
+mkdir -p "$prefix"/{include,lib} "$work"
+cd "$work"
+
+log() { printf '[deps] %s\n' "$*"; }
+
+fetch_sources() {
+    log "fetching sources: $sources"
+    # apt downloads as root fall back to unsandboxed mode; the warning is harmless.
+    # shellcheck disable=SC2086
+    apt-get source -q $sources >apt-source.log 2>&1 || { cat apt-source.log; exit 1; }
+}
+
+srcdir() { find "$work" -maxdepth 1 -type d -name "$1-*" | sort | tail -n 1; }
+
+cmake_cross() {
+    local src=$1 build=$2; shift 2
+    cmake -S "$src" -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUARROW_DEPS="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF "$@" >"$build.configure.log" 2>&1 \
+        || { tail -n 40 "$build.configure.log"; exit 1; }
+    cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { tail -n 40 "$build.build.log"; exit 1; }
+    cmake --install "$build" >/dev/null
+}
+
+# Compiles a list of sources into one static archive, for libraries without a usable build.
+archive() {
+    local name=$1 flags=$2; shift 2
+    local objs=() f
+    for f in "$@"; do
+        local o="$work/obj-$name-$(basename "$f").o"
+        case $f in
+            *.c)   $triple-gcc-posix -O2 $flags -c "$f" -o "$o" ;;
+            *)     $triple-g++-posix -O2 -std=c++17 $flags -c "$f" -o "$o" ;;
+        esac
+        objs+=("$o")
+    done
+    rm -f "$prefix/lib/lib$name.a"
+    $triple-ar rcs "$prefix/lib/lib$name.a" "${objs[@]}"
+}
+
+build_zlib_minizip() {
+    local src; src=$(srcdir zlib)
+    log "zlib + minizip from $src"
+    local zsrc=() f
+    for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+             inflate inftrees trees uncompr zutil; do zsrc+=("$src/$f.c"); done
+    archive z "" "${zsrc[@]}"
+    cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
+    mkdir -p "$prefix/include/minizip"
+    cp "$src/contrib/minizip/"{unzip.h,zip.h,ioapi.h,iowin32.h} "$prefix/include/minizip/"
+    archive minizip "-I$prefix/include" \
+        "$src/contrib/minizip/unzip.c" "$src/contrib/minizip/zip.c" \
+        "$src/contrib/minizip/ioapi.c" "$src/contrib/minizip/iowin32.c"
+}
+
+build_curl() {
+    local src; src=$(srcdir curl)
+    log "curl from $src (HTTP, HTTPS through Schannel)"
+    cmake_cross "$src" "$work/build-curl" \
+        -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCURL_STATICLIB=ON \
+        -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON \
+        -DCURL_ENABLE_SSL=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+        -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
+        -DCURL_USE_LIBPSL=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF \
+        -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DENABLE_UNIX_SOCKETS=OFF
+}
+
+build_jsoncpp() {
+    local src; src=$(srcdir libjsoncpp)
+    log "jsoncpp from $src"
+    cmake_cross "$src" "$work/build-jsoncpp" \
+        -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF -DJSONCPP_WITH_EXAMPLE=OFF \
+        -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=OFF \
+        -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF
+}
+
+build_tinyxml() {
+    local src; src=$(srcdir tinyxml)
+    log "tinyxml from $src"
+    archive tinyxml "-DTIXML_USE_STL" \
+        "$src/tinyxml.cpp" "$src/tinystr.cpp" "$src/tinyxmlerror.cpp" "$src/tinyxmlparser.cpp"
+    cp "$src/tinyxml.h" "$src/tinystr.h" "$prefix/include/"
+}
+
+build_inih() {
+    local src; src=$(srcdir libinih)
+    log "inih + INIReader from $src"
+    # version.dat lines are read into a 20,000-byte buffer, with continuation lines and
+    # inline comments; errors do not stop the parse.
+    local flags="-DINI_MAX_LINE=20000 -DINI_ALLOW_MULTILINE=1 -DINI_ALLOW_INLINE_COMMENTS=1"
+    flags+=" -DINI_STOP_ON_FIRST_ERROR=0"
+    archive inih "$flags" "$src/ini.c" "$src/cpp/INIReader.cpp"
+    cp "$src/ini.h" "$src/cpp/INIReader.h" "$prefix/include/"
+}
+
+build_googletest() {
+    local src=/usr/src/googletest
+    log "googletest + googlemock from $src"
+    cmake_cross "$src" "$work/build-googletest" -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=ON
+}
+
+fetch_sources
+build_zlib_minizip
+build_inih
+build_tinyxml
+build_jsoncpp
+build_curl
+build_googletest
+log "done: $prefix"

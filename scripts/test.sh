@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test executable under Wine on a virtual display.
+# Usage: scripts/test.sh [ctest arguments...]   (exit status = test result)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUARROW_BUILD:-$root/build}
+
+eval "$("$root/scripts/setup.sh")"
+"$root/scripts/configure.sh" "$build" "$QUARROW_DEPS" "$QUARROW_WINE_TEMPLATE"
+cmake --build "$build" -j "${QUARROW_JOBS:-2}"
+
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    "$root/scripts/run-ctest.sh" "$build" "$@"

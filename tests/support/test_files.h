@@ -1,0 +1,50 @@
+// File and registry helpers for tests that touch the real file system and registry of the test
+// prefix and must leave both as they found them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// A fresh, empty folder under %TEMP% that is removed with everything in it on destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+bool WriteFileBytes(const std::wstring& path, const std::vector<char>& bytes);
+bool ReadFileBytes(const std::wstring& path, std::vector<char>& bytes);
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+void RemoveTree(const std::wstring& path);
+
+// Remembers one REG_SZ value (or its absence) and puts it back on destruction.
+class SavedRegistryValue {
+public:
+    SavedRegistryValue(HKEY root, std::wstring subkey, std::wstring name, REGSAM view);
+    ~SavedRegistryValue();
+    SavedRegistryValue(const SavedRegistryValue&) = delete;
+    SavedRegistryValue& operator=(const SavedRegistryValue&) = delete;
+
+    // Sets the value as REG_SZ (creating the key), or deletes it when text is null.
+    void Set(const wchar_t* text) const;
+    // Current value; false when absent.
+    bool Get(std::wstring& text) const;
+
+private:
+    HKEY root_;
+    std::wstring subkey_, name_;
+    REGSAM view_;
+    bool existed_ = false;
+    DWORD type_ = 0;
+    std::vector<BYTE> data_;
+};
