@@ -14,36 +14,27 @@ UINT MeasureFlags(UINT flags)
     return DT_CALCRECT | ((flags & DT_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK);
 }
 
-// Copies the part of the DC's 32-bit bitmap under the box (logical coordinates) into `target`.
-void CopyBackground(HDC dc, const RECT& box, uint32_t* target)
+// Copies what lies under the box (logical coordinates) in the DC's bitmap into the surface: only
+// pixels inside the clip box and the bitmap, and only from a 32-bit bitmap. BitBlt between two
+// 32-bit DIB sections copies the alpha bytes too.
+void CopyBackground(HDC dc, const RECT& box, const duSurface& target)
 {
+    BITMAP bitmap = {};
     HGDIOBJ selected = ::GetCurrentObject(dc, OBJ_BITMAP);
-    DIBSECTION section = {};
-    if (!selected || ::GetObjectW(selected, sizeof(section), &section) != sizeof(section) ||
-        section.dsBm.bmBitsPixel != 32 || !section.dsBm.bmBits)
+    if (!selected || !::GetObjectW(selected, sizeof(bitmap), &bitmap) || bitmap.bmBitsPixel != 32)
         return;
     RECT clip = {};
     if (::GetClipBox(dc, &clip) == ERROR)
         return;
-    POINT corners[4] = {{box.left, box.top}, {box.right, box.bottom}, {clip.left, clip.top}, {clip.right, clip.bottom}};
-    ::LPtoDP(dc, corners, 4);
-    const int width = box.right - box.left, height = box.bottom - box.top;
-    const int bitmapWidth = section.dsBm.bmWidth, bitmapHeight = section.dsBm.bmHeight;
-    const bool bottomUp = section.dsBmih.biHeight > 0;
-    const BYTE* bits = static_cast<const BYTE*>(section.dsBm.bmBits);
+    POINT bounds[2] = {{0, 0}, {bitmap.bmWidth, bitmap.bmHeight}};
+    ::DPtoLP(dc, bounds, 2);
+    RECT inBitmap = {bounds[0].x, bounds[0].y, bounds[1].x, bounds[1].y};
+    RECT part = {};
+    if (!::IntersectRect(&part, &box, &clip) || !::IntersectRect(&part, &part, &inBitmap))
+        return;
+    ::BitBlt(target.dc(), part.left - box.left, part.top - box.top, part.right - part.left, part.bottom - part.top, dc,
+             part.left, part.top, SRCCOPY);
     ::GdiFlush();
-    for (int y = 0; y < height; ++y) {
-        int deviceY = corners[0].y + y;
-        if (deviceY < 0 || deviceY >= bitmapHeight || deviceY < corners[2].y || deviceY >= corners[3].y)
-            continue;
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            bits + static_cast<size_t>(bottomUp ? bitmapHeight - 1 - deviceY : deviceY) * section.dsBm.bmWidthBytes);
-        for (int x = 0; x < width; ++x) {
-            int deviceX = corners[0].x + x;
-            if (deviceX >= 0 && deviceX < bitmapWidth && deviceX >= corners[2].x && deviceX < corners[3].x)
-                target[y * width + x] = row[deviceX];
-        }
-    }
 }
 
 // Draws the text on an opaque 24-bit copy of the colour channels, then writes the channels back
@@ -137,7 +128,7 @@ bool duDrawTextKeepAlpha(HDC dc, LPCWSTR text, int length, COLORREF color, HFONT
     duSurface copy;
     if (!copy.Create(width, height))
         return false;
-    CopyBackground(dc, box, copy.bits());
+    CopyBackground(dc, box, copy);
     if (!DrawOnCopy(copy.bits(), width, height, text, length, color, font, flags))
         return false;
 
