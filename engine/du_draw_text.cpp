@@ -15,14 +15,17 @@ UINT MeasureFlags(UINT flags)
 }
 
 // Copies what lies under the box (logical coordinates) in the DC's bitmap into the surface: only
-// pixels inside the clip box and the bitmap, and only from a 32-bit bitmap. BitBlt between two
-// 32-bit DIB sections copies the alpha bytes too.
-void CopyBackground(HDC dc, const RECT& box, const duSurface& target)
+// pixels inside the clip box and the bitmap. BitBlt between two 32-bit DIB sections copies the
+// alpha bytes too. A bitmap of another depth has no alpha to keep: the text then goes on an
+// opaque black box.
+void CopyBackground(HDC dc, const RECT& box, duSurface& target)
 {
     BITMAP bitmap = {};
     HGDIOBJ selected = ::GetCurrentObject(dc, OBJ_BITMAP);
-    if (!selected || !::GetObjectW(selected, sizeof(bitmap), &bitmap) || bitmap.bmBitsPixel != 32)
+    if (!selected || !::GetObjectW(selected, sizeof(bitmap), &bitmap) || bitmap.bmBitsPixel != 32) {
+        target.Fill(0xFF000000u);
         return;
+    }
     RECT clip = {};
     if (::GetClipBox(dc, &clip) == ERROR)
         return;

@@ -10,9 +10,9 @@
 //
 // The text box is the measured text cut to `rect` and placed in it by the alignment; only the box
 // is touched. The background is read from the DC's selected bitmap (viewport origin and clip box
-// respected); a bitmap that is not a 32-bit DIB section gives a transparent black background.
-// Colour channels never exceed a pixel's alpha afterwards, so the result stays valid
-// premultiplied data: text over fully transparent pixels stays invisible.
+// respected). Colour channels never exceed a pixel's alpha afterwards, so the result stays valid
+// premultiplied data: text over fully transparent pixels stays invisible. A bitmap that is not
+// 32 bits deep has no alpha: the text is drawn on a black box there.
 // Returns false when nothing was drawn.
 bool duDrawTextKeepAlpha(HDC dc, LPCWSTR text, int length, COLORREF color, HFONT font, const RECT& rect, UINT flags);
 
