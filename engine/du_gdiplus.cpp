@@ -140,10 +140,10 @@ bool duDecodeImage(IStream* stream, duDecodedImage* result)
     result->frames.resize(frames);
     for (UINT i = 0; i < frames; ++i) {
         duDecodedFrame& frame = result->frames[i];
-        if (frames > 1 && GdipImageSelectActiveFrame(image.get(), &dimension, i) != Ok)
-            return false;
-        frame.bitmap.reset(duCreateDib32(result->width, result->height, &frame.bits));
-        if (!frame.bitmap || !CopyFrameBits(image.get(), result->width, result->height, frame.bits)) {
+        bool selected = frames == 1 || GdipImageSelectActiveFrame(image.get(), &dimension, i) == Ok;
+        if (selected)
+            frame.bitmap.reset(duCreateDib32(result->width, result->height, &frame.bits));
+        if (!selected || !frame.bitmap || !CopyFrameBits(image.get(), result->width, result->height, frame.bits)) {
             *result = duDecodedImage();
             return false;
         }

@@ -339,4 +339,14 @@ TEST_F(ResManagerTest, FontFallbackMakesBoldFontsRegularWithoutThePreferredFace)
     EXPECT_EQ(400, static_cast<duFont*>(manager_->GetResObj(L"bare", DU_RES_FONT))->GetWeight());
 }
 
+TEST_F(ResManagerTest, ThePreferredFaceIsFoundAmongTheInstalledFaces)
+{
+    // The test prefix maps the face to an installed CJK font, so the fallback leaves fonts alone.
+    EXPECT_TRUE(duIsPreferredFaceInstalled());
+    TiXmlDocument document;
+    manager_->LoadTheme(ParseXml(document, kTheme));
+    manager_->ApplyFontFallback();
+    EXPECT_EQ(700, static_cast<duFont*>(manager_->GetResObj(L"content", DU_RES_FONT))->GetWeight());
+}
+
 }  // namespace
