@@ -155,7 +155,7 @@ int duScriptHost::RunScript(const wchar_t* text)
         return fail(result);
 
     DISPID id = DISPID_STARTENUM;
-    while ((result = globalEx_->GetNextDispID(fdexEnumAll, id, &id)) == S_OK) {
+    while (globalEx_->GetNextDispID(fdexEnumAll, id, &id) == S_OK) {
         ScopedBstr name;
         if (SUCCEEDED(globalEx_->GetMemberName(id, name.put())) && name &&
             std::wcscmp(name.get(), L"CollectGarbage") == 0) {
@@ -163,8 +163,17 @@ int duScriptHost::RunScript(const wchar_t* text)
             break;
         }
     }
-    if (collectGarbageId_ == 0)
-        return fail(FAILED(result) ? result : DISP_E_UNKNOWNNAME);
+    if (collectGarbageId_ == 0) {
+        // Some engines (Wine's) leave built-in functions out of the enumeration; ask by name.
+        ScopedBstr name(::SysAllocString(L"CollectGarbage"));
+        DISPID id = DISPID_UNKNOWN;
+        result = name ? globalEx_->GetDispID(name.get(), fdexNameCaseSensitive, &id) : E_OUTOFMEMORY;
+        if (FAILED(result))
+            return fail(result);
+        collectGarbageId_ = id;
+    }
+    if (collectGarbageId_ == 0 || collectGarbageId_ == DISPID_UNKNOWN)
+        return fail(DISP_E_UNKNOWNNAME);
     lastResult_ = S_OK;
     return 1;
 }

@@ -53,7 +53,8 @@ public:
     duScriptHost(const duScriptHost&) = delete;
     duScriptHost& operator=(const duScriptHost&) = delete;
 
-    // Starts the engine on text and finds the global "CollectGarbage"; 1, or 0 with no engine left.
+    // Starts the engine on text and finds the global "CollectGarbage" (in the enumeration of the global
+    // object, else by name); 1, or 0 with no engine left.
     int RunScript(const wchar_t* text);
     // Makes object visible to the script's functions under name; 1 / 0.
     int AddScriptObject(IUnknown* object, const wchar_t* name);
