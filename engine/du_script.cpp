@@ -2,6 +2,7 @@
 #include "du_script.h"
 
 #include "scoped_handle.h"
+#include "skin_file.h"
 
 #include <cwchar>
 
@@ -28,6 +29,11 @@ void ClearException(EXCEPINFO& exception)
 }
 
 }  // namespace
+
+std::wstring MakeSkinScriptText(const BYTE* bytes, size_t size)
+{
+    return SkinTextFromBytes(bytes, size) + L"\r\nCollectGarbage();\r\n";
+}
 
 // ---- duJScriptSite ----
 

@@ -9,11 +9,16 @@
 
 #include "com_ptr.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
 // Names of named items and of called functions must be shorter than this.
 constexpr size_t kScriptNameMax = 1024;
+
+// The text RunScript gets for a skin's DirectUI.js (UTF-16LE after its mark, skin_file.h): the
+// script followed by a call of CollectGarbage, so that the engine's global object has met it.
+std::wstring MakeSkinScriptText(const BYTE* bytes, size_t size);
 
 // The Active Scripting site. It lives inside its host, so its reference count only counts. The
 // objects of its table belong to whoever added them.

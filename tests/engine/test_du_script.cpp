@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-const wchar_t kCollect[] = L"\r\nCollectGarbage();\r\n";
 
 // A scriptable object whose one method, Record, keeps copies of the arguments it was called with.
 // Its count never destroys it, so the test can check that references stay balanced.
@@ -69,7 +69,15 @@ public:
     std::vector<std::vector<VARIANT>> calls;
 };
 
-std::wstring Script(const wchar_t* text) { return std::wstring(text) + kCollect; }
+// The text the window manager runs for a DirectUI.js holding `text`.
+std::wstring Script(const std::wstring& text)
+{
+    std::vector<BYTE> file(2 + text.size() * sizeof(wchar_t));
+    file[0] = 0xFF;
+    file[1] = 0xFE;
+    std::memcpy(&file[2], text.data(), text.size() * sizeof(wchar_t));
+    return MakeSkinScriptText(file.data(), file.size());
+}
 
 TEST(ScriptHostTest, NoEngineWithoutScriptText)
 {
@@ -179,7 +187,7 @@ TEST(ScriptHostTest, NamesOf1024CharactersAreRefused)
     Probe probe;
     duScriptHost host;
     const std::wstring longest(1023, L'n'), tooLong(1024, L'n');
-    ASSERT_EQ(1, host.RunScript(Script((L"function " + longest + L"() { return 1; }").c_str()).c_str()));
+    ASSERT_EQ(1, host.RunScript(Script(L"function " + longest + L"() { return 1; }").c_str()));
     EXPECT_EQ(1, host.AddScriptObject(&probe, longest.c_str()));
     EXPECT_EQ(0, host.AddScriptObject(&probe, tooLong.c_str()));
     EXPECT_EQ(0, host.AddScriptObject(&probe, L""));

@@ -64,6 +64,7 @@ protected:
             {"dir\\back.txt", "stored with a backslash", false},
             {"empty.txt", "", false},
             {std::string(259, 'n'), "longest name", false},
+            {std::string(260, 'o'), "one over the name limit", false},
             {std::string(300, 'm'), "name too long to look up", false},
         });
         archive_ = SkinArchive::Open(bytes_.data(), bytes_.size());
@@ -99,6 +100,18 @@ TEST_F(SkinArchiveTest, MembersAreFoundIgnoringCaseAndSeparator)
     }
 }
 
+TEST_F(SkinArchiveTest, ReleasingTheStreamLeavesTheBlock)
+{
+    HGLOBAL block = nullptr;
+    IStream* stream = nullptr;
+    const BYTE* data = archive_->ReadMember(L"config.xml", &block, &stream);
+    ASSERT_NE(nullptr, data);
+    stream->Release();
+    EXPECT_EQ(5000u, GlobalSize(block));
+    EXPECT_EQ(Pattern(5000), std::string(reinterpret_cast<const char*>(data), 5000));
+    FreeSkinFileBlock(block, nullptr);
+}
+
 TEST_F(SkinArchiveTest, MissingEmptyAndUnreachableMembersFail)
 {
     const std::wstring misses[] = {
@@ -106,7 +119,7 @@ TEST_F(SkinArchiveTest, MissingEmptyAndUnreachableMembersFail)
         L"empty.txt",                  // an empty member is no skin file
         std::wstring(259, L'm'),       // prefix of a longer stored name
         std::wstring(300, L'm'),       // beyond the name limit
-        std::wstring(260, L'n'),
+        std::wstring(260, L'o'),       // stored, but one over the limit
     };
     for (const auto& name : misses) {
         SCOPED_TRACE(testing::Message() << "name length " << name.size());
