@@ -172,11 +172,11 @@ int duScriptHost::RunScript(const wchar_t* text)
     if (collectGarbageId_ == 0) {
         // Some engines (Wine's) leave built-in functions out of the enumeration; ask by name.
         ScopedBstr name(::SysAllocString(L"CollectGarbage"));
-        DISPID id = DISPID_UNKNOWN;
-        result = name ? globalEx_->GetDispID(name.get(), fdexNameCaseSensitive, &id) : E_OUTOFMEMORY;
+        DISPID byName = DISPID_UNKNOWN;
+        result = name ? globalEx_->GetDispID(name.get(), fdexNameCaseSensitive, &byName) : E_OUTOFMEMORY;
         if (FAILED(result))
             return fail(result);
-        collectGarbageId_ = id;
+        collectGarbageId_ = byName;
     }
     if (collectGarbageId_ == 0 || collectGarbageId_ == DISPID_UNKNOWN)
         return fail(DISP_E_UNKNOWNNAME);
