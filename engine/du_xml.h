@@ -1,5 +1,6 @@
-// TinyXML glue: the engine reads parsed skin elements only through these helpers. TinyXML holds
-// UTF-8; this is the one place where it becomes the engine's UTF-16.
+// TinyXML glue for resources, styles and controls: they read parsed skin elements only through
+// these helpers, which hand out the engine's UTF-16 (TinyXML holds UTF-8; the conversion pair is
+// the skin reader's, skin_xml.h).
 #pragma once
 
 #include <windows.h>
@@ -7,9 +8,6 @@
 #include <string>
 
 class TiXmlElement;
-
-std::wstring duUtf8ToWide(const char* text);
-std::string duWideToUtf8(LPCWSTR text);
 
 // The attribute's text, or the empty string when it is missing.
 std::wstring duXmlAttribute(const TiXmlElement* element, const char* name);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Creates a pristine 32-bit Wine prefix for the tests: no Mono, no Gecko, no crash dialogs, and the
-# skin's Chinese face name mapped to the installed CJK font. Usage: make-wineprefix.sh DIR
+# Creates a pristine 32-bit Wine prefix for the tests: no Mono, no Gecko, no crash dialogs, the
+# skin's Chinese face name mapped to the installed CJK font, and unmanaged X windows (the virtual
+# display has no window manager; managed windows would wait a second for it on every hide).
+# Usage: make-wineprefix.sh DIR
 set -euo pipefail
 
 dir=$1
@@ -25,7 +27,8 @@ text = "\r\n".join([
     r"[HKEY_CURRENT_USER\Software\Wine\WineDbg]",
     '"ShowCrashDialog"=dword:00000000',
     "",
-    r"[HKEY_CURRENT_USER\Software\Wine\Debug]",
+    r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]",
+    '"Managed"="N"',
     "",
 ])
 with open(sys.argv[1], "wb") as f:

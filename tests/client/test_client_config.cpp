@@ -65,10 +65,10 @@ TEST(ClientConfigTest, ChannelCodeFromRegistryOrVersionFile)
         code.Set(c.registryCode);
         TempFolder folder;
         std::wstring datPath = folder.File(L"version.dat");
-        if (c.file == File::Scrambled)
-            ASSERT_TRUE(WriteFileBytes(datPath, Scrambled(c.iniText)));
-        else if (c.file == File::RepeatingKey)
-            ASSERT_TRUE(WriteFileBytes(datPath, ScrambledRepeating(c.iniText)));
+        if (c.file != File::Absent) {
+            auto bytes = c.file == File::Scrambled ? Scrambled(c.iniText) : ScrambledRepeating(c.iniText);
+            ASSERT_TRUE(WriteFileBytes(datPath, bytes));
+        }
 
         ClientConfig config(folder.File(L"quarrow.exe"));
 

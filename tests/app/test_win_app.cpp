@@ -1,0 +1,140 @@
+// The application object's life and the modeless dialog from the program's template 102.
+#include "dialog.h"
+#include "resource_ids.h"
+#include "win_app.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Records the messages the dialog object sees, in order.
+class RecordingDialog : public CDialog {
+public:
+    RecordingDialog() : CDialog(IDD_UPDATE_DIALOG) {}
+    std::vector<UINT> seen;
+    bool initDialog = false;
+    bool postNcDestroy = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NCCREATE || message == WM_CREATE || message == WM_DESTROY || message == WM_NCDESTROY)
+            seen.push_back(message);
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    BOOL OnInitDialog() override
+    {
+        seen.push_back(WM_INITDIALOG);
+        initDialog = true;
+        return TRUE;
+    }
+    void PostNcDestroy() override { postNcDestroy = true; }
+};
+
+class TestApp : public CWinApp {
+public:
+    enum class Mode { NoWindow, WindowClosedLater, Refuse };
+    explicit TestApp(Mode mode) : mode_(mode) {}
+    RecordingDialog dialog;
+    bool exitCalled = false;
+
+protected:
+    bool InitInstance() override
+    {
+        if (mode_ == Mode::Refuse)
+            return false;
+        if (mode_ == Mode::WindowClosedLater) {
+            if (!dialog.Create(nullptr))
+                return false;
+            SetMainWnd(&dialog);
+            // Destroying the main window must end the loop.
+            SetTimer(dialog.GetSafeHwnd(), 1, 50, &TestApp::DestroyOnTimer);
+        }
+        return true;
+    }
+    int ExitInstance() override
+    {
+        exitCalled = true;
+        return CWinApp::ExitInstance() + 100;
+    }
+
+private:
+    static void CALLBACK DestroyOnTimer(HWND hwnd, UINT, UINT_PTR id, DWORD)
+    {
+        KillTimer(hwnd, id);
+        DestroyWindow(hwnd);
+    }
+    Mode mode_;
+};
+
+TEST(WinAppTest, RunModesEndThroughExitInstance)
+{
+    const struct {
+        TestApp::Mode mode;
+        int exitCode;
+    } cases[] = {
+        {TestApp::Mode::NoWindow, 100},           // the loop ends at once
+        {TestApp::Mode::Refuse, 100},             // no loop at all
+        {TestApp::Mode::WindowClosedLater, 100},  // the main window's end posts the quit message
+    };
+    for (const auto& c : cases) {
+        TestApp app(c.mode);
+        EXPECT_EQ(c.exitCode, app.RunApplication(GetModuleHandleW(nullptr)));
+        EXPECT_TRUE(app.exitCalled);
+        EXPECT_EQ(nullptr, app.GetMainWnd());
+    }
+}
+
+TEST(DialogTest, ObjectSeesCreationInitialisationAndFinalMessage)
+{
+    TestApp app(TestApp::Mode::NoWindow);
+    RecordingDialog dialog;
+    ASSERT_TRUE(dialog.Create(nullptr));
+    HWND hwnd = dialog.GetSafeHwnd();
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_POPUP);
+
+    EXPECT_TRUE(dialog.DestroyWindow());
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(nullptr, dialog.GetSafeHwnd());
+    const std::vector<UINT> expected = {WM_NCCREATE, WM_CREATE, WM_INITDIALOG, WM_DESTROY, WM_NCDESTROY};
+    EXPECT_EQ(expected, dialog.seen);
+    EXPECT_TRUE(dialog.postNcDestroy);
+
+    // A dialog that is not the main window posts no quit message.
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST(DialogTest, MissingTemplateFails)
+{
+    class NoTemplate : public CDialog {
+    public:
+        NoTemplate() : CDialog(4711) {}
+    } dialog;
+    EXPECT_FALSE(dialog.Create(nullptr));
+    EXPECT_EQ(nullptr, dialog.GetSafeHwnd());
+}
+
+TEST(ResourcesTest, IconHasTheThreeSizes)
+{
+    for (int size : {16, 32, 48}) {
+        HICON icon = static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_QUARROW), IMAGE_ICON, size, size, 0));
+        ASSERT_NE(nullptr, icon) << size;
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm = {};
+        GetObjectW(info.hbmColor, sizeof(bm), &bm);
+        EXPECT_EQ(size, bm.bmWidth);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
+}  // namespace
