@@ -1,13 +1,19 @@
 // Paint benchmark: draws the update window's style (nine-part frame at 198 x 80, caption text and
 // logo) into a 32-bit DIB section many times, next to a bare AlphaBlend of a same-sized
 // premultiplied bitmap measured in the same run, and prints microseconds per draw and the ratio.
-// The images are synthetic and made before timing starts: painting only blends.
+// The style and its images come from the product's embedded skin and are decoded before timing
+// starts: painting only blends.
 // Usage: paint_bench [iterations] [picture.bmp]  (the second argument saves one painted frame)
 #include "du_engine.h"
 #include "du_image.h"
 #include "du_res_manager.h"
+#include "du_skin_files.h"
 #include "du_style_group.h"
 #include "du_surface.h"
+#include "skin_archive.h"
+#include "skin_file.h"
+#include "skin_xml.h"
+#include "skin_zip.h"
 
 #include <tinyxml.h>
 
@@ -22,50 +28,19 @@ namespace {
 const int kWidth = 198;
 const int kHeight = 80;
 
-const char kTheme[] =
-    "<theme>"
-    " <dsfont><font name='default' height='13' weight='400' fontface='\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91'/>"
-    " </dsfont>"
-    " <dsstyle>"
-    "  <style name='update_window_style'>"
-    "   <image picfile='box_9' paintmode='stretchpartall' left_part='6' top_part='6' right_part='6'"
-    "    bottom_part='6' selectwidth='21' selectheight='15' state='all'/>"
-    "   <text textcolor='RGB(14,151,230)' bsingleline='true' font='default' halign='left' valign='top'"
-    "    left='29' top='8' state='all'/>"
-    "   <image picfile='logo' paintmode='normal' selectwidth='16' selectheight='16' left='8' top='8'"
-    "    state='all'/>"
-    "  </style>"
-    "  <style name='box_only'><image picfile='box_9' paintmode='stretchpartall' left_part='6' top_part='6'"
-    "   right_part='6' bottom_part='6' selectwidth='21' selectheight='15' state='all'/></style>"
-    "  <style name='text_only'><text textcolor='RGB(14,151,230)' font='default' left='29' top='8'"
-    "   state='all'/></style>"
-    " </dsstyle>"
-    "</theme>";
-
-// A light frame with a soft 6-pixel edge: alpha rises towards the inside.
-void FillFrame(duImage* image)
-{
-    int w = image->GetWidth(), h = image->GetHeight();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            int edge = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
-            BYTE alpha = static_cast<BYTE>(edge >= 5 ? 255 : 40 + edge * 40);
-            BYTE shade = static_cast<BYTE>(edge == 5 ? 200 : 250);
-            image->GetBits()[y * w + x] = duPremultiply(shade, shade, shade, alpha);
-        }
+// The window manager's file reading in memory mode, for the theme loader.
+class ArchiveFiles : public duSkinFiles {
+public:
+    explicit ArchiveFiles(SkinArchive* archive) : archive_(archive) {}
+    BYTE* GetSkinFile(LPCWSTR name, HGLOBAL* block, IStream** stream) override
+    {
+        return const_cast<BYTE*>(archive_->ReadMember(name, block, stream));
     }
-}
+    void ReleaseSkinFile(HGLOBAL block, IStream* stream) override { FreeSkinFileBlock(block, stream); }
 
-void FillLogo(duImage* image)
-{
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            int dx = x - 8, dy = y - 8;
-            bool inside = dx * dx + dy * dy <= 49;
-            image->GetBits()[y * 16 + x] = inside ? duPremultiply(14, 151, 230, 255) : 0;
-        }
-    }
-}
+private:
+    SkinArchive* archive_;
+};
 
 double Microseconds(int calls, const std::function<void()>& call)
 {
@@ -127,20 +102,36 @@ int main(int argc, char** argv)
     int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
     InitDirectUI();
     {
-        duObjectPtr<duResManager> manager(new duResManager);
+        std::unique_ptr<SkinArchive> archive = SkinArchive::Open(kSkinArchive, kSkinArchiveSize);
+        if (!archive) {
+            std::printf("the embedded skin does not open\n");
+            return 1;
+        }
+        ArchiveFiles files(archive.get());
         TiXmlDocument document;
-        document.Parse(kTheme, nullptr, TIXML_ENCODING_UTF8);
-        manager->LoadTheme(document.RootElement());
-        auto* box = static_cast<duImage*>(manager->CreateResObj(L"box_9", DU_RES_IMAGE));
-        box->CreateImage(21, 15);
-        FillFrame(box);
-        manager->AddResObj(box);
-        auto* logo = static_cast<duImage*>(manager->CreateResObj(L"logo", DU_RES_IMAGE));
-        logo->CreateImage(16, 16);
-        FillLogo(logo);
-        manager->AddResObj(logo);
-
+        HGLOBAL block = nullptr;
+        IStream* stream = nullptr;
+        const BYTE* config = archive->ReadMember(L"config.xml", &block, &stream);
+        bool parsed = config && ParseSkinDescription(config, GlobalSize(block), &document);
+        FreeSkinFileBlock(block, stream);
+        duObjectPtr<duResManager> manager(new duResManager);
+        manager->SetSkinFiles(&files);
+        if (!parsed || !manager->LoadTheme(FindSkinTheme(document))) {
+            std::printf("the embedded skin has no theme\n");
+            return 1;
+        }
         auto group = [&](LPCWSTR name) { return static_cast<duStyleGroup*>(manager->GetResObj(name, DU_RES_STYLEGROUP)); };
+        // One-item groups for the frame and the caption alone.
+        duStyleGroup* full = group(L"update_window_style");
+        for (int keep = 0; keep < 2; ++keep) {
+            duStyleGroup* part = manager->CloneStyleGroup(full, keep == 0 ? L"box_only" : L"text_only");
+            for (int i = part->GetCount() - 1; i >= 0; --i) {
+                if (i != keep)
+                    part->DeleteStyle(i);
+            }
+            manager->AddResObj(part);
+        }
+
         duSurface target(kWidth, kHeight);
         duSurface source(kWidth, kHeight);
         source.Fill(duPremultiply(250, 250, 250, 200));
