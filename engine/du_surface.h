@@ -5,7 +5,7 @@
 // and UpdateLayeredWindow consume. Rows run top to bottom (negative height in the header) with no
 // padding: the stride is exactly width * 4. The bits belong to the DIB section and live exactly as
 // long as the bitmap; whoever owns the HBITMAP owns the pixels. New bitmaps are all 0, transparent
-// black.
+// black. GDI batches its drawing: call GdiFlush before reading pixels that GDI has drawn.
 #pragma once
 
 #include "scoped_handle.h"
