@@ -16,6 +16,7 @@
 #pragma once
 
 #include "du_object.h"
+#include "du_property_group.h"
 #include "du_style.h"
 #include "du_values.h"
 
