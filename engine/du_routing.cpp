@@ -35,13 +35,13 @@ bool Accepts(duPlugin* plugin)
     return IsValidPlugin(plugin) && !plugin->IsDisable();
 }
 
-// The handler, then (if the control survived it) the notification with the point.
+// The handler, then (if the control survived it) the notification, when there is one.
 void CallAndNotify(duWindowHost* host, duPlugin* plugin, PointHandler handler, UINT code, POINT pt, bool withPoint = true)
 {
     if (!Accepts(plugin))
         return;
     (plugin->*handler)(pt);
-    if (IsValidPlugin(plugin) && !host->tornDown)
+    if (code && IsValidPlugin(plugin) && !host->tornDown)
         NotifyHost(plugin, code, withPoint ? pt.x : 0, withPoint ? pt.y : 0);
 }
 
