@@ -116,8 +116,8 @@ void duLayout::StackForward(bool horizontal, bool equalSizes)
     duPlugin* previous = nullptr;
     long long index = 0;
     for (duPlugin* child : shown) {
-        const int lead = previous ? Saturate(static_cast<long long>(axis.Trail(RectOf(previous))) - axis.Lead(area) + space)
-                                  : start;
+        const int lead =
+            previous ? Saturate(static_cast<long long>(axis.Trail(RectOf(previous))) - axis.Lead(area) + space) : start;
         axis.SetLead(child, lead);
         if (equalSizes)
             axis.SetSize(child, Saturate(size + (index < extra ? 1 : 0)));

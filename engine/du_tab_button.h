@@ -26,7 +26,7 @@ public:
     void STDMETHODCALLTYPE OnCreate() override;
     void STDMETHODCALLTYPE DrawObject(HDC dc) override;
 
-    // Slots 98-127.
+    // Slots 98-125.
     virtual BOOL STDMETHODCALLTYPE IsSelected();
     // Selects this tab and deselects its siblings without notifying or repainting.
     virtual void STDMETHODCALLTYPE Select();
