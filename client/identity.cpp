@@ -58,16 +58,18 @@ uint32_t IdentityHash(const std::wstring& text)
 
 std::wstring MacAddressText()
 {
-    ULONG size = 0;
-    DWORD result = GetAdaptersInfo(nullptr, &size);
-    if (result != ERROR_SUCCESS && result != ERROR_BUFFER_OVERFLOW)
-        return std::wstring();
-    if (size < sizeof(IP_ADAPTER_INFO))
-        return std::wstring();
+    // Room for a few adapters first: the size query is a call of its own, and needed only when
+    // the list is longer.
+    ULONG size = 8 * sizeof(IP_ADAPTER_INFO);
     std::vector<unsigned char> buffer(size, 0);
-    auto* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
-    if (GetAdaptersInfo(adapters, &size) != ERROR_SUCCESS)
+    DWORD result = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
+    if (result == ERROR_BUFFER_OVERFLOW && size >= sizeof(IP_ADAPTER_INFO)) {
+        buffer.assign(size, 0);
+        result = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
+    }
+    if (result != ERROR_SUCCESS)
         return std::wstring();
+    auto* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
     const BYTE* a = adapters->Address;
     wchar_t text[13] = {};
     swprintf(text, 13, L"%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
@@ -86,10 +88,9 @@ std::wstring GuidText(const GUID& g)
 std::wstring AutFor(const std::wstring& candidate)
 {
     std::string bytes = WideToAnsi(candidate + kAutSuffix);
-    ScopedCryptProvider provider;
     ScopedCryptHash hash;
-    if (!CryptAcquireContextW(provider.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) ||
-        !CryptCreateHash(provider.get(), CALG_MD5, 0, 0, hash.put()) ||
+    HCRYPTPROV provider = IdentityStore::Get().CryptoProvider();
+    if (!provider || !CryptCreateHash(provider, CALG_MD5, 0, 0, hash.put()) ||
         !CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0))
         return std::wstring();
     BYTE digest[16] = {};
@@ -166,6 +167,7 @@ ClientIdentity GatherClientIdentity()
 IdentityStore::IdentityStore() : RegistryKey(ProductKey())
 {
     Create();
+    CryptAcquireContextW(provider_.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT);
 }
 
 IdentityStore& IdentityStore::Get()
