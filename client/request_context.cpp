@@ -8,6 +8,11 @@ namespace {
 
 TransferLimits g_limits;
 
+// Receive buffer and file buffer of the streamed download; fixed, so memory does not grow with
+// the package.
+constexpr long kStreamBufferBytes = 4L << 20;
+constexpr size_t kFileBufferBytes = 1 << 20;
+
 const char* const kHeaderLines[] = {
     "User-Agent: Quarrow PC Client/1.0",
     "Accept: text/html, application/xml;q=0.9, application/xhtml+xml, */*",
@@ -162,6 +167,9 @@ int RequestContext::GetStreamedToFile(const std::string& filePath, ProgressCallb
         return kNotOk;
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, file.get());
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &WriteBlockToFile);
+    // Large blocks: every receive and every write is a system call, and a package is megabytes.
+    curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, kStreamBufferBytes);
+    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferBytes);
     std::pair<ProgressCallback, void*> progress(callback, argument);
     if (callback) {
         curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t kMaxHead = 1 << 20;
 constexpr uint64_t kMaxBody = 64ull << 20;
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = 1024 * 1024;
 
 const struct {
     int status;
