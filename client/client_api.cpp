@@ -8,6 +8,7 @@
 #include "critical_section.h"
 #include "json_answer.h"
 #include "query_builder.h"
+#include "request_context.h"
 #include "scoped_handle.h"
 
 #include <json/writer.h>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "identity.h"
-#include "request_context.h"
 #include "update_job.h"
 
 #include <map>

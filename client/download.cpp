@@ -3,6 +3,7 @@
 
 #include "ansi_text.h"
 #include "client_api.h"
+#include "request_context.h"
 
 #include <atomic>
 

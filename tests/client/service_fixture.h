@@ -4,6 +4,7 @@
 
 #include "client_api.h"
 #include "registry_key.h"
+#include "request_context.h"
 #include "test_files.h"
 #include "test_server.h"
 
