@@ -1,0 +1,56 @@
+// Engine start and stop.
+#include "du_engine.h"
+
+#include "du_gdiplus.h"
+#include "du_plugin_registry.h"
+#include "du_type_info_cache.h"
+
+#include <commctrl.h>
+
+namespace {
+
+HINSTANCE g_module = nullptr;
+ULONG_PTR g_gdiplusToken = 0;
+bool g_started = false;
+
+}  // namespace
+
+void InitDirectUI()
+{
+    if (g_started)
+        return;
+    g_started = true;
+    g_module = ::GetModuleHandleW(nullptr);
+
+    auto* cache = new duTypeInfoCache;
+    cache->LoadFromModule(g_module);
+    duTypeInfoCache::SetInstance(cache);
+
+    ::InitCommonControls();
+    duPluginRegistry::SetInstance(new duPluginRegistry);
+    if (!duGdiplusStartup(&g_gdiplusToken))
+        g_gdiplusToken = 0;
+}
+
+void UninitDirectUI()
+{
+    if (duPluginRegistry* registry = duPluginRegistry::Instance()) {
+        registry->Clear();
+        duPluginRegistry::SetInstance(nullptr);
+        delete registry;
+    }
+    if (duTypeInfoCache* cache = duTypeInfoCache::Instance()) {
+        duTypeInfoCache::SetInstance(nullptr);
+        delete cache;  // releases every type information and member table
+    }
+    if (g_gdiplusToken) {
+        duGdiplusShutdown(g_gdiplusToken);
+        g_gdiplusToken = 0;
+    }
+    g_started = false;
+}
+
+HINSTANCE duGetModuleInstance()
+{
+    return g_module;
+}

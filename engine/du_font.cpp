@@ -1,0 +1,57 @@
+// Named fonts.
+#include "du_font.h"
+
+#include "du_xml.h"
+
+duFont::~duFont()
+{
+    SetHFont(nullptr);
+}
+
+int duFont::LoadFromXml(const TiXmlElement* element)
+{
+    height_ = duParseInt(duXmlAttribute(element, "height").c_str());
+    weight_ = duParseInt(duXmlAttribute(element, "weight").c_str());
+    const struct {
+        const char* name;
+        BOOL* field;
+    } flags[] = {{"italic", &italic_}, {"underline", &underline_}, {"strikeout", &strikeOut_}};
+    for (const auto& flag : flags) {
+        if (duXmlHasAttribute(element, flag.name))
+            duParseBool(duXmlAttribute(element, flag.name).c_str(), true, flag.field);
+    }
+    if (duXmlHasAttribute(element, "fontface"))
+        duCopyString(face_, duXmlAttribute(element, "fontface").c_str());
+    CreateFont();
+    return 1;
+}
+
+int duFont::GetHeight() { return height_; }
+void duFont::SetHeight(int height) { height_ = height; }
+int duFont::GetWeight() { return weight_; }
+void duFont::SetWeight(int weight) { weight_ = weight; }
+BOOL duFont::GetItalic() { return italic_; }
+void duFont::SetItalic(BOOL italic) { italic_ = italic; }
+BOOL duFont::GetUnderline() { return underline_; }
+void duFont::SetUnderline(BOOL underline) { underline_ = underline; }
+BOOL duFont::GetStrikeOut() { return strikeOut_; }
+void duFont::SetStrikeOut(BOOL strikeOut) { strikeOut_ = strikeOut; }
+LPCWSTR duFont::GetFontFace() { return face_; }
+void duFont::SetFontFace(LPCWSTR face) { duCopyString(face_, face); }
+HFONT duFont::GetHFont() { return font_; }
+
+void duFont::SetHFont(HFONT font)
+{
+    if (font_ && font_ != font)
+        ::DeleteObject(font_);
+    font_ = font;
+}
+
+int duFont::CreateFont()
+{
+    SetHFont(nullptr);
+    font_ = ::CreateFontW(-height_, 0, 0, 0, weight_, italic_, underline_, strikeOut_, GB2312_CHARSET,
+                          OUT_STRING_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                          face_);
+    return font_ ? 1 : 0;
+}

@@ -1,0 +1,49 @@
+// duFont: a named font of the skin and the GDI font made from it, kept from load to destruction.
+#pragma once
+
+#include "du_res_base.h"
+
+class duFont : public duResBase {
+    DU_OBJECT_CLASS(duFont)
+
+public:
+    duFont() = default;
+
+    int STDMETHODCALLTYPE GetType() override { return DU_RES_FONT; }
+    // height and weight are always read (missing gives 0); italic, underline, strikeout ("true" or
+    // "false" in any case) and fontface only when present. Then makes the GDI font.
+    int STDMETHODCALLTYPE LoadFromXml(const TiXmlElement* element) override;
+
+    // Slots 13-27.
+    virtual int STDMETHODCALLTYPE GetHeight();
+    virtual void STDMETHODCALLTYPE SetHeight(int height);
+    virtual int STDMETHODCALLTYPE GetWeight();
+    virtual void STDMETHODCALLTYPE SetWeight(int weight);
+    virtual BOOL STDMETHODCALLTYPE GetItalic();
+    virtual void STDMETHODCALLTYPE SetItalic(BOOL italic);
+    virtual BOOL STDMETHODCALLTYPE GetUnderline();
+    virtual void STDMETHODCALLTYPE SetUnderline(BOOL underline);
+    virtual BOOL STDMETHODCALLTYPE GetStrikeOut();
+    virtual void STDMETHODCALLTYPE SetStrikeOut(BOOL strikeOut);
+    virtual LPCWSTR STDMETHODCALLTYPE GetFontFace();
+    virtual void STDMETHODCALLTYPE SetFontFace(LPCWSTR face);
+    virtual HFONT STDMETHODCALLTYPE GetHFont();
+    // Takes ownership; the previous font is deleted.
+    virtual void STDMETHODCALLTYPE SetHFont(HFONT font);
+    // Replaces the GDI font with one made from the fields (height negated, GB2312 character set,
+    // string precision, character clipping, default quality, variable pitch Swiss family).
+    // Returns 1 when a font was made. (windows.h turns the name into CreateFontW everywhere.)
+    virtual int STDMETHODCALLTYPE CreateFont();
+
+protected:
+    ~duFont();
+
+private:
+    int height_ = 12;
+    int weight_ = 400;
+    BOOL italic_ = FALSE;
+    BOOL underline_ = FALSE;
+    BOOL strikeOut_ = FALSE;
+    wchar_t face_[DU_NAME_CAPACITY] = {};
+    HFONT font_ = nullptr;
+};

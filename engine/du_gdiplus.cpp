@@ -1,0 +1,227 @@
+// GDI+ glue through the flat API: start-up, decoding into DIB sections, scaling, vector drawing.
+#include "du_gdiplus.h"
+
+#include "du_surface.h"
+
+#include <algorithm>
+using std::max;  // the GDI+ headers of some SDKs expect min and max in scope
+using std::min;
+#include <gdiplus.h>
+
+#include <cstring>
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+// Owners for the flat API's objects.
+template <typename T, GpStatus(WINGDIPAPI* Free)(T*)>
+class GpHolder {
+public:
+    GpHolder() = default;
+    ~GpHolder()
+    {
+        if (object_)
+            Free(object_);
+    }
+    GpHolder(const GpHolder&) = delete;
+    GpHolder& operator=(const GpHolder&) = delete;
+    T* get() const { return object_; }
+    T** put() { return &object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T* object_ = nullptr;
+};
+
+GpStatus WINGDIPAPI DisposeBitmap(GpBitmap* bitmap)
+{
+    return GdipDisposeImage(bitmap);
+}
+
+using GpImageHolder = GpHolder<GpImage, GdipDisposeImage>;
+using GpBitmapHolder = GpHolder<GpBitmap, DisposeBitmap>;
+using GpGraphicsHolder = GpHolder<GpGraphics, GdipDeleteGraphics>;
+using GpBrushHolder = GpHolder<GpBrush, GdipDeleteBrush>;
+using GpPenHolder = GpHolder<GpPen, GdipDeletePen>;
+
+// Copies the active frame of a raster image into the DIB as premultiplied pixels.
+bool CopyFrameBits(GpImage* image, int width, int height, uint32_t* bits)
+{
+    ImageType type = ImageTypeUnknown;
+    GdipGetImageType(image, &type);
+    if (type == ImageTypeBitmap) {
+        GpRect rect(0, 0, width, height);
+        BitmapData data = {};
+        if (GdipBitmapLockBits(static_cast<GpBitmap*>(image), &rect, ImageLockModeRead,
+                               PixelFormat32bppPARGB, &data) != Ok)
+            return false;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + y * width, static_cast<BYTE*>(data.Scan0) + y * data.Stride, width * 4);
+        GdipBitmapUnlockBits(static_cast<GpBitmap*>(image), &data);
+        return true;
+    }
+    // Vector images are drawn into a bitmap over the DIB's own pixels.
+    GpBitmapHolder target;
+    if (GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(bits),
+                                  target.put()) != Ok)
+        return false;
+    GpGraphicsHolder graphics;
+    if (GdipGetImageGraphicsContext(target.get(), graphics.put()) != Ok)
+        return false;
+    return GdipDrawImageRectI(graphics.get(), image, 0, 0, width, height) == Ok;
+}
+
+std::vector<int> FrameDelays(GpImage* image, UINT frames)
+{
+    std::vector<int> delays(frames, 0);
+    UINT size = 0;
+    if (GdipGetPropertyItemSize(image, PropertyTagFrameDelay, &size) != Ok || size < sizeof(PropertyItem))
+        return delays;
+    std::vector<BYTE> buffer(size);
+    auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+    if (GdipGetPropertyItem(image, PropertyTagFrameDelay, size, item) != Ok || !item->value)
+        return delays;
+    UINT values = item->length / 4;
+    const BYTE* value = static_cast<const BYTE*>(item->value);
+    for (UINT i = 0; i < frames && i < values; ++i) {
+        LONG hundredths = 0;
+        std::memcpy(&hundredths, value + i * 4, 4);
+        delays[i] = hundredths * 10;
+    }
+    return delays;
+}
+
+}  // namespace
+
+bool duGdiplusStartup(ULONG_PTR* token)
+{
+    GdiplusStartupInput input;  // version 1, no debug callback, background thread and codecs on
+    input.GdiplusVersion = 1;
+    input.DebugEventCallback = nullptr;
+    input.SuppressBackgroundThread = FALSE;
+    input.SuppressExternalCodecs = FALSE;
+    return GdiplusStartup(token, &input, nullptr) == Ok;
+}
+
+void duGdiplusShutdown(ULONG_PTR token)
+{
+    GdiplusShutdown(token);
+}
+
+bool duDecodeImage(IStream* stream, duDecodedImage* result)
+{
+    *result = duDecodedImage();
+    GpImageHolder image;
+    if (!stream || GdipLoadImageFromStream(stream, image.put()) != Ok)
+        return false;
+    UINT width = 0, height = 0;
+    GdipGetImageWidth(image.get(), &width);
+    GdipGetImageHeight(image.get(), &height);
+    if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
+        return false;
+
+    UINT frames = 1;
+    GUID dimension = FrameDimensionPage;
+    UINT dimensions = 0;
+    if (GdipImageGetFrameDimensionsCount(image.get(), &dimensions) == Ok && dimensions > 0) {
+        std::vector<GUID> list(dimensions);
+        if (GdipImageGetFrameDimensionsList(image.get(), list.data(), dimensions) == Ok) {
+            dimension = list[0];
+            if (GdipImageGetFrameCount(image.get(), &dimension, &frames) != Ok || frames == 0)
+                frames = 1;
+        }
+    }
+    std::vector<int> delays = frames > 1 ? FrameDelays(image.get(), frames) : std::vector<int>(1, 0);
+
+    result->width = static_cast<int>(width);
+    result->height = static_cast<int>(height);
+    result->frames.resize(frames);
+    for (UINT i = 0; i < frames; ++i) {
+        duDecodedFrame& frame = result->frames[i];
+        bool selected = frames == 1 || GdipImageSelectActiveFrame(image.get(), &dimension, i) == Ok;
+        if (selected)
+            frame.bitmap.reset(duCreateDib32(result->width, result->height, &frame.bits));
+        if (!selected || !frame.bitmap || !CopyFrameBits(image.get(), result->width, result->height, frame.bits)) {
+            *result = duDecodedImage();
+            return false;
+        }
+        frame.delay = delays[i];
+    }
+    return true;
+}
+
+HBITMAP duScaleImage(const uint32_t* bits, int width, int height, int newWidth, int newHeight, uint32_t** newBits)
+{
+    *newBits = nullptr;
+    if (!bits || width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0)
+        return nullptr;
+    uint32_t* targetBits = nullptr;
+    ScopedBitmap result(duCreateDib32(newWidth, newHeight, &targetBits));
+    if (!result)
+        return nullptr;
+    ::GdiFlush();
+    GpBitmapHolder source, target;
+    if (GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
+                                  reinterpret_cast<BYTE*>(const_cast<uint32_t*>(bits)), source.put()) != Ok ||
+        GdipCreateBitmapFromScan0(newWidth, newHeight, newWidth * 4, PixelFormat32bppPARGB,
+                                  reinterpret_cast<BYTE*>(targetBits), target.put()) != Ok)
+        return nullptr;
+    GpGraphicsHolder graphics;
+    if (GdipGetImageGraphicsContext(target.get(), graphics.put()) != Ok)
+        return nullptr;
+    GdipSetSmoothingMode(graphics.get(), SmoothingModeHighQuality);
+    if (GdipDrawImageRectI(graphics.get(), source.get(), 0, 0, newWidth, newHeight) != Ok)
+        return nullptr;
+    *newBits = targetBits;
+    return result.release();
+}
+
+bool duPremultiplyArgb(uint32_t* pixels, int width, int height)
+{
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
+    GpBitmapHolder source;
+    if (GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels),
+                                  source.put()) != Ok)
+        return false;
+    GpRect rect(0, 0, width, height);
+    BitmapData data = {};
+    if (GdipBitmapLockBits(source.get(), &rect, ImageLockModeRead, PixelFormat32bppPARGB, &data) != Ok)
+        return false;
+    std::vector<uint32_t> converted(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&converted[static_cast<size_t>(y) * width], static_cast<BYTE*>(data.Scan0) + y * data.Stride,
+                    width * 4);
+    GdipBitmapUnlockBits(source.get(), &data);
+    std::memcpy(pixels, converted.data(), converted.size() * 4);
+    return true;
+}
+
+void duPaintRectangle(HDC dc, const duRectPaint& paint)
+{
+    GpGraphicsHolder graphics;
+    if (!paint.fill && !paint.border)
+        return;
+    if (GdipCreateFromHDC(dc, graphics.put()) != Ok)
+        return;
+    GpBrushHolder brush;
+    if (paint.fill && GdipCreateSolidFill(paint.fillArgb, reinterpret_cast<GpSolidFill**>(brush.put())) == Ok)
+        GdipFillRectangle(graphics.get(), brush.get(), paint.x, paint.y, paint.width, paint.height);
+    GpPenHolder pen;
+    if (paint.border && GdipCreatePen1(paint.borderArgb, paint.penWidth, UnitWorld, pen.put()) == Ok) {
+        GdipSetPenDashStyle(pen.get(), static_cast<DashStyle>(paint.dashStyle));
+        GdipDrawRectangle(graphics.get(), pen.get(), paint.x, paint.y, paint.width - 1, paint.height - 1);
+    }
+}
+
+void duDrawLine(HDC dc, float x1, float y1, float x2, float y2, uint32_t argb, float penWidth, int dashStyle)
+{
+    GpGraphicsHolder graphics;
+    GpPenHolder pen;
+    if (GdipCreateFromHDC(dc, graphics.put()) != Ok || GdipCreatePen1(argb, penWidth, UnitWorld, pen.put()) != Ok)
+        return;
+    GdipSetPenDashStyle(pen.get(), static_cast<DashStyle>(dashStyle));
+    GdipDrawLine(graphics.get(), pen.get(), x1, y1, x2, y2);
+}

@@ -1,0 +1,29 @@
+// duPluginRegistry: the set of controls that currently exist, so that engine routines can tell a
+// live control pointer from a stale one before touching it.
+#pragma once
+
+#include <cstddef>
+#include <set>
+
+class duPlugin;
+
+// One per process between InitDirectUI and UninitDirectUI. Controls enter it when loaded and
+// leave it when destroyed (the control base does both); nothing here owns a control.
+class duPluginRegistry {
+public:
+    void Add(duPlugin* plugin);
+    void Remove(duPlugin* plugin);
+    bool Contains(duPlugin* plugin) const;
+    void Clear() { plugins_.clear(); }
+    size_t size() const { return plugins_.size(); }
+
+    // The process's registry; null outside InitDirectUI .. UninitDirectUI.
+    static duPluginRegistry* Instance();
+    static void SetInstance(duPluginRegistry* registry);
+
+private:
+    std::set<duPlugin*> plugins_;
+};
+
+// True exactly when the pointer is a live control (false before InitDirectUI and for null).
+bool IsValidPlugin(duPlugin* plugin);

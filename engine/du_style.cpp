@@ -1,0 +1,102 @@
+// Style item base: common attributes, state names, placement.
+#include "du_style.h"
+
+#include "du_xml.h"
+
+UINT duParseStateName(LPCWSTR name)
+{
+    static const struct {
+        LPCWSTR name;
+        UINT mask;
+    } kStates[] = {
+        {L"normal", DU_STATE_NORMAL},
+        {L"over", DU_STATE_OVER},
+        {L"press", DU_STATE_PRESS},
+        {L"focus", DU_STATE_FOCUS},
+        {L"disable", DU_STATE_DISABLE},
+        {L"normalall", DU_STATE_NORMALALL},
+        {L"checked", DU_STATE_CHECKED},
+        {L"checkedover", DU_STATE_CHECKEDOVER},
+        {L"checkedpress", DU_STATE_CHECKEDPRESS},
+        {L"checkedfocus", DU_STATE_CHECKEDFOCUS},
+        {L"checkeddisable", DU_STATE_CHECKEDDISABLE},
+        {L"checkedall", DU_STATE_CHECKEDALL},
+        {L"all", DU_STATE_ALL},
+    };
+    for (const auto& state : kStates) {
+        if (duEqualsNoCase(name, state.name))
+            return state.mask;
+    }
+    return DU_STATE_NORMAL;
+}
+
+RECT duPlaceItem(const RECT& control, int left, int top, int right, int bottom, int width, int height)
+{
+    RECT r;
+    r.left = left >= 0 ? control.left + left : control.right + left;
+    r.top = top >= 0 ? control.top + top : control.bottom + top;
+    r.right = control.right + right;
+    r.bottom = control.bottom + bottom;
+    if (width != 0 && r.right - r.left != width)
+        r.right = r.left + width;
+    if (height != 0 && r.bottom - r.top != height)
+        r.bottom = r.top + height;
+    if (r.right == r.left && r.bottom == r.top)
+        r = control;
+    return r;
+}
+
+int duDashStyle(LPCWSTR name)
+{
+    static const LPCWSTR kNames[] = {L"solid", L"dash", L"dot", L"dashdot", L"dashnotdot"};
+    for (int i = 0; i < 5; ++i) {
+        if (duEqualsNoCase(name, kNames[i]))
+            return i;
+    }
+    return 0;
+}
+
+COLORREF duGrayColor(COLORREF color)
+{
+    UINT value = (GetRValue(color) * 306u + GetGValue(color) * 601u + GetBValue(color) * 117u) >> 10;
+    return RGB(value, value, value);
+}
+
+int duStyleBase::LoadFromXml(const TiXmlElement* element)
+{
+    const struct {
+        const char* name;
+        int* field;
+    } placement[] = {{"left", &left_},   {"top", &top_},     {"right", &right_},
+                     {"bottom", &bottom_}, {"width", &width_}, {"height", &height_}};
+    for (const auto& value : placement)
+        *value.field = duParseInt(duXmlAttribute(element, value.name).c_str());
+    state_ = duParseStateName(duXmlAttribute(element, "state").c_str());
+    return 1;
+}
+
+int duStyleBase::GetLeft() { return left_; }
+void duStyleBase::SetLeft(int left) { left_ = left; }
+int duStyleBase::GetTop() { return top_; }
+void duStyleBase::SetTop(int top) { top_ = top; }
+int duStyleBase::GetRight() { return right_; }
+void duStyleBase::SetRight(int right) { right_ = right; }
+int duStyleBase::GetBottom() { return bottom_; }
+void duStyleBase::SetBottom(int bottom) { bottom_ = bottom; }
+int duStyleBase::GetWidth() { return width_; }
+void duStyleBase::SetWidth(int width) { width_ = width; }
+int duStyleBase::GetHeight() { return height_; }
+void duStyleBase::SetHeight(int height) { height_ = height; }
+UINT duStyleBase::GetState() { return state_; }
+void duStyleBase::SetState(UINT state) { state_ = state; }
+
+void duStyleBase::CopyBaseFrom(const duStyleBase& other)
+{
+    left_ = other.left_;
+    top_ = other.top_;
+    right_ = other.right_;
+    bottom_ = other.bottom_;
+    width_ = other.width_;
+    height_ = other.height_;
+    state_ = other.state_;
+}

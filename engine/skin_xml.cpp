@@ -1,0 +1,67 @@
+// Skin description glue for TinyXML; see skin_xml.h.
+#include "skin_xml.h"
+
+#include "skin_file.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+std::wstring Utf8ToWide(const char* text)
+{
+    if (!text || !*text)
+        return std::wstring();
+    int length = static_cast<int>(std::strlen(text));
+    int size = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
+    if (size <= 0)
+        return std::wstring();
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, length, &out[0], size);
+    return out;
+}
+
+std::string WideToUtf8(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    int length = static_cast<int>(text.size());
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+bool ParseSkinDescription(const BYTE* bytes, size_t size, TiXmlDocument* document)
+{
+    if (!document)
+        return false;
+    std::string text = WideToUtf8(SkinTextFromBytes(bytes, size));
+    document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    return !document->Error();
+}
+
+const TiXmlElement* FindSkinTheme(const TiXmlDocument& document)
+{
+    const TiXmlElement* root = document.FirstChildElement("directui");
+    return root ? root->FirstChildElement("theme") : nullptr;
+}
+
+const TiXmlElement* FindWindowTemplate(const TiXmlDocument& document, const wchar_t* name)
+{
+    if (!name)
+        return nullptr;
+    const TiXmlElement* root = document.FirstChildElement("directui");
+    const TiXmlElement* control = root ? root->FirstChildElement("ducontrol") : nullptr;
+    if (!control)
+        return nullptr;
+    const std::string wanted = WideToUtf8(name);
+    for (const TiXmlElement* window = control->FirstChildElement("duwindow"); window;
+         window = window->NextSiblingElement("duwindow")) {
+        const char* own = window->Attribute("name");
+        if (own && wanted == own)
+            return window;
+    }
+    return nullptr;
+}

@@ -1,0 +1,26 @@
+// The skin description with TinyXML: parsing the UTF-16 config.xml (converted to UTF-8 for the
+// parser), finding its theme and its window templates, and converting attribute text.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+// Parses the bytes of a UTF-16LE description that starts with its byte-order mark (skin_file.h).
+// Parse errors leave whatever parsed before them in the document; false then.
+bool ParseSkinDescription(const BYTE* bytes, size_t size, TiXmlDocument* document);
+
+// The first top-level "directui", then its first "theme"; null when either is missing.
+const TiXmlElement* FindSkinTheme(const TiXmlDocument& document);
+
+// The first "duwindow" of the first "ducontrol" of the first top-level "directui" whose "name"
+// equals name exactly (tags and name case-sensitive); null when none or name is null.
+const TiXmlElement* FindWindowTemplate(const TiXmlDocument& document, const wchar_t* name);
+
+// Attribute and tag text of the parsed description; null gives the empty string.
+std::wstring Utf8ToWide(const char* text);
+std::string WideToUtf8(const std::wstring& text);
