@@ -102,7 +102,9 @@ int main(int argc, char** argv)
 
     std::vector<double> check, bare;
     for (int i = 0; i < runs; ++i) {
-        // Alternating, so that drift of the machine touches both alike.
+        // Alternating, so that drift of the machine touches both alike, and each on a server that
+        // has finished with the exchange before.
+        server.WaitUntilIdle(5000);
         Clock::time_point start = Clock::now();
         UpdateJob job;
         bool available = job.CheckForUpdate(base, status);
@@ -111,6 +113,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "check %d failed: status %d\n", i, status);
             return 1;
         }
+        server.WaitUntilIdle(5000);
         start = Clock::now();
         if (!BarePost(url)) {
             std::fprintf(stderr, "bare POST %d failed\n", i);
@@ -124,10 +127,12 @@ int main(int argc, char** argv)
     std::vector<double> mac, identity, folder;
     for (int i = 0; i < runs / 2; ++i) {
         BarePost(url);
+        server.WaitUntilIdle(5000);
         Clock::time_point start = Clock::now();
         MacAddressText();
         mac.push_back(Milliseconds(Clock::now() - start));
         BarePost(url);
+        server.WaitUntilIdle(5000);
         start = Clock::now();
         GatherClientIdentity();
         identity.push_back(Milliseconds(Clock::now() - start));

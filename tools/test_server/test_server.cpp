@@ -210,6 +210,17 @@ bool TestServer::WaitForRequests(size_t count, DWORD timeoutMs) const
                               [&] { return requests_.size() >= count; });
 }
 
+bool TestServer::WaitUntilIdle(DWORD timeoutMs) const
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (active_ > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
 void TestServer::SetObserver(Observer observer)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -233,8 +244,10 @@ void TestServer::AcceptLoop()
         });
         connections_.emplace_back();
         Connection& connection = connections_.back();
+        ++active_;
         connection.thread = std::thread([this, client, &connection] {
             Serve(client);
+            --active_;
             connection.done = true;
         });
     }

@@ -93,6 +93,9 @@ public:
     size_t RequestCount() const;
     void ClearRequests();
     bool WaitForRequests(size_t count, DWORD timeoutMs) const;
+    // Waits until no connection is being served (benchmarks start each timed exchange on a quiet
+    // server); false on time-out.
+    bool WaitUntilIdle(DWORD timeoutMs) const;
     // Called on the connection's thread for every request, with the status it is answered with.
     void SetObserver(Observer observer);
 
@@ -124,6 +127,7 @@ private:
     unsigned short port_ = 0;
     bool winsockStarted_ = false;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> active_{0};  // connections being served
     HANDLE stopEvent_ = nullptr;
     std::thread acceptThread_;
     std::list<Connection> connections_;  // touched by the accept thread and Stop only
