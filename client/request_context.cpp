@@ -144,7 +144,7 @@ int RequestContext::GetToMemoryThenFile(const std::string& filePath)
         return kFileNotWritten;
     if (!response_.empty() && std::fwrite(response_.data(), 1, response_.size(), file.get()) != response_.size())
         return kFileNotWritten;
-    return 0;
+    return std::fclose(file.release()) == 0 ? 0 : kFileNotWritten;
 }
 
 namespace {
@@ -176,8 +176,10 @@ int RequestContext::GetStreamedToFile(const std::string& filePath, ProgressCallb
         curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &ForwardProgress);
         curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &progress);
     }
-    int result = curl_easy_perform(handle_) == CURLE_OK && ResponseCode() == 200 ? 0 : kNotOk;
+    bool received = curl_easy_perform(handle_) == CURLE_OK && ResponseCode() == 200;
     // Another perform on this handle must not call back into this frame.
     curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 1L);
-    return result;
+    // The last buffered block reaches the disk only now; a failure there is a failed download.
+    bool written = std::fclose(file.release()) == 0;
+    return received && written ? 0 : kNotOk;
 }
