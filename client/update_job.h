@@ -1,8 +1,13 @@
-// The records that carry one update through the client: the process's update job and the in/out
-// record of one update check.
+// The records that carry one update through the client: the process's update job with its
+// routines (check, the two downloads, launch) and the in/out record of one update check.
 #pragma once
 
 #include <string>
+
+// libcurl's progress-function shape: argument, total to download, downloaded so far, total to
+// upload, uploaded so far (byte counts as doubles). Returns 0 to go on.
+using ProgressCallback = int (*)(void* argument, double downloadTotal, double downloaded, double uploadTotal,
+                                 double uploaded);
 
 // Written only by the update check on the user-interface thread before any window or worker
 // exists; read-only afterwards.
@@ -12,6 +17,20 @@ struct UpdateJob {
     std::wstring url;          // file_32 of the answer
     std::wstring note;         // version_explain of the answer
     int updateType = 1;        // 2 = silent update; anything else is interactive
+
+    // The update check against the compiled-in server; true when the server's version is
+    // greater than the client's own (never after a failed check).
+    bool CheckForUpdate();
+    // The same check against another base URL; status is what CheckUpdate returned.
+    bool CheckForUpdate(const std::string& baseUrl, int& status);
+
+    // Streams url to packagePath with progress (the callback gets argument); true on success.
+    bool DownloadWithProgress(ProgressCallback callback, void* argument) const;
+    // Downloads into memory, then writes packagePath; true on success.
+    bool DownloadSilently() const;
+
+    // Starts the installer with "/s" for update type 2, else without arguments; never waits.
+    bool Launch() const;
 };
 
 struct UpdateInfo {

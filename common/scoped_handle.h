@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <oleauto.h>
+#include <wincrypt.h>
 
 #include <utility>
 
@@ -162,3 +163,16 @@ public:
 private:
     VARIANT value_;
 };
+
+// CryptoAPI provider and hash handles; 0 is "no value".
+template <typename T, BOOL(WINAPI* close)(T)>
+struct ZeroTraits {
+    static T Empty() { return 0; }
+    static bool IsValid(T value) { return value != 0; }
+    static void Close(T value) { close(value); }
+};
+
+inline BOOL WINAPI ReleaseCryptContext(HCRYPTPROV provider) { return ::CryptReleaseContext(provider, 0); }
+
+using ScopedCryptProvider = UniqueAny<HCRYPTPROV, ZeroTraits<HCRYPTPROV, &ReleaseCryptContext>>;
+using ScopedCryptHash = UniqueAny<HCRYPTHASH, ZeroTraits<HCRYPTHASH, &::CryptDestroyHash>>;

@@ -1,0 +1,265 @@
+// bench-download: DownloadFile against the loopback test server.
+//  (a) throughput for a 256 MiB package next to the curl command line tool fetching the same URL
+//      from the same server in the same run, as a ratio (target: at least 0.8);
+//  (b) peak working set of a process during DownloadFile of 16 MiB and of 256 MiB (target: they
+//      differ by less than 8 MiB), each measured in a child process of its own.
+//   bench-download [--curl <program>] [--rounds N]
+// The curl tool is curl.exe from the search path; under Wine without one, the host's /usr/bin/curl
+// (Wine starts host programs too), both writing into the same folder under /tmp.
+#include "ansi_text.h"
+#include "client_api.h"
+#include "download.h"
+#include "scoped_handle.h"
+#include "test_server.h"
+
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint64_t kMiB = 1024 * 1024;
+
+struct CurlTool {
+    std::wstring program;  // as CreateProcess takes it
+    bool host = false;     // a host program: it sees Z:\x as /x
+};
+
+bool UnderWine()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+uint64_t FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::wstring HostPath(const std::wstring& path)
+{
+    std::wstring host = path.substr(2);  // Z:\tmp\x -> /tmp/x
+    std::replace(host.begin(), host.end(), L'\\', L'/');
+    return host;
+}
+
+// Runs a command line and waits; false when it cannot be started. Wine cannot wait for a host
+// program it started (the handle is signalled at once), so for those wait until the output file
+// holds the whole package.
+bool RunAndWait(std::wstring commandLine, HANDLE output = nullptr, DWORD* exitCode = nullptr,
+                const std::wstring& hostOutput = std::wstring(), uint64_t hostSize = 0)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    if (output) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
+    PROCESS_INFORMATION created = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, output != nullptr, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &created))
+        return false;
+    ScopedHandle process(created.hProcess), thread(created.hThread);
+    if (!hostOutput.empty()) {
+        Clock::time_point deadline = Clock::now() + std::chrono::minutes(2);
+        while (FileSize(hostOutput) < hostSize && Clock::now() < deadline)
+            Sleep(1);
+        return true;
+    }
+    WaitForSingleObject(process.get(), INFINITE);
+    if (exitCode)
+        GetExitCodeProcess(process.get(), exitCode);
+    return true;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The update window's arrangement in small: percentages posted to a window, drained afterwards.
+int Download(const std::wstring& url, const std::wstring& file)
+{
+    ScopedWindow window(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    ResetPostedPercentage();
+    int result = ClientAPI::Get().DownloadFile(url, file, &UpdateProgressCallback, window.get());
+    MSG message;
+    while (PeekMessageW(&message, window.get(), 0, 0, PM_REMOVE)) {
+    }
+    return result;
+}
+
+size_t WorkingSet(bool peak)
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize;
+}
+
+// Child: one download, then its memory figures on standard output.
+int PeakChild(const std::wstring& url, const std::wstring& file)
+{
+    ClientAPI::Get();
+    size_t before = WorkingSet(true);
+    int result = Download(url, file);
+    std::printf("%d %zu %zu %llu\n", result, before, WorkingSet(true), static_cast<unsigned long long>(FileSize(file)));
+    std::fflush(stdout);
+    DeleteFileW(file.c_str());
+    return result;
+}
+
+struct Peak {
+    size_t before = 0, during = 0;
+    bool ok = false;
+};
+
+Peak MeasurePeak(const std::wstring& self, const std::wstring& url, const std::wstring& file, uint64_t size)
+{
+    Peak peak;
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0))
+        return peak;
+    ScopedHandle reader(readEnd), writer(writeEnd);
+    SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
+    if (!RunAndWait(L"\"" + self + L"\" --peak " + url + L" \"" + file + L"\"", writer.get()))
+        return peak;
+    writer.reset();
+    char text[256] = {};
+    DWORD read = 0;
+    ReadFile(reader.get(), text, sizeof(text) - 1, &read, nullptr);
+    int result = -1;
+    unsigned long long received = 0;
+    if (std::sscanf(text, "%d %zu %zu %llu", &result, &peak.before, &peak.during, &received) == 4)
+        peak.ok = result == 0 && received == size;
+    return peak;
+}
+
+}  // namespace
+
+int main()
+{
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc == 4 && std::wstring(argv[1]) == L"--peak")
+        return PeakChild(argv[2], argv[3]);
+
+    CurlTool curl;
+    int rounds = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::wstring(argv[i]) == L"--curl")
+            curl.program = argv[i + 1];
+        else if (std::wstring(argv[i]) == L"--rounds")
+            rounds = std::max(1, _wtoi(argv[i + 1]));
+    }
+    wchar_t found[MAX_PATH] = {};
+    if (curl.program.empty() && SearchPathW(nullptr, L"curl.exe", nullptr, MAX_PATH, found, nullptr))
+        curl.program = found;
+    if (curl.program.empty() && UnderWine() && Exists(L"Z:\\usr\\bin\\curl"))
+        curl.program = L"Z:\\usr\\bin\\curl";
+    curl.host = curl.program.compare(0, 3, L"Z:\\") == 0;
+    if (curl.program.empty()) {
+        std::fprintf(stderr, "no curl tool found; name one with --curl\n");
+        return 1;
+    }
+
+    // One folder both downloads write into.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = (curl.host ? std::wstring(L"Z:\\tmp\\") : std::wstring(temp)) + L"quarrow-bench-" +
+                          std::to_wstring(GetCurrentProcessId());
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+        std::fprintf(stderr, "cannot create %s\n", WideToAnsi(folder).c_str());
+        return 1;
+    }
+
+    ClientAPI::Get();
+    Route big, small;
+    big.path = "/packages/256";
+    big.reply.generatedBytes = 256 * kMiB;
+    small.path = "/packages/16";
+    small.reply.generatedBytes = 16 * kMiB;
+    TestServer server({big, small});
+    if (!server.Start()) {
+        std::fprintf(stderr, "cannot start the test server\n");
+        return 1;
+    }
+    std::wstring bigUrl = AnsiToWide(server.BaseUrl() + big.path);
+    std::wstring smallUrl = AnsiToWide(server.BaseUrl() + small.path);
+    std::wstring ours = folder + L"\\download-file.bin", theirs = folder + L"\\curl.bin";
+
+    std::vector<double> ourSeconds, curlSeconds;
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        Clock::time_point start = Clock::now();
+        int result = Download(bigUrl, ours);
+        ourSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (result != 0 || FileSize(ours) != big.reply.generatedBytes) {
+            std::fprintf(stderr, "DownloadFile: result %d, %llu bytes\n", result,
+                         static_cast<unsigned long long>(FileSize(ours)));
+            ++failures;
+        }
+        DeleteFileW(ours.c_str());
+
+        std::wstring out = curl.host ? HostPath(theirs) : theirs;
+        start = Clock::now();
+        bool started = RunAndWait(L"\"" + curl.program + L"\" -s -o \"" + out + L"\" " + bigUrl, nullptr, nullptr,
+                                  curl.host ? theirs : std::wstring(), big.reply.generatedBytes);
+        curlSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!started || FileSize(theirs) != big.reply.generatedBytes) {
+            std::fprintf(stderr, "curl tool: %s, %llu bytes\n", started ? "ran" : "did not start",
+                         static_cast<unsigned long long>(FileSize(theirs)));
+            ++failures;
+        }
+        for (int attempt = 0; attempt < 100 && !DeleteFileW(theirs.c_str()) && Exists(theirs); ++attempt)
+            Sleep(20);  // a host curl may still be closing the file
+    }
+    if (failures) {
+        std::fprintf(stderr, "%d downloads failed or came out short\n", failures);
+        RemoveDirectoryW(folder.c_str());
+        return 1;
+    }
+    double ourRate = 256 / Median(ourSeconds), curlRate = 256 / Median(curlSeconds);
+    std::printf("(a) 256 MiB from the loopback test server, median of %d rounds each\n", rounds);
+    std::printf("    DownloadFile     %7.3f s  %8.1f MiB/s  (best %.3f s)\n", Median(ourSeconds), ourRate,
+                *std::min_element(ourSeconds.begin(), ourSeconds.end()));
+    std::printf("    curl tool        %7.3f s  %8.1f MiB/s  (best %.3f s; %s%s)\n", Median(curlSeconds), curlRate,
+                *std::min_element(curlSeconds.begin(), curlSeconds.end()), WideToAnsi(curl.program).c_str(),
+                curl.host ? ", a host program started through Wine" : "");
+    std::printf("    ratio DownloadFile / curl throughput %.2f (target >= 0.8)\n", ourRate / curlRate);
+
+    Peak peakSmall = MeasurePeak(argv[0], smallUrl, ours, small.reply.generatedBytes);
+    Peak peakBig = MeasurePeak(argv[0], bigUrl, ours, big.reply.generatedBytes);
+    server.Stop();
+    RemoveDirectoryW(folder.c_str());
+    if (!peakSmall.ok || !peakBig.ok) {
+        std::fprintf(stderr, "a peak measurement failed\n");
+        return 1;
+    }
+    double mib = static_cast<double>(kMiB);
+    std::printf("(b) peak working set of a process during DownloadFile (before the download in brackets)\n");
+    std::printf("     16 MiB package  %7.1f MiB  (%.1f MiB)\n", peakSmall.during / mib, peakSmall.before / mib);
+    std::printf("    256 MiB package  %7.1f MiB  (%.1f MiB)\n", peakBig.during / mib, peakBig.before / mib);
+    std::printf("    difference %.2f MiB (target < 8 MiB)\n",
+                (static_cast<double>(peakBig.during) - static_cast<double>(peakSmall.during)) / mib);
+    LocalFree(argv);
+    return 0;
+}

@@ -1,0 +1,63 @@
+// The two package downloads, the job's download routines and the progress callback.
+#include "download.h"
+
+#include "ansi_text.h"
+#include "client_api.h"
+#include "request_context.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_highestPercentage{0};
+
+}  // namespace
+
+int ClientAPI::DownloadFile(const std::wstring& url, const std::wstring& filePath, ProgressCallback callback,
+                            void* argument)
+{
+    RequestContext context;
+    context.Open(WideToAnsi(url));
+    return context.GetStreamedToFile(WideToAnsi(filePath), callback, argument);
+}
+
+int ClientAPI::DownloadFileQuiet(const std::wstring& url, const std::wstring& filePath)
+{
+    RequestContext context;
+    context.Open(WideToAnsi(url));
+    return context.GetToMemoryThenFile(WideToAnsi(filePath));
+}
+
+bool UpdateJob::DownloadWithProgress(ProgressCallback callback, void* argument) const
+{
+    return ClientAPI::Get().DownloadFile(url, packagePath, callback, argument) == 0;
+}
+
+bool UpdateJob::DownloadSilently() const
+{
+    return ClientAPI::Get().DownloadFileQuiet(url, packagePath) == 0;
+}
+
+int UpdateProgressCallback(void* argument, double downloadTotal, double downloaded, double, double)
+{
+    // Truncated like a 32-bit conversion would be, without its undefined range.
+    if (downloadTotal < 1.0)
+        return 0;
+    double ratio = downloaded * 100.0 / downloadTotal;
+    int percentage = ratio < 2147483647.0 ? static_cast<int>(ratio) : 2147483647;
+    if (percentage > g_highestPercentage.load()) {
+        g_highestPercentage.store(percentage);
+        PostMessageW(static_cast<HWND>(argument), WM_UPDATE_PROGRESS, 0, percentage);
+    }
+    return 0;
+}
+
+int HighestPostedPercentage()
+{
+    return g_highestPercentage.load();
+}
+
+void ResetPostedPercentage()
+{
+    g_highestPercentage.store(0);
+}

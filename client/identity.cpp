@@ -1,0 +1,176 @@
+// Identity values; see identity.h.
+#include "identity.h"
+
+#include "ansi_text.h"
+#include "client_config.h"
+#include "critical_section.h"
+#include "scoped_handle.h"
+#include "wmi_query_helper.h"
+
+#include <windows.h>
+#include <iphlpapi.h>
+#include <objbase.h>
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+const wchar_t kAutSuffix[] = L"Vexor.net7391";
+
+namespace {
+
+CriticalSection g_storeLock;
+std::atomic<IdentityStore*> g_store{nullptr};
+
+const wchar_t kAdapterQuery[] =
+    L"SELECT * FROM Win32_NetworkAdapter WHERE ((MACAddress Is Not NULL) AND (Manufacturer <> 'Microsoft'))";
+
+std::wstring SubstituteMacText()
+{
+    {
+        WmiQueryHelper wmi;
+        std::vector<std::wstring> addresses;
+        if (wmi.Query(kAdapterQuery, L"MACAddress", addresses) && !addresses.empty())
+            return addresses.front();
+    }
+    GUID guid = {};
+    CoCreateGuid(&guid);
+    return GuidText(guid);
+}
+
+}  // namespace
+
+uint32_t IdentityHash(const std::wstring& text)
+{
+    uint32_t h = 0;
+    for (wchar_t c : text) {
+        h = (h << 4) + static_cast<uint16_t>(c);
+        uint32_t g = h & 0xF0000000u;
+        if (g != 0) {
+            // Arithmetic shift of the signed value: with bit 31 set, bits 8..31 of the mask are ones.
+            uint32_t mask = (g & 0x80000000u) ? ((g >> 24) | 0xFFFFFF00u) : (g >> 24);
+            h ^= mask;
+            h &= 0x0FFFFFFFu;
+        }
+    }
+    return h;
+}
+
+std::wstring MacAddressText()
+{
+    // Room for a few adapters first: the size query is a call of its own, and needed only when
+    // the list is longer.
+    ULONG size = 8 * sizeof(IP_ADAPTER_INFO);
+    std::vector<unsigned char> buffer(size, 0);
+    DWORD result = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
+    if (result == ERROR_BUFFER_OVERFLOW && size >= sizeof(IP_ADAPTER_INFO)) {
+        buffer.assign(size, 0);
+        result = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size);
+    }
+    if (result != ERROR_SUCCESS)
+        return std::wstring();
+    auto* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+    const BYTE* a = adapters->Address;
+    wchar_t text[13] = {};
+    swprintf(text, 13, L"%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+    return text;
+}
+
+std::wstring GuidText(const GUID& g)
+{
+    wchar_t text[40] = {};
+    swprintf(text, 40, L"{%08lX-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned long>(g.Data1),
+             g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+             g.Data4[7]);
+    return text;
+}
+
+std::wstring AutFor(const std::wstring& candidate)
+{
+    std::string bytes = WideToAnsi(candidate + kAutSuffix);
+    ScopedCryptHash hash;
+    HCRYPTPROV provider = IdentityStore::Get().CryptoProvider();
+    if (!provider || !CryptCreateHash(provider, CALG_MD5, 0, 0, hash.put()) ||
+        !CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0))
+        return std::wstring();
+    BYTE digest[16] = {};
+    DWORD length = sizeof(digest);
+    if (!CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &length, 0) || length != sizeof(digest))
+        return std::wstring();
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    std::wstring text;
+    for (BYTE b : digest) {
+        text += kHex[b >> 4];
+        text += kHex[b & 15];
+    }
+    return text;
+}
+
+std::wstring ComputeMachineIdCandidate()
+{
+    std::wstring mac = MacAddressText();
+    uint32_t h = mac.empty() ? 0 : IdentityHash(mac);
+    if (h == 0)
+        h = IdentityHash(SubstituteMacText());
+    std::wstring candidate = h == 0 ? std::wstring() : std::to_wstring(h);
+    IdentityStore::Get().WriteText(L"aut", AutFor(candidate));
+    return candidate;
+}
+
+std::wstring GetMachineId(const std::wstring& candidate)
+{
+    const RegistryKey& store = IdentityStore::Get();
+    std::wstring stored = store.ReadText(L"mid");
+    if (stored == candidate)
+        return stored;
+    std::wstring count = store.ReadText(L"mcn");
+    if (!count.empty() && LeadingNumber(count) > 4)
+        return stored;
+    store.WriteNumber(L"mcn", count.empty() ? 1 : LeadingNumber(count) + 1);
+    store.WriteText(L"pmid", stored);
+    store.WriteText(L"mid", candidate);
+    return candidate;
+}
+
+std::wstring ReadAut()
+{
+    return IdentityStore::Get().ReadText(L"aut");
+}
+
+std::wstring ReadPmid()
+{
+    return IdentityStore::Get().ReadText(L"pmid");
+}
+
+int GetChangeCount()
+{
+    std::wstring count = IdentityStore::Get().ReadText(L"mcn");
+    if (count.empty()) {
+        IdentityStore::Get().WriteText(L"mcn", L"0");
+        return 0;
+    }
+    return LeadingNumber(count);
+}
+
+ClientIdentity GatherClientIdentity()
+{
+    ClientIdentity identity;
+    identity.mid = GetMachineId(ComputeMachineIdCandidate());
+    identity.aut = ReadAut();
+    identity.cid = ClientConfig::Get().channelCode;
+    identity.ver = ClientConfig::Get().clientVersion;
+    identity.pmid = ReadPmid();
+    identity.mcn = GetChangeCount();
+    return identity;
+}
+
+IdentityStore::IdentityStore() : RegistryKey(ProductKey())
+{
+    Create();
+    CryptAcquireContextW(provider_.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT);
+}
+
+IdentityStore& IdentityStore::Get()
+{
+    return GetOrCreateLocked(g_store, g_storeLock, [] { return new IdentityStore(); });
+}

@@ -1,0 +1,198 @@
+// Installer launch and the install-at-next-start pair; see launcher.h.
+#include "launcher.h"
+
+#include "client_api.h"
+#include "client_config.h"
+#include "data_folders.h"
+#include "scoped_handle.h"
+#include "update_check.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <userenv.h>
+#include <versionhelpers.h>
+
+#include <vector>
+
+namespace {
+
+constexpr size_t kCommandLineUnits = 260;
+constexpr int kIsUserAnAdminOrdinal = 680;
+const wchar_t kPolicyKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+// "启动更新进程失败": the updater process could not be started.
+const wchar_t kStartFailedTrace[] = L"\u542F\u52A8\u66F4\u65B0\u8FDB\u7A0B\u5931\u8D25";
+
+using ScopedEnvironmentBlock =
+    UniqueAny<void*, NullTraits<void*, decltype(&::DestroyEnvironmentBlock), &::DestroyEnvironmentBlock>>;
+
+ElevationProbe g_probe = {&IsUserAdministrator, &IsUacActive};
+
+bool ShellRunAs(const std::wstring& path, const std::wstring& parameters)
+{
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOASYNC;  // the caller ends right after the start
+    info.lpVerb = L"runas";
+    info.lpFile = path.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
+}
+
+bool FileExistsAt(const std::wstring& path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+bool StartProcess(const std::wstring& commandLine, const LaunchOptions& options)
+{
+    std::vector<wchar_t> command(commandLine.begin(), commandLine.end());
+    command.push_back(L'\0');  // CreateProcess may write into its command line
+
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = options.hidden ? SW_HIDE : SW_SHOW;
+    wchar_t emptyDesktop[1] = {L'\0'};
+    if (options.emptyDesktop)
+        startup.lpDesktop = emptyDesktop;
+    if (options.standardInput || options.standardOutput || options.standardError) {
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdInput = options.standardInput;
+        startup.hStdOutput = options.standardOutput;
+        startup.hStdError = options.standardError;
+    }
+
+    DWORD flags = 0;
+    if (options.job)
+        flags |= CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB;
+    if (options.breakAway)
+        flags |= CREATE_BREAKAWAY_FROM_JOB;
+
+    PROCESS_INFORMATION created = {};
+    BOOL ok;
+    if (options.userToken) {
+        ScopedEnvironmentBlock environment;
+        if (!CreateEnvironmentBlock(environment.put(), options.userToken, FALSE))
+            return false;
+        ok = CreateProcessAsUserW(options.userToken, nullptr, command.data(), nullptr, nullptr,
+                                  options.inheritHandles, flags | CREATE_UNICODE_ENVIRONMENT, environment.get(),
+                                  nullptr, &startup, &created);
+    } else {
+        ok = CreateProcessW(nullptr, command.data(), nullptr, nullptr, options.inheritHandles, flags, nullptr,
+                            nullptr, &startup, &created);
+    }
+    if (!ok)
+        return false;
+    ScopedHandle process(created.hProcess);
+    ScopedHandle thread(created.hThread);
+
+    if (options.job) {
+        if (!AssignProcessToJobObject(options.job, process.get())) {
+            TerminateProcess(process.get(), 1);
+            WaitForSingleObject(process.get(), 60 * 1000);
+            return false;
+        }
+        ResumeThread(thread.get());
+    }
+    if (options.wait)
+        WaitForSingleObject(process.get(), INFINITE);
+    return true;
+}
+
+bool IsUserAdministrator()
+{
+    ScopedModule shell(LoadLibraryW(L"shell32.dll"));
+    if (!shell)
+        return false;
+    auto isUserAnAdmin = reinterpret_cast<decltype(&::IsUserAnAdmin)>(
+        reinterpret_cast<void*>(GetProcAddress(shell.get(), MAKEINTRESOURCEA(kIsUserAnAdminOrdinal))));
+    return isUserAnAdmin && isUserAnAdmin();
+}
+
+bool IsUacActive()
+{
+    if (!IsWindowsVistaOrGreater())
+        return false;
+    ScopedRegKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_READ | KEY_WOW64_64KEY, key.put()) != ERROR_SUCCESS)
+        return false;
+    DWORD value = 0;
+    DWORD bytes = sizeof(value);
+    if (RegQueryValueExW(key.get(), L"EnableLUA", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &bytes) !=
+        ERROR_SUCCESS)
+        return false;
+    return value != 0;
+}
+
+ElevationProbe SetElevationProbe(const ElevationProbe& probe)
+{
+    ElevationProbe previous = g_probe;
+    g_probe = probe;
+    return previous;
+}
+
+bool NeedsElevation()
+{
+    return !g_probe.isAdministrator() && g_probe.isUacActive();
+}
+
+bool RunInstaller(const std::wstring& path, const std::wstring& arguments)
+{
+    if (NeedsElevation())
+        return ShellRunAs(path, arguments);
+    // Quotes, blank and terminator must fit beside the path and the arguments.
+    if (path.size() + arguments.size() + 4 > kCommandLineUnits)
+        return false;
+    wchar_t commandLine[kCommandLineUnits] = {};
+    std::wstring text = L"\"" + path + L"\" " + arguments;
+    text.copy(commandLine, text.size());
+    return StartProcess(commandLine, LaunchOptions());
+}
+
+std::wstring SavedUpdateFilePath()
+{
+    return GetTempFolder() + L"\\_update";
+}
+
+bool UpdateJob::Launch() const
+{
+    return RunInstaller(packagePath, updateType == 2 ? L"/s" : L"");
+}
+
+int ClientAPI::SaveUpdateInfo(const std::wstring& packagePath, const std::wstring& version)
+{
+    std::wstring record = SavedUpdateFilePath();
+    WritePrivateProfileStringW(L"update", L"path", packagePath.c_str(), record.c_str());
+    WritePrivateProfileStringW(L"update", L"version", version.c_str(), record.c_str());
+    return 0;
+}
+
+int ClientAPI::InstallSavedUpdate(const wchar_t* packagePath)
+{
+    std::wstring record = SavedUpdateFilePath();
+    std::wstring package;
+    if (packagePath && FileExistsAt(packagePath)) {
+        package = packagePath;
+    } else if (FileExistsAt(record)) {
+        wchar_t version[MAX_PATH] = {};
+        wchar_t path[MAX_PATH] = {};
+        GetPrivateProfileStringW(L"update", L"version", L"", version, MAX_PATH, record.c_str());
+        GetPrivateProfileStringW(L"update", L"path", L"", path, MAX_PATH, record.c_str());
+        if (CompareVersions(version, ClientConfig::Get().clientVersion) > 0)
+            package = path;
+    }
+    DeleteFileW(record.c_str());
+
+    if (!package.empty() && FileExistsAt(package)) {
+        bool started = NeedsElevation() ? ShellRunAs(package, std::wstring())
+                                        : StartProcess(L"\"" + package + L"\"", LaunchOptions());
+        if (started)
+            ExitProcess(0);
+    }
+    OutputDebugStringW(kStartFailedTrace);
+    return 1;
+}

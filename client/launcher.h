@@ -1,0 +1,47 @@
+// Installer launch: the administrator and User Account Control tests, RunInstaller (the shell's
+// "runas" for a standard user under active UAC, else a direct start), the process starter with
+// its options, and the install-at-next-start record (ClientAPI slots 4 and 5, in launcher.cpp).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+struct LaunchOptions {
+    bool wait = false;            // wait without time limit until the process ends
+    bool hidden = false;          // main window hidden instead of shown normally
+    bool inheritHandles = false;  // inheritable handles pass to the process
+    HANDLE userToken = nullptr;   // start as that user, with the token's own environment
+    bool emptyDesktop = false;    // an empty desktop name instead of the caller's desktop
+    HANDLE job = nullptr;         // started suspended, put into the job, then resumed
+    HANDLE standardInput = nullptr;  // when any of the three is set, all three are handed over
+    HANDLE standardOutput = nullptr;
+    HANDLE standardError = nullptr;
+    bool breakAway = false;  // allowed to break away from the caller's job
+};
+
+// The whole command line, no separate application name.
+bool StartProcess(const std::wstring& commandLine, const LaunchOptions& options);
+
+// The shell's administrator test (SHELL32 ordinal 680); false when it is missing.
+bool IsUserAdministrator();
+// Vista or later, and EnableLUA (64-bit registry view) readable and not zero.
+bool IsUacActive();
+
+// The two tests that decide between a direct start and the shell's elevation request. The
+// program uses the system's; tests put in their own to drive both paths.
+struct ElevationProbe {
+    bool (*isAdministrator)();
+    bool (*isUacActive)();
+};
+// Returns the probe in use before.
+ElevationProbe SetElevationProbe(const ElevationProbe& probe);
+// A standard user under active User Account Control.
+bool NeedsElevation();
+
+// "\"path\" arguments" in a 260-unit command line (fails when it does not fit), or the shell's
+// "runas" with the arguments as parameters. Never waits for the installer.
+bool RunInstaller(const std::wstring& path, const std::wstring& arguments);
+
+// The install-at-next-start record: Temp folder + "\_update", section update, keys path, version.
+std::wstring SavedUpdateFilePath();

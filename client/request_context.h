@@ -1,0 +1,61 @@
+// The state of one exchange with the update server (libcurl easy handle, error buffer, header
+// list, body and answer) and the four transfer modes that run on it. Only the two in-memory modes
+// send the client's own header lines; the file transfers send libcurl's defaults.
+#pragma once
+
+#include "update_job.h"  // ProgressCallback
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+// Limits every transfer carries, so that a server that accepts and then stalls ends as an
+// ordinary network failure instead of keeping the client alive for ever.
+struct TransferLimits {
+    long connectTimeoutMs = 30000;
+    long lowSpeedBytesPerSecond = 1;  // abort when fewer bytes per second arrive...
+    long lowSpeedSeconds = 60;        // ...for this long
+};
+
+// Set before transfers start (tests shorten the limits); read when a context is opened.
+void SetTransferLimits(const TransferLimits& limits);
+TransferLimits GetTransferLimits();
+
+
+class RequestContext {
+public:
+    // Result of the file transfers; the in-memory modes return libcurl's own code or kNotOk.
+    static constexpr int kNotOk = -1;           // status other than 200, or any streamed failure
+    static constexpr int kFileNotWritten = -2;  // complete transfer, file could not be created
+    static constexpr int kTransferFailed = -3;  // in-memory download failed; nothing written
+
+    RequestContext();
+    ~RequestContext();
+    RequestContext(const RequestContext&) = delete;
+    RequestContext& operator=(const RequestContext&) = delete;
+
+    // Sets the URL, the error buffer, the transfer limits and builds the six header lines.
+    void Open(const std::string& url);
+    // Extra header line for the in-memory modes, after the six of Open.
+    void AddHeader(const std::string& line);
+
+    int PostToMemory(const std::string& body, std::string& response);
+    int GetToMemory(std::string& response);
+    // The whole answer is held in memory; the file is written only after a complete 200.
+    int GetToMemoryThenFile(const std::string& filePath);
+    // The file is created before the request and keeps whatever arrived, even on failure.
+    int GetStreamedToFile(const std::string& filePath, ProgressCallback callback, void* argument);
+
+    const char* ErrorText() const { return errorText_.get(); }
+
+private:
+    int PerformToMemory(bool post, std::string& response);
+    long ResponseCode() const;
+
+    CURL* handle_;
+    std::unique_ptr<char[]> errorText_;  // CURL_ERROR_SIZE (256) bytes
+    curl_slist* headers_ = nullptr;
+    std::string requestBody_;
+    std::string response_;
+};

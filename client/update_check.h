@@ -1,0 +1,20 @@
+// The update check's rules outside the exchange itself: the compiled-in check URL, the local file
+// name of a package URL and the four-number version comparison. ClientAPI::CheckUpdate and the
+// update job's check routine are defined in update_check.cpp.
+#pragma once
+
+#include <string>
+
+// The base URL of the check, ending in "?".
+extern const char kUpdateCheckUrl[];
+
+// The shell's path-stripping of the URL, on a copy cut to 259 characters.
+std::wstring PackageFileName(const std::wstring& url);
+
+// Up to four decimal numbers separated by dots, as "%d.%d.%d.%d" reads them; missing numbers are 0.
+struct VersionNumbers {
+    int part[4] = {0, 0, 0, 0};
+};
+VersionNumbers ParseVersion(const std::wstring& text);
+// Negative, zero or positive as a is below, equal to or above b, first number first.
+int CompareVersions(const std::wstring& a, const std::wstring& b);

@@ -1,0 +1,245 @@
+// The four transfer modes against the test server: result values, header lines by mode, files
+// left behind, and the transfer limits that end a stalled exchange.
+#include "request_context.h"
+#include "service_fixture.h"
+
+#include "ansi_text.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+enum class Mode { Post, Get, MemoryThenFile, Streamed };
+
+int Transfer(Mode mode, const std::string& url, const std::wstring& file = std::wstring(),
+        std::string* response = nullptr)
+{
+    RequestContext context;
+    context.Open(url);
+    std::string answer;
+    int result = 0;
+    switch (mode) {
+    case Mode::Post: result = context.PostToMemory("a=1", answer); break;
+    case Mode::Get: result = context.GetToMemory(answer); break;
+    case Mode::MemoryThenFile: result = context.GetToMemoryThenFile(WideToAnsi(file)); break;
+    case Mode::Streamed: result = context.GetStreamedToFile(WideToAnsi(file), nullptr, nullptr); break;
+    }
+    if (response)
+        *response = answer;
+    return result;
+}
+
+Reply Cut(uint64_t afterBytes, bool beforeReply = false)
+{
+    Reply reply;
+    reply.generatedBytes = 100000;
+    reply.ending = Reply::Ending::Cut;
+    reply.endAfter.value = afterBytes;
+    reply.endBeforeReply = beforeReply;
+    return reply;
+}
+
+unsigned short UnusedPort()
+{
+    TestServer probe;
+    probe.Start();
+    unsigned short port = probe.Port();
+    probe.Stop();
+    return port;
+}
+
+}  // namespace
+
+using RequestContextTest = ServiceTest;
+
+TEST_F(RequestContextTest, InMemoryModesReturnTheAnswerOnlyFor200)
+{
+    Reply redirect = Body("moved", 302);
+    redirect.headers.push_back("Location: http://127.0.0.1:$PORT/elsewhere");
+    Reply unsized = Body("no length given");
+    unsized.sendLength = false;
+    const struct {
+        const char* name;
+        Reply reply;
+        int expected;
+        const char* response;
+    } cases[] = {
+        {"200 with body", Body("hello"), 0, "hello"},
+        {"200 without Content-Length", unsized, 0, "no length given"},
+        {"404", Body("missing", 404), RequestContext::kNotOk, ""},
+        {"500", Body("oops", 500), RequestContext::kNotOk, ""},
+        {"302 is not followed", redirect, RequestContext::kNotOk, ""},
+        {"204", Body("", 204), RequestContext::kNotOk, ""},
+        {"closed before any reply", Cut(0, true), CURLE_GOT_NOTHING, ""},
+        {"cut inside the body", Cut(5000), CURLE_PARTIAL_FILE, ""},
+    };
+    for (Mode mode : {Mode::Post, Mode::Get}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == Mode::Post ? " (post)" : " (get)"));
+            Serve(c.reply);
+            server.ClearRequests();
+            std::string response = "untouched";
+            EXPECT_EQ(c.expected, Transfer(mode, Url("/x"), std::wstring(), &response));
+            EXPECT_EQ(c.expected == 0 ? std::string(c.response) : std::string(), response);
+            EXPECT_EQ(1u, server.RequestCount());
+        }
+    }
+}
+
+TEST_F(RequestContextTest, RefusedConnectionIsLibcurlsOwnResult)
+{
+    std::string url = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/";
+    EXPECT_EQ(CURLE_COULDNT_CONNECT, Transfer(Mode::Get, url));
+    EXPECT_EQ(RequestContext::kNotOk, Transfer(Mode::Streamed, url, TempFolder().File(L"x")));
+}
+
+TEST_F(RequestContextTest, OnlyInMemoryModesSendTheClientsHeaderLines)
+{
+    TempFolder folder;
+    Serve(Body("ok"));
+    const struct {
+        Mode mode;
+        const char* method;
+        bool clientHeaders;
+    } cases[] = {
+        {Mode::Post, "POST", true},
+        {Mode::Get, "GET", true},
+        {Mode::MemoryThenFile, "GET", false},
+        {Mode::Streamed, "GET", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        server.ClearRequests();
+        ASSERT_EQ(0, Transfer(c.mode, Url("/h?q=1"), folder.File(L"h.bin")));
+        RecordedRequest request = LastRequest();
+        EXPECT_EQ(c.method, request.method);
+        EXPECT_EQ("/h?q=1", request.target);
+        const std::vector<std::string>& lines = request.headerLines;
+        if (c.clientHeaders) {
+            // All six, once each, in their order.
+            auto at = lines.begin();
+            for (const std::string& expected : ClientHeaderLines()) {
+                EXPECT_EQ(1, std::count(lines.begin(), lines.end(), expected)) << expected;
+                at = std::find(at, lines.end(), expected);
+                EXPECT_NE(lines.end(), at) << "out of order: " << expected;
+            }
+        } else {
+            EXPECT_FALSE(request.Header("User-Agent"));
+            EXPECT_FALSE(request.Header("Accept-Charset"));
+            EXPECT_FALSE(request.Header("Accept-Language"));
+            EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Accept: */*"));
+        }
+        EXPECT_EQ(c.mode == Mode::Post ? "a=1" : "", request.body);
+    }
+}
+
+TEST_F(RequestContextTest, ReopeningBuildsTheHeaderListAfresh)
+{
+    Serve(Body("ok"));
+    RequestContext context;
+    context.Open(Url("/first"));
+    context.Open(Url("/second"));
+    std::string response;
+    ASSERT_EQ(0, context.GetToMemory(response));
+    RecordedRequest request = LastRequest();
+    EXPECT_EQ("/second", request.target);
+    EXPECT_EQ(1, std::count(request.headerLines.begin(), request.headerLines.end(), ClientHeaderLines()[0]));
+}
+
+TEST_F(RequestContextTest, FileModesLeaveTheirFilesAsDescribed)
+{
+    TempFolder folder;
+    std::wstring file = folder.File(L"package.bin");
+    std::string body = PatternBytes(0, 100000);
+    const struct {
+        const char* name;
+        Mode mode;
+        Reply reply;
+        int expected;
+        bool fileAfter;
+        std::string content;  // when the file exists afterwards
+    } cases[] = {
+        {"streamed, complete", Mode::Streamed, Body(body), 0, true, body},
+        {"streamed, cut half-way keeps the part", Mode::Streamed, Cut(40000), RequestContext::kNotOk, true,
+         body.substr(0, 40000)},
+        {"streamed, error page stays", Mode::Streamed, Body("gone", 404), RequestContext::kNotOk, true, "gone"},
+        {"in memory, complete", Mode::MemoryThenFile, Body(body), 0, true, body},
+        {"in memory, cut half-way writes nothing", Mode::MemoryThenFile, Cut(40000),
+         RequestContext::kTransferFailed, false, ""},
+        {"in memory, error page writes nothing", Mode::MemoryThenFile, Body("gone", 404),
+         RequestContext::kTransferFailed, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(file.c_str());
+        Serve(c.reply);
+        EXPECT_EQ(c.expected, Transfer(c.mode, Url("/p"), file));
+        ASSERT_EQ(c.fileAfter, FileExists(file));
+        if (c.fileAfter) {
+            std::vector<char> bytes;
+            ASSERT_TRUE(ReadFileBytes(file, bytes));
+            EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == c.content);
+        }
+    }
+
+    // A complete in-memory download replaces the file's old content.
+    ASSERT_TRUE(WriteFileBytes(file, std::vector<char>(200000, 'x')));
+    Serve(Body(body));
+    EXPECT_EQ(0, Transfer(Mode::MemoryThenFile, Url("/p"), file));
+    std::vector<char> bytes;
+    ASSERT_TRUE(ReadFileBytes(file, bytes));
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == body);
+}
+
+TEST_F(RequestContextTest, FileThatCannotBeCreatedFailsCleanly)
+{
+    TempFolder folder;
+    std::wstring file = folder.File(L"no-such-folder\\package.bin");
+    Serve(Body("content"));
+    // The streamed download opens the file first and sends nothing.
+    EXPECT_EQ(RequestContext::kNotOk, Transfer(Mode::Streamed, Url("/p"), file));
+    EXPECT_EQ(0u, server.RequestCount());
+    // The in-memory download finds out after a complete transfer.
+    EXPECT_EQ(RequestContext::kFileNotWritten, Transfer(Mode::MemoryThenFile, Url("/p"), file));
+    EXPECT_EQ(1u, server.RequestCount());
+    EXPECT_FALSE(FileExists(file));
+}
+
+TEST_F(RequestContextTest, StalledServerEndsAsAFailureWithinTheLimits)
+{
+    TempFolder folder;
+    Reply silent;
+    silent.ending = Reply::Ending::Stall;
+    silent.endBeforeReply = true;
+    Reply halfway = Cut(30000);
+    halfway.ending = Reply::Ending::Stall;
+    const struct {
+        const char* name;
+        Mode mode;
+        Reply reply;
+        int expected;
+    } cases[] = {
+        {"nothing after the request", Mode::Post, silent, CURLE_OPERATION_TIMEDOUT},
+        {"stall inside a streamed download", Mode::Streamed, halfway, RequestContext::kNotOk},
+        {"stall inside an in-memory download", Mode::MemoryThenFile, halfway, RequestContext::kTransferFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.reply);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.expected, Transfer(c.mode, Url("/stall"), folder.File(L"s.bin")));
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // 1 s below 1 byte per second, but libcurl averages the speed over its last seconds, so
+        // bytes that came before a stall keep it alive a little longer.
+        EXPECT_LT(seconds, 30.0);
+    }
+}
+
+TEST(TransferLimitsTest, DefaultsAreThirtySecondsToConnectAndOneBytePerSecondOverAMinute)
+{
+    TransferLimits limits = GetTransferLimits();
+    EXPECT_EQ(30000, limits.connectTimeoutMs);
+    EXPECT_EQ(1, limits.lowSpeedBytesPerSecond);
+    EXPECT_EQ(60, limits.lowSpeedSeconds);
+}

@@ -1,0 +1,264 @@
+// The programs as their users start them: quarrow-check against the in-process test server, and
+// quarrow-test-server started with a reply script.
+#include "client_api.h"
+#include "registry_key.h"
+#include "scoped_handle.h"
+#include "test_files.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::wstring OwnFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring text = path;
+    return text.substr(0, text.find_last_of(L'\\'));
+}
+
+// A program from the test's folder with its standard output on a pipe.
+class Program {
+public:
+    explicit Program(const std::wstring& arguments, const wchar_t* name = L"quarrow-check.exe")
+    {
+        SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+        HANDLE write = nullptr;
+        if (!CreatePipe(output_.put(), &write, &inheritable, 0))
+            return;
+        ScopedHandle writeEnd(write);
+        SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd.get();
+        startup.hStdError = writeEnd.get();
+        std::wstring command = L"\"" + OwnFolder() + L"\\" + name + L"\" " + arguments;
+        PROCESS_INFORMATION created = {};
+        if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                           &startup, &created)) {
+            process_.reset(created.hProcess);
+            CloseHandle(created.hThread);
+        }
+    }
+    ~Program()
+    {
+        if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT)
+            TerminateProcess(process_.get(), 1);
+    }
+    bool started() const { return static_cast<bool>(process_); }
+
+    // Reads the next line of output; false at its end.
+    bool ReadLine(std::string& line)
+    {
+        for (;;) {
+            size_t end = pending_.find('\n');
+            if (end != std::string::npos) {
+                line = pending_.substr(0, end);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                pending_.erase(0, end + 1);
+                return true;
+            }
+            char buffer[4096];
+            DWORD read = 0;
+            if (!ReadFile(output_.get(), buffer, sizeof(buffer), &read, nullptr) || read == 0)
+                return false;
+            pending_.append(buffer, read);
+        }
+    }
+    // All remaining lines and the exit code.
+    int Finish(std::vector<std::string>& lines)
+    {
+        std::string line;
+        while (ReadLine(line))
+            lines.push_back(line);
+        WaitForSingleObject(process_.get(), 30000);
+        DWORD code = 1234;
+        GetExitCodeProcess(process_.get(), &code);
+        return static_cast<int>(code);
+    }
+
+private:
+    ScopedHandle output_;
+    ScopedHandle process_;
+    std::string pending_;
+};
+
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+class QuarrowCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start()); }
+    void Serve(const Reply& reply)
+    {
+        Route route;
+        route.reply = reply;
+        server.SetRoutes({route});
+    }
+    std::vector<std::string> Run(const std::string& arguments, int& exitCode)
+    {
+        Program program(Wide(arguments));
+        std::vector<std::string> lines;
+        exitCode = program.started() ? program.Finish(lines) : -1;
+        return lines;
+    }
+
+    TestServer server;
+    SavedRegistryValue saved[4] = {
+        {HKEY_LOCAL_MACHINE, kProductKeyPath, L"mid", KEY_WOW64_32KEY},
+        {HKEY_LOCAL_MACHINE, kProductKeyPath, L"pmid", KEY_WOW64_32KEY},
+        {HKEY_LOCAL_MACHINE, kProductKeyPath, L"mcn", KEY_WOW64_32KEY},
+        {HKEY_LOCAL_MACHINE, kProductKeyPath, L"aut", KEY_WOW64_32KEY},
+    };
+};
+
+}  // namespace
+
+TEST_F(QuarrowCheckTest, RunsTheProductsCheck)
+{
+    Reply answer;
+    answer.body = R"({"version_number":"2.0.52.7","version_explain":"line 1\nline 2","update_type":"2",)"
+                  R"("file_32":"http://127.0.0.1/files/setup.exe"})";
+    Serve(answer);
+    int exitCode = -1;
+    std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
+    EXPECT_EQ(0, exitCode);
+    ASSERT_EQ(7u, lines.size());
+    EXPECT_EQ("status=0", lines[0]);
+    EXPECT_EQ("version_number=2.0.52.7", lines[1]);
+    EXPECT_EQ("version_explain=line 1\\nline 2", lines[2]);
+    EXPECT_EQ("update_type=2", lines[3]);
+    EXPECT_EQ("file_32=http://127.0.0.1/files/setup.exe", lines[4]);
+    EXPECT_EQ(0u, lines[5].find("package_path="));
+    EXPECT_NE(std::string::npos, lines[5].find("\\Quarrow\\Update\\setup.exe"));
+    EXPECT_EQ("update_available=true", lines[6]);
+
+    // The product's request: a POST with the identity query in name order.
+    RecordedRequest request = server.Requests().at(0);
+    EXPECT_EQ("POST", request.method);
+    std::string query = request.Query();
+    size_t at = 0;
+    for (const char* name : {"aut=", "&cid=", "&dispix=&iever=&mcn=", "&mid=", "&osbit=&osver=&pmid=",
+                             "&ver=2.0.51.2510"}) {
+        at = query.find(name, at);
+        EXPECT_NE(std::string::npos, at) << name;
+    }
+    EXPECT_TRUE(request.Header("User-Agent"));
+}
+
+TEST_F(QuarrowCheckTest, FailedCheckExitsNonZero)
+{
+    Reply missing;
+    missing.status = 404;
+    Serve(missing);
+    int exitCode = -1;
+    std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
+    EXPECT_EQ(1, exitCode);
+    ASSERT_EQ(7u, lines.size());
+    EXPECT_EQ("status=4097", lines[0]);
+    EXPECT_EQ("update_available=false", lines[6]);
+
+    Run("download only-two", exitCode);
+    EXPECT_EQ(2, exitCode);  // usage
+}
+
+TEST_F(QuarrowCheckTest, DownloadPrintsLivePercentages)
+{
+    TempFolder folder;
+    Reply paced;
+    paced.generatedBytes = 200000;
+    paced.chunk.value = 5;
+    paced.chunk.percent = true;
+    paced.delayMs = 30;
+    Reply unsized = paced;
+    unsized.sendLength = false;
+    Reply missing;
+    missing.status = 404;
+    const struct {
+        const char* name;
+        const char* command;
+        Reply reply;
+        bool percentages;
+    } cases[] = {
+        {"streamed", "download", paced, true},
+        {"streamed without a size", "download", unsized, false},
+        {"in memory", "download-quiet", paced, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.reply);
+        std::wstring file = folder.File(L"setup.exe");
+        DeleteFileW(file.c_str());
+        std::string fileArgument(file.begin(), file.end());
+        int exitCode = -1;
+        std::vector<std::string> lines =
+            Run(std::string(c.command) + " " + server.BaseUrl() + "/files/setup.exe \"" + fileArgument + "\"",
+                exitCode);
+        EXPECT_EQ(0, exitCode);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ("result=0", lines.back());
+        lines.pop_back();
+        int previous = 0;
+        for (const std::string& line : lines) {
+            ASSERT_EQ(0u, line.find("progress=")) << line;
+            int percent = std::stoi(line.substr(9));
+            EXPECT_GT(percent, previous);
+            previous = percent;
+        }
+        EXPECT_EQ(c.percentages ? 100 : 0, previous);
+        if (c.percentages) {
+            EXPECT_GE(lines.size(), 10u);  // paced: the percentage climbs in steps
+        }
+        std::vector<char> bytes;
+        ASSERT_TRUE(ReadFileBytes(file, bytes));
+        EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == PatternBytes(0, 200000));
+    }
+
+    Serve(missing);
+    int exitCode = -1;
+    std::vector<std::string> lines = Run("download " + server.BaseUrl() + "/x C:\\nowhere\\x.exe", exitCode);
+    EXPECT_EQ(1, exitCode);
+    EXPECT_EQ(std::vector<std::string>{"result=-1"}, lines);
+}
+
+TEST(TestServerProgramTest, ServesAScriptOnTheChosenPort)
+{
+    TempFolder folder;
+    const std::string script = "[reply]\npath = /api/check_update.php\nbody = {\"update_type\":\"$PORT\"}\n";
+    ASSERT_TRUE(WriteFileBytes(folder.File(L"script.txt"), std::vector<char>(script.begin(), script.end())));
+    TestServer probe;  // a port that is free now
+    ASSERT_TRUE(probe.Start());
+    unsigned short port = probe.Port();
+    probe.Stop();
+
+    Program server(L"--port " + std::to_wstring(port) + L" --script \"" + folder.File(L"script.txt") + L"\" --log \"" +
+                       folder.File(L"log.txt") + L"\"",
+                   L"quarrow-test-server.exe");
+    ASSERT_TRUE(server.started());
+    std::string line;
+    ASSERT_TRUE(server.ReadLine(line));
+    EXPECT_EQ("listening on http://127.0.0.1:" + std::to_string(port), line);
+
+    ClientAPI::Get();
+    std::wstring answer;
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/check_update.php?a=1";
+    ASSERT_EQ(0, ClientAPI::Get().FetchText(url, answer));
+    EXPECT_EQ(L"{\"update_type\":\"" + std::to_wstring(port) + L"\"}", answer);
+    ASSERT_TRUE(server.ReadLine(line));
+    EXPECT_EQ("GET /api/check_update.php?a=1 -> 200", line);
+    std::vector<char> log;
+    ASSERT_TRUE(ReadFileBytes(folder.File(L"log.txt"), log));
+    std::string text(log.begin(), log.end());
+    EXPECT_EQ(0u, text.find("--- request 1 ---\r\nGET /api/check_update.php?a=1 HTTP/1.1\r\n"));
+
+    Program bad(L"--port 1 --script \"" + folder.File(L"missing.txt") + L"\"", L"quarrow-test-server.exe");
+    std::vector<std::string> lines;
+    EXPECT_EQ(1, bad.Finish(lines));
+}

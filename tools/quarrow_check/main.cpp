@@ -1,0 +1,120 @@
+// quarrow-check: runs the product's own update check or package download against a given server,
+// for the people who deploy the product.
+//   quarrow-check <base-url>                  the check; base-url as the product's, ending in "?"
+//   quarrow-check download <url> <file>       streamed download, one progress=N per posted percent
+//   quarrow-check download-quiet <url> <file> in-memory download
+// Prints name=value lines (line breaks inside a value as \r and \n); exit status 0 when the check
+// or the download returned 0.
+#include "ansi_text.h"
+#include "client_api.h"
+#include "download.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr UINT kDownloadEnded = WM_APP + 1;  // wParam: the download's result
+
+void PrintField(const char* name, const std::wstring& value)
+{
+    std::string text;
+    for (char c : WideToAnsi(value)) {
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else
+            text += c;
+    }
+    std::printf("%s=%s\n", name, text.c_str());
+}
+
+int Check(const std::wstring& baseUrl)
+{
+    UpdateJob job;
+    int status = 0;
+    bool available = job.CheckForUpdate(WideToAnsi(baseUrl), status);
+    std::printf("status=%d\n", status);
+    PrintField("version_number", job.version);
+    PrintField("version_explain", job.note);
+    std::printf("update_type=%d\n", job.updateType);
+    PrintField("file_32", job.url);
+    PrintField("package_path", job.packagePath);
+    std::printf("update_available=%s\n", available ? "true" : "false");
+    return status == 0 ? 0 : 1;
+}
+
+// The update window's arrangement: the download on a worker thread whose progress callback posts
+// to a window, the percentages printed on this thread as they arrive.
+int Download(const std::wstring& url, const std::wstring& file)
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!window) {
+        std::printf("result=-1\n");
+        return 1;
+    }
+    std::thread worker([=] {
+        int result = ClientAPI::Get().DownloadFile(url, file, &UpdateProgressCallback, window);
+        PostMessageW(window, kDownloadEnded, static_cast<WPARAM>(result), 0);
+    });
+    int result = -1;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == window && message.message == WM_UPDATE_PROGRESS) {
+            std::printf("progress=%d\n", static_cast<int>(message.lParam));
+            std::fflush(stdout);
+        } else if (message.hwnd == window && message.message == kDownloadEnded) {
+            result = static_cast<int>(message.wParam);
+            break;
+        } else {
+            DispatchMessageW(&message);
+        }
+    }
+    worker.join();
+    DestroyWindow(window);
+    std::printf("result=%d\n", result);
+    return result == 0 ? 0 : 1;
+}
+
+int DownloadQuiet(const std::wstring& url, const std::wstring& file)
+{
+    int result = ClientAPI::Get().DownloadFileQuiet(url, file);
+    std::printf("result=%d\n", result);
+    return result == 0 ? 0 : 1;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: quarrow-check <base-url>\n"
+                 "       quarrow-check download <url> <file>\n"
+                 "       quarrow-check download-quiet <url> <file>\n");
+    return 2;
+}
+
+}  // namespace
+
+int main()
+{
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return Usage();
+    std::wstring command = argc > 1 ? argv[1] : L"";
+    int exitCode;
+    if (argc == 2 && command.compare(0, 1, L"-") != 0)
+        exitCode = Check(command);
+    else if (argc == 4 && command == L"download")
+        exitCode = Download(argv[2], argv[3]);
+    else if (argc == 4 && command == L"download-quiet")
+        exitCode = DownloadQuiet(argv[2], argv[3]);
+    else
+        exitCode = Usage();
+    std::fflush(stdout);
+    LocalFree(argv);
+    return exitCode;
+}

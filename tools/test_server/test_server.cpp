@@ -1,0 +1,464 @@
+// TestServer; see test_server.h.
+#include "test_server.h"
+
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kMaxHead = 1 << 20;
+constexpr uint64_t kMaxBody = 64ull << 20;
+constexpr size_t kBlock = 1024 * 1024;
+
+const struct {
+    int status;
+    const char* reason;
+} kReasons[] = {
+    {100, "Continue"}, {200, "OK"}, {204, "No Content"}, {206, "Partial Content"},
+    {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"}, {304, "Not Modified"},
+    {307, "Temporary Redirect"}, {400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"},
+    {500, "Internal Server Error"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
+};
+
+const char* ReasonFor(int status)
+{
+    for (const auto& entry : kReasons)
+        if (entry.status == status)
+            return entry.reason;
+    return "Status";
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return tolower(x) == tolower(y); });
+}
+
+bool PathMatches(const std::string& pattern, const std::string& path)
+{
+    if (pattern == "*")
+        return true;
+    if (!pattern.empty() && pattern.back() == '*')
+        return path.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return pattern == path;
+}
+
+// >0 readable, 0 timed out, <0 error.
+int WaitReadable(SOCKET socket, int ms)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval timeout = {ms / 1000, (ms % 1000) * 1000};
+    return select(0, &readable, nullptr, nullptr, &timeout);
+}
+
+// A pattern block long enough to serve any offset: the pattern repeats every 251 bytes.
+const std::string& PatternBlock()
+{
+    static const std::string block = [] {
+        std::string bytes(kBlock + 251, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = PatternByte(i);
+        return bytes;
+    }();
+    return block;
+}
+
+}  // namespace
+
+std::string PatternBytes(uint64_t offset, size_t count)
+{
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = PatternByte(offset + i);
+    return bytes;
+}
+
+std::string RecordedRequest::Path() const
+{
+    return target.substr(0, target.find('?'));
+}
+
+std::string RecordedRequest::Query() const
+{
+    size_t mark = target.find('?');
+    return mark == std::string::npos ? std::string() : target.substr(mark + 1);
+}
+
+bool RecordedRequest::Header(const std::string& name, std::string* value) const
+{
+    for (const std::string& line : headerLines) {
+        size_t colon = line.find(':');
+        if (colon == std::string::npos || !EqualNoCase(line.substr(0, colon), name))
+            continue;
+        if (value) {
+            size_t start = line.find_first_not_of(" \t", colon + 1);
+            *value = start == std::string::npos ? std::string() : line.substr(start);
+        }
+        return true;
+    }
+    return false;
+}
+
+TestServer::TestServer(std::vector<Route> routes)
+{
+    SetRoutes(std::move(routes));
+}
+
+TestServer::~TestServer()
+{
+    Stop();
+}
+
+bool TestServer::Start(unsigned short port)
+{
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return false;
+    winsockStarted_ = true;
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (listener_ == INVALID_SOCKET)
+        return false;
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    int length = sizeof(address);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener_, SOMAXCONN) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        closesocket(listener_);
+        listener_ = INVALID_SOCKET;
+        return false;
+    }
+    port_ = ntohs(address.sin_port);
+    stopping_ = false;
+    stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    acceptThread_ = std::thread(&TestServer::AcceptLoop, this);
+    return true;
+}
+
+void TestServer::Stop()
+{
+    stopping_ = true;
+    if (stopEvent_)
+        SetEvent(stopEvent_);
+    if (listener_ != INVALID_SOCKET) {
+        closesocket(listener_);  // ends the blocking accept
+        listener_ = INVALID_SOCKET;
+    }
+    if (acceptThread_.joinable())
+        acceptThread_.join();
+    for (Connection& connection : connections_)
+        connection.thread.join();  // each polls the stop flag
+    connections_.clear();
+    if (stopEvent_) {
+        CloseHandle(stopEvent_);
+        stopEvent_ = nullptr;
+    }
+    if (winsockStarted_) {
+        WSACleanup();
+        winsockStarted_ = false;
+    }
+}
+
+std::string TestServer::BaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+void TestServer::SetRoutes(std::vector<Route> routes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_ = std::move(routes);
+    used_.assign(routes_.size(), 0);
+}
+
+void TestServer::AddRoute(Route route)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_.push_back(std::move(route));
+    used_.push_back(0);
+}
+
+std::vector<RecordedRequest> TestServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+size_t TestServer::RequestCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_.size();
+}
+
+void TestServer::ClearRequests()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
+bool TestServer::WaitForRequests(size_t count, DWORD timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return recorded_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return requests_.size() >= count; });
+}
+
+bool TestServer::WaitUntilIdle(DWORD timeoutMs) const
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (active_ > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+void TestServer::SetObserver(Observer observer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void TestServer::AcceptLoop()
+{
+    for (;;) {
+        SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) {
+            if (stopping_)
+                return;
+            continue;
+        }
+        connections_.remove_if([](Connection& c) {
+            if (!c.done)
+                return false;
+            c.thread.join();
+            return true;
+        });
+        connections_.emplace_back();
+        Connection& connection = connections_.back();
+        ++active_;
+        connection.thread = std::thread([this, client, &connection] {
+            Serve(client);
+            --active_;
+            connection.done = true;
+        });
+    }
+}
+
+void TestServer::Serve(SOCKET socket)
+{
+    RecordedRequest request;
+    if (!ReadRequest(socket, request)) {
+        closesocket(socket);
+        return;
+    }
+    Reply reply = Choose(request);
+    Observer observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        observer = observer_;
+    }
+    recorded_.notify_all();
+    if (observer)
+        observer(request, reply.status);
+    SendReply(socket, reply);
+}
+
+bool TestServer::ReadRequest(SOCKET socket, RecordedRequest& request)
+{
+    std::string& raw = request.raw;
+    size_t headEnd = std::string::npos;
+    uint64_t bodyLength = 0;
+    bool continued = false;
+    char buffer[16384];
+    for (;;) {
+        if (headEnd == std::string::npos) {
+            headEnd = raw.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                std::string head = raw.substr(0, headEnd);
+                size_t lineEnd = head.find("\r\n");
+                std::string requestLine = head.substr(0, lineEnd);
+                size_t first = requestLine.find(' ');
+                size_t second = requestLine.find(' ', first == std::string::npos ? first : first + 1);
+                if (first == std::string::npos || second == std::string::npos)
+                    return false;
+                request.method = requestLine.substr(0, first);
+                request.target = requestLine.substr(first + 1, second - first - 1);
+                request.version = requestLine.substr(second + 1);
+                while (lineEnd != std::string::npos) {
+                    size_t next = head.find("\r\n", lineEnd + 2);
+                    request.headerLines.push_back(head.substr(lineEnd + 2, next == std::string::npos
+                                                                                ? std::string::npos
+                                                                                : next - lineEnd - 2));
+                    lineEnd = next;
+                }
+                std::string value;
+                if (request.Header("Content-Length", &value))
+                    bodyLength = std::strtoull(value.c_str(), nullptr, 10);
+                if (bodyLength > kMaxBody)
+                    return false;
+                headEnd += 4;
+            } else if (raw.size() > kMaxHead) {
+                return false;
+            }
+        }
+        if (headEnd != std::string::npos) {
+            if (raw.size() >= headEnd + bodyLength) {
+                raw.resize(headEnd + bodyLength);
+                request.body = raw.substr(headEnd);
+                return true;
+            }
+            std::string expect;
+            if (!continued && request.Header("Expect", &expect) && EqualNoCase(expect, "100-continue")) {
+                continued = true;
+                static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+                SendAll(socket, kContinue, sizeof(kContinue) - 1);
+            }
+        }
+        int ready = WaitReadable(socket, 100);
+        if (stopping_ || ready < 0)
+            return false;
+        if (ready == 0)
+            continue;
+        int received = recv(socket, buffer, sizeof(buffer), 0);
+        if (received <= 0)
+            return false;
+        raw.append(buffer, received);
+    }
+}
+
+Reply TestServer::Choose(const RecordedRequest& request)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string path = request.Path();
+    for (size_t i = 0; i < routes_.size(); ++i) {
+        if (!PathMatches(routes_[i].path, path) || (routes_[i].times > 0 && used_[i] >= routes_[i].times))
+            continue;
+        ++used_[i];
+        return routes_[i].reply;
+    }
+    Reply missing;
+    missing.status = 404;
+    missing.body = "no reply for " + path;
+    return missing;
+}
+
+std::string TestServer::Substitute(const std::string& text) const
+{
+    static const std::string kPort = "$PORT";
+    std::string out = text;
+    for (size_t at = out.find(kPort); at != std::string::npos; at = out.find(kPort, at)) {
+        std::string port = std::to_string(port_);
+        out.replace(at, kPort.size(), port);
+        at += port.size();
+    }
+    return out;
+}
+
+void TestServer::SendReply(SOCKET socket, const Reply& reply)
+{
+    if (reply.endBeforeReply) {
+        if (reply.ending == Reply::Ending::Stall)
+            HoldUntilClosed(socket);
+        else
+            CloseGracefully(socket);
+        return;
+    }
+    std::string body = reply.generatedBytes ? std::string() : Substitute(reply.body);
+    uint64_t size = reply.generatedBytes ? reply.generatedBytes : body.size();
+
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
+                       (reply.reason.empty() ? ReasonFor(reply.status) : reply.reason) + "\r\n";
+    if (reply.sendLength)
+        head += "Content-Length: " +
+                std::to_string(reply.declaredLength >= 0 ? static_cast<uint64_t>(reply.declaredLength) : size) +
+                "\r\n";
+    head += "Connection: close\r\n";
+    for (const std::string& line : reply.headers)
+        head += Substitute(line) + "\r\n";
+    head += "\r\n";
+    if (!SendAll(socket, head.data(), head.size())) {
+        closesocket(socket);
+        return;
+    }
+
+    uint64_t limit = reply.ending == Reply::Ending::Complete ? size : std::min(size, reply.endAfter.Of(size));
+    uint64_t chunk = reply.chunk.Of(size);
+    if (chunk == 0)
+        chunk = kBlock;
+    uint64_t sent = 0;
+    while (sent < limit) {
+        if (sent > 0 && reply.delayMs > 0 && !Pause(reply.delayMs)) {
+            closesocket(socket);
+            return;
+        }
+        uint64_t piece = std::min(chunk, limit - sent);
+        bool ok = true;
+        for (uint64_t done = 0; ok && done < piece;) {
+            size_t block = static_cast<size_t>(std::min<uint64_t>(kBlock, piece - done));
+            const char* data = reply.generatedBytes ? PatternBlock().data() + (sent + done) % 251
+                                                    : body.data() + sent + done;
+            ok = SendAll(socket, data, block);
+            done += block;
+        }
+        if (!ok) {
+            closesocket(socket);
+            return;
+        }
+        sent += piece;
+    }
+    if (reply.ending == Reply::Ending::Stall)
+        HoldUntilClosed(socket);
+    else
+        CloseGracefully(socket);
+}
+
+bool TestServer::SendAll(SOCKET socket, const char* data, size_t size)
+{
+    while (size > 0) {
+        int sent = send(socket, data, static_cast<int>(std::min<size_t>(size, 1 << 20)), 0);
+        if (sent <= 0 || stopping_)
+            return false;
+        data += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+bool TestServer::Pause(DWORD ms)
+{
+    return WaitForSingleObject(stopEvent_, ms) == WAIT_TIMEOUT;
+}
+
+void TestServer::HoldUntilClosed(SOCKET socket)
+{
+    char buffer[4096];
+    while (!stopping_) {
+        int ready = WaitReadable(socket, 100);
+        if (ready < 0 || (ready > 0 && recv(socket, buffer, sizeof(buffer), 0) <= 0))
+            break;  // the client gave up
+    }
+    closesocket(socket);
+}
+
+void TestServer::CloseGracefully(SOCKET socket)
+{
+    // Half-close, then let the client finish reading before the socket goes.
+    shutdown(socket, SD_SEND);
+    char buffer[4096];
+    for (int waited = 0; waited < 2000 && !stopping_; waited += 100) {
+        int ready = WaitReadable(socket, 100);
+        if (ready < 0 || (ready > 0 && recv(socket, buffer, sizeof(buffer), 0) <= 0))
+            break;
+    }
+    closesocket(socket);
+}
