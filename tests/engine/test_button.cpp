@@ -497,6 +497,10 @@ TEST_F(ButtonTest, TabSelectionShowsItsPageUnlessTheHostRefuses)
     EXPECT_TRUE(t2->IsSelected());
     EXPECT_EQ(static_cast<UINT>(DU_STATE_NORMAL), t1->GetState());
     EXPECT_EQ(static_cast<UINT>(DU_STATE_CHECKEDOVER), t2->GetState());
+    // The whole window was invalidated: every tab repaints in its new state.
+    PumpMessages(50);
+    EXPECT_EQ(kNormal, BackPixel(hwnd_, 2, 2));
+    EXPECT_EQ(0xFF00C8C8u, BackPixel(hwnd_, 62, 2));
 
     // The selected tab ignores clicks.
     g_events.clear();
