@@ -44,6 +44,8 @@ public:
     int LoadProperties();
 
     size_t size() const { return bindings_.size(); }
+    // The element the group reads from (not owned).
+    const TiXmlElement* GetElement() const { return element_; }
 
 private:
     struct Binding {

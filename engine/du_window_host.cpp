@@ -1,0 +1,514 @@
+// The window host: attaching a skin window to a system window, full and per-control painting
+// (plain and layered), sizing and region, the emulated caret, the border hit test, teardown.
+#include "du_window_host.h"
+
+#include "du_control_factory.h"
+#include "du_plugin.h"
+#include "du_plugin_registry.h"
+#include "du_res_manager.h"
+#include "du_rgn.h"
+#include "du_routing.h"
+#include "du_surface.h"
+#include "du_trace.h"
+#include "du_window.h"
+#include "du_window_manager.h"
+#include "du_xml.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const wchar_t kHostProperty[] = L"SYSPLUGIN";
+
+// Window style changes of attaching: no frame, clip children and siblings.
+const LONG kStyleKeep = static_cast<LONG>(0xF93BFFFF);
+const LONG kStyleAdd = 0x06000000;
+const LONG kExStyleKeep = static_cast<LONG>(0xFFFDFCFE);
+
+BLENDFUNCTION PerPixelBlend()
+{
+    return BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+}
+
+RECT WorkArea()
+{
+    RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+// Copies the rows of `area` between two 32-bit top-down bitmaps of the same width.
+void CopyArea(const uint32_t* from, uint32_t* to, int width, const RECT& area)
+{
+    const size_t bytes = static_cast<size_t>(area.right - area.left) * sizeof(uint32_t);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(to + static_cast<size_t>(y) * width + area.left, from + static_cast<size_t>(y) * width + area.left,
+                    bytes);
+}
+
+}  // namespace
+
+// ---- Painting one control ----
+
+void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin)
+{
+    if (!dc || !plugin || ::IsRectEmpty(&clip))
+        return;
+    ScopedRegion saved(::CreateRectRgn(0, 0, 0, 0));
+    const bool hadClip = saved && ::GetClipRgn(dc, saved.get()) == 1;
+    ScopedRegion region(::CreateRectRgnIndirect(&clip));
+    ::SelectClipRgn(dc, region.get());
+    RECT rect;
+    plugin->GetRect(&rect);
+    POINT origin;
+    ::SetViewportOrgEx(dc, rect.left, rect.top, &origin);
+    plugin->DrawObject(dc);
+    ::SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    ::SelectClipRgn(dc, hadClip ? saved.get() : nullptr);
+}
+
+// ---- duWindowHost ----
+
+duWindowHost::duWindowHost(duWindowManager* manager) : windowManager(manager), caretTimerId(duTakeTimerId()) {}
+
+duWindowHost::~duWindowHost() = default;
+
+duWindow* duWindowHost::GetRoot() const
+{
+    return zorderList ? static_cast<duWindow*>(zorderList->GetRoot()) : nullptr;
+}
+
+bool duWindowHost::IsLayered() const
+{
+    return hwnd && (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+void duWindowHost::RegisterNames()
+{
+    if (!zorderList)
+        return;
+    for (duPlugin* plugin : zorderList->TopDownOrder()) {
+        if (!IsValidPlugin(plugin))
+            continue;
+        if (!names.emplace(plugin->GetName(), plugin).second)
+            DuTrace(L"error: [%ls] is repeated\n", plugin->GetName());
+    }
+}
+
+int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
+{
+    if (!window || !::IsWindow(window) || !templ || zorderList)
+        return 0;
+    // A second host on the same window would subclass the engine's own procedure.
+    if (::GetPropW(window, kHostProperty))
+        return 0;
+
+    duPlugin* created = duCreateControl(duXmlTag(templ).c_str());
+    if (!created)
+        return 0;
+    // Only a duwindow can be the root; refuse anything else before the window is touched.
+    auto* root = dynamic_cast<duWindow*>(created);
+    if (!root) {
+        created->Destroy();
+        return 0;
+    }
+    ::SetPropW(window, kHostProperty, this);
+    hwnd = window;
+    root->SetZorder(0);
+    if (!root->Load(templ, this)) {
+        ::RemovePropW(window, kHostProperty);
+        root->Destroy();
+        hwnd = nullptr;
+        return 0;
+    }
+
+    duRoutingScope scope;
+    zorderList.reset(new duZorderList);
+    zorderList->Build(root);
+    RegisterNames();
+    for (duPlugin* plugin : zorderList->TopDownOrder()) {
+        if (IsValidPlugin(plugin))
+            plugin->OnCreate();
+    }
+
+    ::SetClassLongPtrW(window, GCL_STYLE, ::GetClassLongPtrW(window, GCL_STYLE) | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
+    ::SetWindowLongW(window, GWL_STYLE, (::GetWindowLongW(window, GWL_STYLE) & kStyleKeep) | kStyleAdd);
+    ::SetWindowLongW(window, GWL_EXSTYLE, ::GetWindowLongW(window, GWL_EXSTYLE) & kExStyleKeep);
+    oldWndProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&duWindowProc)));
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+
+    const int width = root->GetPosWidth();
+    const int height = root->GetPosHeight();
+    if (width > 0 && height > 0) {
+        const RECT area = WorkArea();
+        const int x = root->GetPosX() == -1 ? (area.right - area.left - width) / 2 : root->GetPosX();
+        const int y = root->GetPosY() == -1 ? (area.bottom - area.top - height) / 2 : root->GetPosY();
+        ::SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+    if (tornDown)
+        return 0;  // a handler destroyed the window while it was being placed
+    if (IsLayered()) {
+        ScopedWindowDC dc(window);
+        FullPaint(dc.get());
+    }
+
+    tooltipWnd = ::CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, window, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    if (tooltipWnd)
+        ::SetWindowPos(tooltipWnd, HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    return 1;
+}
+
+void duWindowHost::PaintLayers(HDC dc, const RECT& clip)
+{
+    if (!zorderList)
+        return;
+    for (int i = zorderList->GetLayerCount() - 1; i >= 0; --i) {
+        for (duPlugin* plugin : zorderList->GetLayer(i)) {
+            if (!IsValidPlugin(plugin) || !plugin->IsShown())
+                continue;
+            RECT visible = plugin->GetVisibleRect();
+            if (::IntersectRect(&visible, &visible, &clip))
+                duPaintPlugin(visible, dc, plugin);
+        }
+    }
+}
+
+void duWindowHost::UpdateLayered(HDC source)
+{
+    RECT window;
+    ::GetWindowRect(hwnd, &window);
+    POINT position = {window.left, window.top};
+    SIZE size = {backWidth, backHeight};
+    POINT origin = {0, 0};
+    BLENDFUNCTION blend = PerPixelBlend();
+    ::UpdateLayeredWindow(hwnd, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA);
+}
+
+void duWindowHost::FullPaint(HDC target)
+{
+    if (!hwnd || !zorderList)
+        return;
+    backBuffer.reset();
+    backBits = nullptr;
+    backWidth = backHeight = 0;
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    uint32_t* bits = nullptr;
+    ScopedBitmap bitmap(duCreateDib32(client.right, client.bottom, &bits));
+    ScopedMemoryDC memory(::CreateCompatibleDC(nullptr));
+    if (!bitmap || !memory)
+        return;
+    backBuffer = std::move(bitmap);
+    backBits = bits;
+    backWidth = client.right;
+    backHeight = client.bottom;
+    ScopedSelectObject select(memory.get(), backBuffer.get());
+    PaintLayers(memory.get(), client);
+    ::GdiFlush();
+    if (IsLayered()) {
+        // The caret's blink would show a stale picture during the update.
+        ::KillTimer(hwnd, caretTimerId);
+        caretDrawn = FALSE;
+        UpdateLayered(memory.get());
+        if (caretBitmap)
+            ::SetTimer(hwnd, caretTimerId, ::GetCaretBlinkTime(), nullptr);
+    } else if (target) {
+        ::BitBlt(target, 0, 0, backWidth, backHeight, memory.get(), 0, 0, SRCCOPY);
+    }
+}
+
+int duWindowHost::RepaintPlugin(duPlugin* target)
+{
+    if (!IsValidPlugin(target) || !zorderList || tornDown)
+        return 0;
+    const RECT area = target->GetVisibleRect();
+    if (::IsRectEmpty(&area))
+        return 0;
+    const bool layered = IsLayered();
+    if (layered && !backBuffer)
+        return 0;  // nothing to update partially before the first full paint
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    duSurface scratch(client.right, client.bottom);
+    if (!scratch)
+        return 0;
+    const unsigned zorder = static_cast<unsigned>(target->GetZorder());
+    auto collect = [&area](duRedrawLayer& layer, duPlugin* plugin) {
+        if (!IsValidPlugin(plugin) || !plugin->IsShown())
+            return;
+        RECT visible = plugin->GetVisibleRect();
+        if (::IntersectRect(&visible, &visible, &area))
+            layer.Insert(plugin);
+    };
+    auto paint = [&area, &scratch](const duRedrawLayer& layer) {
+        for (int i = layer.GetLayerCount() - 1; i >= 0; --i) {
+            for (duPlugin* plugin : layer.GetLayer(i)) {
+                // Only the target's rectangle is shown, so nothing outside it is painted.
+                RECT visible = plugin->GetVisibleRect();
+                if (::IntersectRect(&visible, &visible, &area))
+                    duPaintPlugin(visible, scratch.dc(), plugin);
+            }
+        }
+    };
+
+    {
+        duRedrawLayer below;
+        bool reached = false;
+        for (int i = zorderList->GetLayerCount() - 1; i >= 0 && !reached; --i) {
+            if (static_cast<unsigned>(zorderList->GetLayerZorder(i)) > zorder)
+                break;
+            for (duPlugin* plugin : zorderList->GetLayer(i)) {
+                if (plugin == target) {
+                    reached = true;
+                    break;
+                }
+                collect(below, plugin);
+            }
+        }
+        paint(below);
+    }
+    if (target->IsShown())
+        duPaintPlugin(area, scratch.dc(), target);
+    {
+        duRedrawLayer above;
+        for (int i = 0; i < zorderList->GetLayerCount(); ++i) {
+            const unsigned layerZorder = static_cast<unsigned>(zorderList->GetLayerZorder(i));
+            if (layerZorder < zorder)
+                break;
+            const std::vector<duPlugin*>& layer = zorderList->GetLayer(i);
+            auto first = layer.begin();
+            if (layerZorder == zorder) {
+                first = std::find(layer.begin(), layer.end(), target);
+                first = first == layer.end() ? first : first + 1;
+            }
+            for (auto it = first; it != layer.end(); ++it)
+                collect(above, *it);
+        }
+        paint(above);
+    }
+    ::GdiFlush();
+
+    if (layered) {
+        RECT shown;
+        const RECT buffer = {0, 0, backWidth, backHeight};
+        if (scratch.width() != backWidth || !::IntersectRect(&shown, &area, &buffer))
+            return 1;
+        // The area is cleared to transparent and the new pixels blended over it, which is a copy.
+        CopyArea(scratch.bits(), backBits, backWidth, shown);
+        ScopedMemoryDC memory(::CreateCompatibleDC(nullptr));
+        ScopedSelectObject select(memory.get(), backBuffer.get());
+        UpdateLayered(memory.get());
+        caretDrawn = FALSE;
+    } else {
+        HideHostCaret(this);
+        {
+            ScopedWindowDC dc(hwnd);
+            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, scratch.dc(),
+                     area.left, area.top, SRCCOPY);
+        }
+        ShowHostCaret(this);
+    }
+    return 1;
+}
+
+void duWindowHost::OnSized(int width, int height)
+{
+    duWindow* root = GetRoot();
+    if (!IsValidPlugin(root))
+        return;
+    const RECT rect = {0, 0, width, height};
+    root->SetRect(&rect);
+    root->Resize(nullptr);
+    if (tornDown)
+        return;
+    if (IsLayered()) {
+        ScopedWindowDC dc(hwnd);
+        FullPaint(dc.get());
+        return;
+    }
+    duResManager* resources = windowManager ? windowManager->GetResManager() : nullptr;
+    auto* region = resources ? static_cast<duRgn*>(resources->GetResObj(root->GetRgnName(), DU_RES_RGN)) : nullptr;
+    if (!region)
+        return;
+    RECT current;
+    root->GetRect(&current);
+    HRGN shape = region->CreateRegion(current.right - current.left, current.bottom - current.top);
+    if (shape && !::SetWindowRgn(hwnd, shape, TRUE))
+        ::DeleteObject(shape);  // the system owns it only when it was set
+}
+
+void duWindowHost::Teardown()
+{
+    if (tornDown)
+        return;
+    tornDown = true;
+    ::RemovePropW(hwnd, kHostProperty);
+    if (windowManager)
+        windowManager->RemoveWindow(hwnd);
+    windowManager = nullptr;
+    backBuffer.reset();
+    backBits = nullptr;
+    caretBitmap.reset();
+    if (tooltipWnd && ::IsWindow(tooltipWnd))
+        ::DestroyWindow(tooltipWnd);
+    tooltipWnd = nullptr;
+
+    std::vector<duPlugin*> plugins;
+    if (zorderList) {
+        for (duPlugin* plugin : zorderList->TopDownOrder()) {
+            if (IsValidPlugin(plugin))
+                plugins.push_back(plugin);
+        }
+    }
+    zorderList.reset();
+    timers.clear();
+    messageHooks.clear();
+    names.clear();
+    focusPlugin = hotPlugin = capturePlugin = nullptr;
+    for (duPlugin* plugin : plugins)
+        duDestroyPlugin(plugin);
+}
+
+// ---- Border hit test ----
+
+int duBorderHitCode(int x, int y, int width, int height, int border)
+{
+    if (border <= 0)
+        return HTCLIENT;
+    auto in = [](int v, int from, int to) { return v >= from && v < to; };
+    const int b = border;
+    struct Row {
+        bool hit;
+        int code;
+    };
+    const Row rows[] = {
+        {in(y, 0, b) && in(x, 0, b), HTTOPLEFT},
+        {in(y, 0, b) && in(x, width - b, width), HTTOPRIGHT},
+        {in(y, height - b, height) && in(x, 0, b), HTBOTTOMLEFT},
+        {in(y, height - b, height) && in(x, width - b, width), HTBOTTOMRIGHT},
+        {in(y, 0, b) && in(x, 0, width), HTTOP},
+        {in(y, 0, height) && in(x, 0, b), HTLEFT},
+        {in(x, width - b, width) && in(y, 0, height), HTRIGHT},
+        {in(y, height - b, height) && in(x, 0, width), HTBOTTOM},
+    };
+    for (const Row& row : rows) {
+        if (row.hit)
+            return row.code;
+    }
+    return HTCLIENT;
+}
+
+int duBorderHitTest(HWND window, POINT screen)
+{
+    duWindowHost* host = duGetWindowHost(window);
+    duWindow* root = host ? host->GetRoot() : nullptr;
+    if (!IsValidPlugin(root))
+        return HTCLIENT;
+    POINT pt = screen;
+    ::ScreenToClient(window, &pt);
+    RECT client;
+    ::GetClientRect(window, &client);
+    int code = duBorderHitCode(pt.x, pt.y, client.right, client.bottom, root->GetBorderSize());
+    root->SetLastHitTest(code);
+    return code;
+}
+
+// ---- Caret ----
+
+int CreateHostCaret(duWindowHost* host, int height)
+{
+    if (!host || !host->hwnd)
+        return 0;
+    if (!host->IsLayered())
+        return ::CreateCaret(host->hwnd, nullptr, 1, height) ? 1 : 0;
+    uint32_t* bits = nullptr;
+    ScopedBitmap bitmap(duCreateDib32(1, height, &bits));
+    if (!bitmap)
+        return 0;
+    std::fill(bits, bits + height, 0xFF000000u);
+    host->caretBitmap = std::move(bitmap);
+    host->caretHeight = height;
+    return 1;
+}
+
+int DestroyHostCaret(duWindowHost* host)
+{
+    if (!host)
+        return 0;
+    if (!host->IsLayered())
+        return ::DestroyCaret() ? 1 : 0;
+    host->caretBitmap.reset();
+    host->caretHeight = 0;
+    return 1;
+}
+
+int ShowHostCaret(duWindowHost* host)
+{
+    if (!host || !host->hwnd)
+        return 0;
+    if (!host->IsLayered())
+        return ::ShowCaret(host->hwnd) ? 1 : 0;
+    return ::SetTimer(host->hwnd, host->caretTimerId, ::GetCaretBlinkTime(), nullptr) ? 1 : 0;
+}
+
+int HideHostCaret(duWindowHost* host)
+{
+    if (!host || !host->hwnd)
+        return 0;
+    if (!host->IsLayered())
+        return ::HideCaret(host->hwnd) ? 1 : 0;
+    return ::KillTimer(host->hwnd, host->caretTimerId) ? 1 : 0;
+}
+
+int SetHostCaretPos(duWindowHost* host, int x, int y)
+{
+    if (!host || !host->hwnd)
+        return 0;
+    if (!host->IsLayered())
+        return ::SetCaretPos(x, y) ? 1 : 0;
+    if (!host->caretBitmap)
+        return 0;
+    host->caretDrawn = FALSE;
+    host->caretX = x;
+    host->caretY = y;
+    duCaretBlink(host);
+    return 1;
+}
+
+void duCaretBlink(duWindowHost* host)
+{
+    if (!host || !host->hwnd)
+        return;
+    if (!host->IsLayered()) {
+        ::KillTimer(host->hwnd, host->caretTimerId);
+        return;
+    }
+    if (host->inSizeMove || !host->backBuffer || !host->caretBitmap)
+        return;
+    if (host->caretDrawn) {
+        ScopedMemoryDC memory(::CreateCompatibleDC(nullptr));
+        ScopedSelectObject select(memory.get(), host->backBuffer.get());
+        host->UpdateLayered(memory.get());
+        host->caretDrawn = FALSE;
+        return;
+    }
+    duSurface frame(host->backWidth, host->backHeight);
+    if (!frame)
+        return;
+    std::memcpy(frame.bits(), host->backBits, static_cast<size_t>(host->backWidth) * host->backHeight * 4);
+    ScopedMemoryDC caret(::CreateCompatibleDC(nullptr));
+    ScopedSelectObject select(caret.get(), host->caretBitmap.get());
+    BLENDFUNCTION blend = PerPixelBlend();
+    ::AlphaBlend(frame.dc(), host->caretX, host->caretY, 1, host->caretHeight, caret.get(), 0, 0, 1, host->caretHeight,
+                 blend);
+    ::GdiFlush();
+    host->UpdateLayered(frame.dc());
+    host->caretDrawn = TRUE;
+}
