@@ -125,7 +125,8 @@ bool duDrawTextKeepAlpha(HDC dc, LPCWSTR text, int length, COLORREF color, HFONT
         return false;
     RECT box = duTextBox(dc, text, length, font, rect, flags);
     const int width = box.right - box.left, height = box.bottom - box.top;
-    if (width <= 0 || height <= 0)
+    // A repaint of a small area often leaves the text entirely outside the clip.
+    if (width <= 0 || height <= 0 || !::IntersectRect(&overlap, &box, &clip))
         return false;
 
     duSurface copy;

@@ -137,6 +137,19 @@ void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
     std::vector<duImagePiece> pieces = duImagePieces(duParsePaintMode(paintMode_), dest, source,
                                                      duImageParts{leftPart_, topPart_, rightPart_, bottomPart_},
                                                      image->GetWidth(), image->GetHeight());
+    // Pieces outside the clip (a repaint of a small area) are not blended at all.
+    RECT clip = {};
+    const int clipKind = ::GetClipBox(dc, &clip);
+    if (clipKind == NULLREGION)
+        return;
+    if (clipKind != ERROR) {
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [&clip](const duImagePiece& p) {
+                                        RECT piece = {p.dx, p.dy, p.dx + p.dw, p.dy + p.dh}, overlap;
+                                        return !::IntersectRect(&overlap, &piece, &clip);
+                                    }),
+                     pieces.end());
+    }
     if (pieces.empty())
         return;
     ScopedMemoryDC memory(::CreateCompatibleDC(dc));

@@ -482,13 +482,6 @@ void duPlaceAxis(int anchor, int first, int second, int size, int parentFirst, i
 
 // ---- Engine routines ----
 
-duWindowHost* duGetWindowHost(HWND hwnd)
-{
-    if (!hwnd || !::IsWindow(hwnd))
-        return nullptr;
-    return static_cast<duWindowHost*>(::GetPropW(hwnd, L"SYSPLUGIN"));
-}
-
 duPlugin* GetPluginByName(HWND hwnd, LPCWSTR name)
 {
     duWindowHost* host = duGetWindowHost(hwnd);

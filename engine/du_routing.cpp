@@ -378,7 +378,7 @@ duPlugin* duHitTest(duWindowHost* host, POINT pt)
 
 LRESULT CALLBACK duWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* host = static_cast<duWindowHost*>(::GetPropW(hwnd, L"SYSPLUGIN"));
+    duWindowHost* host = duGetWindowHost(hwnd);
     if (!host || host->tornDown)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     duRoutingScope scope;

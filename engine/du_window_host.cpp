@@ -23,6 +23,27 @@ namespace {
 
 const wchar_t kHostProperty[] = L"SYSPLUGIN";
 
+// The hosts of the attached windows, beside their "SYSPLUGIN" property: every paint and every
+// routed message looks its host up, and reading a window property costs a round trip to the
+// window server on some systems. Entries live exactly as long as the property.
+std::map<HWND, duWindowHost*>& HostTable()
+{
+    static std::map<HWND, duWindowHost*> hosts;
+    return hosts;
+}
+
+void SetHost(HWND hwnd, duWindowHost* host)
+{
+    ::SetPropW(hwnd, kHostProperty, host);
+    HostTable()[hwnd] = host;
+}
+
+void RemoveHost(HWND hwnd)
+{
+    ::RemovePropW(hwnd, kHostProperty);
+    HostTable().erase(hwnd);
+}
+
 // Window style changes of attaching: no frame, clip children and siblings.
 const LONG kStyleKeep = static_cast<LONG>(0xF93BFFFF);
 const LONG kStyleAdd = 0x06000000;
@@ -40,33 +61,34 @@ RECT WorkArea()
     return area;
 }
 
-// Copies the rows of `area` between two 32-bit top-down bitmaps of the same width.
-void CopyArea(const uint32_t* from, uint32_t* to, int width, const RECT& area)
-{
-    const size_t bytes = static_cast<size_t>(area.right - area.left) * sizeof(uint32_t);
-    for (int y = area.top; y < area.bottom; ++y)
-        std::memcpy(to + static_cast<size_t>(y) * width + area.left, from + static_cast<size_t>(y) * width + area.left,
-                    bytes);
-}
-
 }  // namespace
+
+duWindowHost* duGetWindowHost(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    const auto& hosts = HostTable();
+    auto found = hosts.find(hwnd);
+    return found == hosts.end() ? nullptr : found->second;
+}
 
 // ---- Painting one control ----
 
-void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin)
+void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
 {
     if (!dc || !plugin || ::IsRectEmpty(&clip))
         return;
     ScopedRegion saved(::CreateRectRgn(0, 0, 0, 0));
     const bool hadClip = saved && ::GetClipRgn(dc, saved.get()) == 1;
-    ScopedRegion region(::CreateRectRgnIndirect(&clip));
+    ScopedRegion region(::CreateRectRgn(clip.left - origin.x, clip.top - origin.y, clip.right - origin.x,
+                                        clip.bottom - origin.y));
     ::SelectClipRgn(dc, region.get());
     RECT rect;
     plugin->GetRect(&rect);
-    POINT origin;
-    ::SetViewportOrgEx(dc, rect.left, rect.top, &origin);
+    POINT previous;
+    ::SetViewportOrgEx(dc, rect.left - origin.x, rect.top - origin.y, &previous);
     plugin->DrawObject(dc);
-    ::SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    ::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
     ::SelectClipRgn(dc, hadClip ? saved.get() : nullptr);
 }
 
@@ -74,7 +96,10 @@ void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin)
 
 duWindowHost::duWindowHost(duWindowManager* manager) : windowManager(manager), caretTimerId(duTakeTimerId()) {}
 
-duWindowHost::~duWindowHost() = default;
+duWindowHost::~duWindowHost()
+{
+    ReleaseBackBuffer();
+}
 
 duWindow* duWindowHost::GetRoot() const
 {
@@ -115,11 +140,11 @@ int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
         created->Destroy();
         return 0;
     }
-    ::SetPropW(window, kHostProperty, this);
+    SetHost(window, this);
     hwnd = window;
     root->SetZorder(0);
     if (!root->Load(templ, this)) {
-        ::RemovePropW(window, kHostProperty);
+        RemoveHost(window);
         root->Destroy();
         hwnd = nullptr;
         return 0;
@@ -180,47 +205,71 @@ void duWindowHost::PaintLayers(HDC dc, const RECT& clip)
     }
 }
 
-void duWindowHost::UpdateLayered(HDC source)
+void duWindowHost::UpdateLayered(HDC source, const RECT* dirty)
 {
+    POINT origin = {0, 0};
+    BLENDFUNCTION blend = PerPixelBlend();
+    if (dirty) {
+        // Only the changed part reaches the screen, and the window is not moved again. The call
+        // is missing before Vista; the whole update below does the same there.
+        using Indirect = decltype(&::UpdateLayeredWindowIndirect);
+        static const auto indirect = reinterpret_cast<Indirect>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
+        if (indirect) {
+            UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, nullptr, nullptr, source, &origin, 0, &blend,
+                                            ULW_ALPHA, dirty};
+            if (indirect(hwnd, &info))
+                return;
+        }
+    }
     RECT window;
     ::GetWindowRect(hwnd, &window);
     POINT position = {window.left, window.top};
     SIZE size = {backWidth, backHeight};
-    POINT origin = {0, 0};
-    BLENDFUNCTION blend = PerPixelBlend();
     ::UpdateLayeredWindow(hwnd, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA);
+}
+
+void duWindowHost::ReleaseBackBuffer()
+{
+    if (backDC && backDCBitmap_)
+        ::SelectObject(backDC.get(), backDCBitmap_);
+    backDCBitmap_ = nullptr;
+    backBuffer.reset();
+    backBits = nullptr;
+    backWidth = backHeight = 0;
 }
 
 void duWindowHost::FullPaint(HDC target)
 {
     if (!hwnd || !zorderList)
         return;
-    backBuffer.reset();
-    backBits = nullptr;
-    backWidth = backHeight = 0;
+    ReleaseBackBuffer();
     RECT client;
     ::GetClientRect(hwnd, &client);
     uint32_t* bits = nullptr;
     ScopedBitmap bitmap(duCreateDib32(client.right, client.bottom, &bits));
-    ScopedMemoryDC memory(::CreateCompatibleDC(nullptr));
-    if (!bitmap || !memory)
+    if (!backDC)
+        backDC.reset(::CreateCompatibleDC(nullptr));
+    if (!bitmap || !backDC)
         return;
     backBuffer = std::move(bitmap);
     backBits = bits;
     backWidth = client.right;
     backHeight = client.bottom;
-    ScopedSelectObject select(memory.get(), backBuffer.get());
-    PaintLayers(memory.get(), client);
+    backDCBitmap_ = ::SelectObject(backDC.get(), backBuffer.get());
+    PaintLayers(backDC.get(), client);
     ::GdiFlush();
+    if (!showOnScreen)
+        return;
     if (IsLayered()) {
         // The caret's blink would show a stale picture during the update.
         ::KillTimer(hwnd, caretTimerId);
         caretDrawn = FALSE;
-        UpdateLayered(memory.get());
+        UpdateLayered(backDC.get());
         if (caretBitmap)
             ::SetTimer(hwnd, caretTimerId, ::GetCaretBlinkTime(), nullptr);
     } else if (target) {
-        ::BitBlt(target, 0, 0, backWidth, backHeight, memory.get(), 0, 0, SRCCOPY);
+        ::BitBlt(target, 0, 0, backWidth, backHeight, backDC.get(), 0, 0, SRCCOPY);
     }
 }
 
@@ -234,11 +283,22 @@ int duWindowHost::RepaintPlugin(duPlugin* target)
     const bool layered = IsLayered();
     if (layered && !backBuffer)
         return 0;  // nothing to update partially before the first full paint
-    RECT client;
-    ::GetClientRect(hwnd, &client);
-    duSurface scratch(client.right, client.bottom);
-    if (!scratch)
+    // The scratch buffer holds just the area: nothing outside it is painted or shown. A repaint
+    // started from inside a control's painting gets a buffer of its own.
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    duSurface local;
+    duSurface& scratch = scratchBusy_ ? local : scratch_;
+    if (scratch.width() == areaWidth && scratch.height() == areaHeight)
+        scratch.Fill(0);
+    else if (!scratch.Create(areaWidth, areaHeight))
         return 0;
+    struct Busy {
+        bool& flag;
+        bool previous;
+        ~Busy() { flag = previous; }
+    } busy{scratchBusy_, scratchBusy_};
+    scratchBusy_ = true;
+    const POINT origin = {area.left, area.top};
     const unsigned zorder = static_cast<unsigned>(target->GetZorder());
     auto collect = [&area](duRedrawLayer& layer, duPlugin* plugin) {
         if (!IsValidPlugin(plugin) || !plugin->IsShown())
@@ -247,13 +307,12 @@ int duWindowHost::RepaintPlugin(duPlugin* target)
         if (::IntersectRect(&visible, &visible, &area))
             layer.Insert(plugin);
     };
-    auto paint = [&area, &scratch](const duRedrawLayer& layer) {
+    auto paint = [&area, &scratch, origin](const duRedrawLayer& layer) {
         for (int i = layer.GetLayerCount() - 1; i >= 0; --i) {
             for (duPlugin* plugin : layer.GetLayer(i)) {
-                // Only the target's rectangle is shown, so nothing outside it is painted.
                 RECT visible = plugin->GetVisibleRect();
                 if (::IntersectRect(&visible, &visible, &area))
-                    duPaintPlugin(visible, scratch.dc(), plugin);
+                    duPaintPlugin(visible, scratch.dc(), plugin, origin);
             }
         }
     };
@@ -275,7 +334,7 @@ int duWindowHost::RepaintPlugin(duPlugin* target)
         paint(below);
     }
     if (target->IsShown())
-        duPaintPlugin(area, scratch.dc(), target);
+        duPaintPlugin(area, scratch.dc(), target, origin);
     {
         duRedrawLayer above;
         for (int i = 0; i < zorderList->GetLayerCount(); ++i) {
@@ -298,20 +357,25 @@ int duWindowHost::RepaintPlugin(duPlugin* target)
     if (layered) {
         RECT shown;
         const RECT buffer = {0, 0, backWidth, backHeight};
-        if (scratch.width() != backWidth || !::IntersectRect(&shown, &area, &buffer))
+        if (!::IntersectRect(&shown, &area, &buffer))
             return 1;
         // The area is cleared to transparent and the new pixels blended over it, which is a copy.
-        CopyArea(scratch.bits(), backBits, backWidth, shown);
-        ScopedMemoryDC memory(::CreateCompatibleDC(nullptr));
-        ScopedSelectObject select(memory.get(), backBuffer.get());
-        UpdateLayered(memory.get());
+        for (int y = shown.top; y < shown.bottom; ++y)
+            std::memcpy(backBits + static_cast<size_t>(y) * backWidth + shown.left,
+                        scratch.bits() + static_cast<size_t>(y - area.top) * scratch.width() + (shown.left - area.left),
+                        static_cast<size_t>(shown.right - shown.left) * sizeof(uint32_t));
+        if (!showOnScreen)
+            return 1;
+        // A drawn caret is gone from the screen wherever the area covers it; the whole window is
+        // updated then, so that no half caret stays.
+        UpdateLayered(backDC.get(), caretDrawn ? nullptr : &shown);
         caretDrawn = FALSE;
-    } else {
+    } else if (showOnScreen) {
         HideHostCaret(this);
         {
             ScopedWindowDC dc(hwnd);
-            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, scratch.dc(),
-                     area.left, area.top, SRCCOPY);
+            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, scratch.dc(), 0, 0,
+                     SRCCOPY);
         }
         ShowHostCaret(this);
     }
@@ -349,12 +413,13 @@ void duWindowHost::Teardown()
     if (tornDown)
         return;
     tornDown = true;
-    ::RemovePropW(hwnd, kHostProperty);
+    RemoveHost(hwnd);
     if (windowManager)
         windowManager->RemoveWindow(hwnd);
     windowManager = nullptr;
-    backBuffer.reset();
-    backBits = nullptr;
+    ReleaseBackBuffer();
+    backDC.reset();
+    scratch_.Reset();
     caretBitmap.reset();
     if (tooltipWnd && ::IsWindow(tooltipWnd))
         ::DestroyWindow(tooltipWnd);
@@ -493,9 +558,7 @@ void duCaretBlink(duWindowHost* host)
     if (host->inSizeMove || !host->backBuffer || !host->caretBitmap)
         return;
     if (host->caretDrawn) {
-        ScopedMemoryDC memory(::CreateCompatibleDC(nullptr));
-        ScopedSelectObject select(memory.get(), host->backBuffer.get());
-        host->UpdateLayered(memory.get());
+        host->UpdateLayered(host->backDC.get());
         host->caretDrawn = FALSE;
         return;
     }

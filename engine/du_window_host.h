@@ -9,6 +9,7 @@
 // the tooltip window, the z-order list and (through it) every control of the window.
 #pragma once
 
+#include "du_surface.h"
 #include "du_zorder_list.h"
 #include "scoped_handle.h"
 
@@ -71,6 +72,8 @@ public:
     uint32_t* backBits = nullptr;
     int backWidth = 0;
     int backHeight = 0;
+    // A memory DC that holds the back buffer from one full paint to the next.
+    ScopedMemoryDC backDC;
     ScopedBitmap caretBitmap;
     int caretHeight = 0;
     UINT caretTimerId = 0;
@@ -85,23 +88,33 @@ public:
     POINT lastMousePoint = {0, 0};
     // Set by Teardown: the window is gone, routing that is still on the stack stops.
     bool tornDown = false;
+    // Cleared, painting stops at the back buffer and nothing reaches the screen (the window
+    // benchmark times the engine's painting apart from the window system's transfer).
+    bool showOnScreen = true;
 
     // Registers every live control's name (first registration wins, duplicates traced).
     void RegisterNames();
     // Shows the layered window from a memory DC holding a window-size bitmap (the back buffer,
-    // or the back buffer with the caret drawn).
-    void UpdateLayered(HDC source);
+    // or the back buffer with the caret drawn). With `dirty`, only that part changed since the
+    // last update and the window has not moved or been resized meanwhile.
+    void UpdateLayered(HDC source, const RECT* dirty = nullptr);
 
 private:
     void PaintLayers(HDC dc, const RECT& clip);
+    void ReleaseBackBuffer();
+
+    HGDIOBJ backDCBitmap_ = nullptr;  // what backDC held before the back buffer
+    duSurface scratch_;               // reused by control repaints
+    bool scratchBusy_ = false;
 };
 
 // Frees a host record at once, or when the outermost routing scope returns.
 void duDestroyWindowHost(duWindowHost* host);
 
 // Paints one control: clip rectangle in window coordinates, viewport moved to the control's
-// top-left corner, DrawObject, everything restored.
-void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin);
+// top-left corner, DrawObject, everything restored. `origin` is the window point that the DC's
+// (0, 0) stands for (a buffer that holds only part of the window).
+void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin = POINT{0, 0});
 
 // The border hit test of the window's duWindow (bordersize), for a point in screen coordinates.
 // HTCLIENT for a window without host or with bordersize 0.
