@@ -48,6 +48,8 @@ Table& FactoryTable()
 void duRegisterEngineControls()
 {
     duRegisterWindowControls();
+    duRegisterLayoutControls();
+    duRegisterButtonControls();
 }
 
 int duRegisterControl(LPCWSTR tag, duControlCreator creator, duSkinChangeHandler onSkinChange)

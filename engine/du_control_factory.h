@@ -30,3 +30,5 @@ duSkinChangeHandler duGetSkinChangeHandler(LPCWSTR tag);
 // The control library has its own entry point that the application calls after InitDirectUI.
 void duRegisterEngineControls();
 void duRegisterWindowControls();  // duwindow (du_window.cpp)
+void duRegisterLayoutControls();  // layout, gridlayout (du_layout.cpp)
+void duRegisterButtonControls();  // button, checkbox, radio, tabbutton, static (du_button.cpp)
