@@ -213,6 +213,8 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
     ASSERT_TRUE(WaitFor([&] { return !(text = RecordText()).empty(); }, 5000));
     EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L"/s")));
     EXPECT_EQ(std::wstring::npos, text.find(L"exited"));  // the updater did not wait for it
+    // The running installer holds its file; let it finish before the next test downloads again.
+    EXPECT_TRUE(WaitFor([&] { return RecordText().find(L"exited") != std::wstring::npos; }, 15000));
 }
 
 TEST_F(RunModesTest, InteractiveUpdateOpensThePopUpInTheCorner)
@@ -279,17 +281,21 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     ASSERT_TRUE(WaitFor([&] { return (hwnd = UpdateWindow(pid)) && IsWindowVisible(hwnd); }, 20000));
 
     // A right click near the bottom-right corner: the menu opens above the cursor, pushed left.
-    int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
-    int screenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
-    POINT cursor = {screenWidth - 20, screenHeight - 10};
-    SetCursorPos(cursor.x, cursor.y);
+    // The pop-up measures against the full-screen client size, which may differ from the screen.
+    int fullWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+    int fullHeight = GetSystemMetrics(SM_CYFULLSCREEN);
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 20, GetSystemMetrics(SM_CYSCREEN) - 10);
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    ASSERT_GT(cursor.x + 104, fullWidth);
+    ASSERT_GT(cursor.y + 31, fullHeight);
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
     std::vector<HWND> menus;
     ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
     RECT menu = {};
     GetWindowRect(menus[0], &menu);
-    EXPECT_EQ(screenWidth, menu.left + 104);
+    EXPECT_EQ(fullWidth - 104, menu.left);
     EXPECT_EQ(cursor.y - 31, menu.top);
     EXPECT_EQ(104, menu.right - menu.left);
     EXPECT_EQ(31, menu.bottom - menu.top);
