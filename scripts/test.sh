@@ -4,11 +4,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUARROW_BUILD:-$root/build}
-
-eval "$("$root/scripts/setup.sh")"
-"$root/scripts/configure.sh" "$build" "$QUARROW_DEPS" "$QUARROW_WINE_TEMPLATE"
-cmake --build "$build" -j "${QUARROW_JOBS:-2}"
+eval "$("$root/scripts/build.sh")"
 
 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    "$root/scripts/run-ctest.sh" "$build" "$@"
+    "$root/scripts/run-ctest.sh" "$QUARROW_BUILD" "$@"

@@ -1,0 +1,30 @@
+// CUpdateApp: the life of the update client's process. Starts the engine and the skin, runs the
+// update check, then quits at once (no update), installs silently (type 2) or opens the update
+// window (any other type).
+#pragma once
+
+#include "update_job.h"
+#include "win_app.h"
+
+#include <memory>
+
+class CUpdateDlg;
+class duWindowManager;
+
+class CUpdateApp : public CWinApp {
+public:
+    CUpdateApp();
+    ~CUpdateApp() override;
+
+    const UpdateJob& job() const { return job_; }
+    duWindowManager* skinManager() const { return skin_; }
+
+protected:
+    bool InitInstance() override;
+    int ExitInstance() override;
+
+private:
+    UpdateJob job_;
+    duWindowManager* skin_ = nullptr;
+    std::unique_ptr<CUpdateDlg> dialog_;
+};

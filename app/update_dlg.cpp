@@ -1,0 +1,298 @@
+// CUpdateDlg: creation, the download worker, the three views and the notification table.
+#include "update_dlg.h"
+
+#include "resource_ids.h"
+#include "tray_menu_wnd.h"
+#include "update_job.h"
+#include "update_messages.h"
+
+#include "du_notify.h"
+#include "du_plugin.h"
+#include "du_plugin_registry.h"
+#include "du_window_manager.h"
+#include "wildcard_match.h"
+
+#include <cwchar>
+#include <memory>
+
+static_assert(sizeof(NOTIFYICONDATAW) == 956, "the tray record is the full record of Vista and later");
+
+namespace {
+
+const wchar_t kDownloadingText[] = L"澜羽更新正在下载...";
+const wchar_t kProgressFormat[] = L"澜羽更新正在下载...%d%%";
+const wchar_t kTrayTip[] = L"澜羽更新程序";
+constexpr UINT kTrayIconId = IDI_QUARROW;
+constexpr int kDoneWidth = 201;
+constexpr int kDoneHeight = 90;
+constexpr int kDoneRaise = 10;
+constexpr DWORD kStopWaitMs = 500;
+
+// What a worker needs; it owns its copy of the stop event so the window may close its own.
+struct DownloadWork {
+    HWND window;
+    const UpdateJob* job;
+    ScopedHandle stop;
+};
+
+bool Stopped(const DownloadWork& work)
+{
+    return WaitForSingleObject(work.stop.get(), 0) == WAIT_OBJECT_0;
+}
+
+// A stopped worker aborts its transfer at the next progress report instead of being killed.
+int WorkerProgress(void* argument, double total, double now, double upTotal, double upNow)
+{
+    auto* work = static_cast<DownloadWork*>(argument);
+    if (Stopped(*work))
+        return 1;
+    return UpdateProgressCallback(work->window, total, now, upTotal, upNow);
+}
+
+DWORD WINAPI DownloadThread(void* argument)
+{
+    std::unique_ptr<DownloadWork> work(static_cast<DownloadWork*>(argument));
+    bool ok = work->job->DownloadWithProgress(&WorkerProgress, work.get());
+    // A worker that was stopped reports nothing: a newer one may be running for the same window.
+    if (!Stopped(*work))
+        PostMessageW(work->window, ok ? WM_UPDATE_DONE : WM_UPDATE_FAILED, 0, 0);
+    return 0;
+}
+
+}  // namespace
+
+const CUpdateDlg::MessageEntry CUpdateDlg::kMessages[] = {
+    {WM_CREATE, &CUpdateDlg::OnCreate},
+    {WM_NCDESTROY, &CUpdateDlg::OnNcDestroy},
+    {WM_DIRECTUI_NOTIFY, &CUpdateDlg::OnDirectUINotify},
+    {WM_UPDATE_PROGRESS, &CUpdateDlg::OnProgress},
+    {WM_UPDATE_TRAY, &CUpdateDlg::OnTray},
+    {WM_UPDATE_DONE, &CUpdateDlg::OnDone},
+    {WM_UPDATE_FAILED, &CUpdateDlg::OnFailed},
+};
+
+// Searched in order; the first entry whose pattern matches the control's name and whose code
+// matches the notification runs.
+const CUpdateDlg::NotifyEntry CUpdateDlg::kNotifications[] = {
+    {L"close_btn", DUM_BTNCLICK, &CUpdateDlg::OnHide},
+    {L"install_btn", DUM_BTNCLICK, &CUpdateDlg::OnInstallNow},
+    {L"redownload_btn", DUM_BTNCLICK, &CUpdateDlg::OnDownloadAgain},
+};
+
+CUpdateDlg::CUpdateDlg(const UpdateJob& job, duWindowManager* skin)
+    : CDialog(IDD_UPDATE_DIALOG), job_(job), skin_(skin), tray_()
+{
+    icon_.reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_QUARROW),
+                                              IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED)));
+}
+
+CUpdateDlg::~CUpdateDlg()
+{
+    DeleteTrayIcon();
+    icon_.release();  // shared icons are not destroyed
+}
+
+LRESULT CUpdateDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (const MessageEntry& entry : kMessages) {
+        if (entry.message == message)
+            return (this->*entry.handler)(wParam, lParam);
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CUpdateDlg::OnCreate(WPARAM wParam, LPARAM lParam)
+{
+    if (Default(WM_CREATE, wParam, lParam) == -1)
+        return -1;
+    HWND hwnd = GetSafeHwnd();
+    LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, (exStyle & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
+    AttachSkinWindow(skin_, hwnd, L"update_window");
+    AddTrayIcon();
+    StartDownload();
+    return 0;
+}
+
+BOOL CUpdateDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    HWND hwnd = GetSafeHwnd();
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
+    return TRUE;
+}
+
+LRESULT CUpdateDlg::OnNcDestroy(WPARAM wParam, LPARAM lParam)
+{
+    DeleteTrayIcon();
+    return Default(WM_NCDESTROY, wParam, lParam);
+}
+
+void CUpdateDlg::AddTrayIcon()
+{
+    tray_ = NOTIFYICONDATAW();
+    tray_.cbSize = sizeof(tray_);
+    tray_.hWnd = GetSafeHwnd();
+    tray_.uID = kTrayIconId;
+    tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    tray_.uCallbackMessage = WM_UPDATE_TRAY;
+    tray_.hIcon = icon_.get();
+    wcsncpy(tray_.szTip, kTrayTip, 127);
+    Shell_NotifyIconW(NIM_ADD, &tray_);
+}
+
+void CUpdateDlg::DeleteTrayIcon()
+{
+    if (tray_.hWnd)
+        Shell_NotifyIconW(NIM_DELETE, &tray_);
+}
+
+void CUpdateDlg::StartDownload()
+{
+    StopDownload();
+    SetControlText(L"download_static", kDownloadingText);
+    SetControlVisible(L"download_layout", true);
+    SetControlVisible(L"error_layout", false);
+
+    stopEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    auto work = std::make_unique<DownloadWork>();
+    work->window = GetSafeHwnd();
+    work->job = &job_;
+    HANDLE copy = nullptr;
+    if (!stopEvent_ || !DuplicateHandle(GetCurrentProcess(), stopEvent_.get(), GetCurrentProcess(), &copy, 0,
+                                        FALSE, DUPLICATE_SAME_ACCESS))
+        return;
+    work->stop.reset(copy);
+    worker_.reset(CreateThread(nullptr, 0, &DownloadThread, work.get(), 0, nullptr));
+    if (worker_)
+        work.release();  // the thread owns it now
+}
+
+void CUpdateDlg::StopDownload()
+{
+    if (stopEvent_ && worker_) {
+        SetEvent(stopEvent_.get());
+        // A worker still busy after the wait is left to abort its own transfer; killing a thread
+        // could leave the heap or libcurl locked.
+        WaitForSingleObject(worker_.get(), kStopWaitMs);
+    }
+    worker_.reset();
+    stopEvent_.reset();
+}
+
+void CUpdateDlg::SetControlText(const wchar_t* name, const wchar_t* text)
+{
+    duPlugin* plugin = GetPluginByName(GetSafeHwnd(), name);
+    if (!plugin)
+        return;
+    plugin->SetText(text);
+    Redraw(plugin, FALSE);
+}
+
+void CUpdateDlg::SetControlVisible(const wchar_t* name, bool visible)
+{
+    duPlugin* plugin = GetPluginByName(GetSafeHwnd(), name);
+    if (!plugin)
+        return;
+    plugin->SetVisible(visible ? TRUE : FALSE);
+    Redraw(plugin, FALSE);
+}
+
+LRESULT CUpdateDlg::OnProgress(WPARAM, LPARAM lParam)
+{
+    wchar_t text[256];
+    swprintf(text, 256, kProgressFormat, static_cast<int>(lParam));
+    SetControlText(L"download_static", text);
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnDone(WPARAM, LPARAM)
+{
+    HWND hwnd = GetSafeHwnd();
+    RECT rect = {};
+    GetWindowRect(hwnd, &rect);
+    SetWindowPos(hwnd, HWND_TOP, rect.left, rect.top - kDoneRaise, kDoneWidth, kDoneHeight, SWP_SHOWWINDOW);
+    SetForegroundWindow(hwnd);
+    SetControlVisible(L"install_layout", true);
+    SetControlVisible(L"download_layout", false);
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnFailed(WPARAM, LPARAM)
+{
+    SetControlVisible(L"download_layout", false);
+    SetControlVisible(L"error_layout", true);
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnTray(WPARAM, LPARAM lParam)
+{
+    switch (static_cast<UINT>(lParam)) {
+    case WM_RBUTTONUP: {
+        ShowWindow(GetSafeHwnd(), SW_HIDE);
+        auto* menu = new TrayMenuWnd(skin_);
+        if (!menu->CreateWnd(GetSafeHwnd(), L"", 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, nullptr)) {
+            delete menu;  // never created: no final message deletes it
+            break;
+        }
+        menu->ShowAtCursor(true, true);
+        break;
+    }
+    case WM_LBUTTONUP:
+        ShowInCorner();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnDirectUINotify(WPARAM wParam, LPARAM lParam)
+{
+    auto* plugin = reinterpret_cast<duPlugin*>(wParam);
+    auto* notify = reinterpret_cast<const DuNotify*>(lParam);
+    if (!plugin || !notify || !IsValidPlugin(plugin))
+        return 0;
+    for (const NotifyEntry& entry : kNotifications) {
+        if (entry.code == notify->code && WildcardMatch(entry.pattern, plugin->GetName()))
+            return (this->*entry.handler)(plugin, notify->param1, notify->param2);
+    }
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnHide(duPlugin*, INT_PTR, INT_PTR)
+{
+    ShowWindow(GetSafeHwnd(), SW_HIDE);
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnInstallNow(duPlugin*, INT_PTR, INT_PTR)
+{
+    job_.Launch();
+    ShowWindow(GetSafeHwnd(), SW_HIDE);
+    DestroyWindow();
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnDownloadAgain(duPlugin*, INT_PTR, INT_PTR)
+{
+    StartDownload();
+    return 0;
+}
+
+void CUpdateDlg::ShowInCorner()
+{
+    HWND hwnd = GetSafeHwnd();
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    SetWindowPos(hwnd, HWND_TOP, work.right - client.right, work.bottom - client.bottom, 0, 0,
+                 SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(hwnd);
+}

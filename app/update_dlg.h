@@ -1,0 +1,68 @@
+// CUpdateDlg: the pop-up of the interactive update. It hosts the skin window "update_window",
+// owns the tray icon and one download worker at a time, and reacts to the engine's notifications
+// and to the private messages of update_messages.h.
+#pragma once
+
+#include "dialog.h"
+#include "scoped_handle.h"
+
+#include <shellapi.h>
+
+struct UpdateJob;
+class duPlugin;
+class duWindowManager;
+
+class CUpdateDlg : public CDialog {
+public:
+    // The job and the skin manager belong to the application and outlive the dialog.
+    CUpdateDlg(const UpdateJob& job, duWindowManager* skin);
+    ~CUpdateDlg() override;
+
+    // Moves the window to the bottom-right corner of the work area, shows it, brings it forward.
+    void ShowInCorner();
+    void StartDownload();
+    void StopDownload();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+
+private:
+    using MessageHandler = LRESULT (CUpdateDlg::*)(WPARAM, LPARAM);
+    using NotifyHandler = LRESULT (CUpdateDlg::*)(duPlugin*, INT_PTR, INT_PTR);
+    struct MessageEntry {
+        UINT message;
+        MessageHandler handler;
+    };
+    struct NotifyEntry {
+        const wchar_t* pattern;
+        INT_PTR code;
+        NotifyHandler handler;
+    };
+    static const MessageEntry kMessages[];
+    static const NotifyEntry kNotifications[];
+
+    LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNcDestroy(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDirectUINotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTray(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDone(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFailed(WPARAM wParam, LPARAM lParam);
+
+    LRESULT OnHide(duPlugin* plugin, INT_PTR param1, INT_PTR param2);
+    LRESULT OnInstallNow(duPlugin* plugin, INT_PTR param1, INT_PTR param2);
+    LRESULT OnDownloadAgain(duPlugin* plugin, INT_PTR param1, INT_PTR param2);
+
+    void AddTrayIcon();
+    void DeleteTrayIcon();
+    void SetControlText(const wchar_t* name, const wchar_t* text);
+    void SetControlVisible(const wchar_t* name, bool visible);
+
+    const UpdateJob& job_;
+    duWindowManager* skin_;
+    ScopedIcon icon_;
+    NOTIFYICONDATAW tray_;
+    ScopedHandle worker_;
+    ScopedHandle stopEvent_;
+};

@@ -1,0 +1,150 @@
+// bench-startup: the whole no-update run of the update program (process start to exit, against
+// the loopback test server on its compiled-in address) next to bare-post, a minimal program that
+// only sends the same POST, both started the same way in the same run; medians and their ratio
+// (target: at most 1.3). Then the time from process start to the pop-up shown in its corner in
+// the interactive mode.
+//   bench-startup [runs]     (QuarrowUpdate.exe and bare-post.exe beside it)
+#include "test_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+bool StartProgram(const wchar_t* program, PROCESS_INFORMATION& info)
+{
+    std::wstring commandLine = program;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    return CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &info) != FALSE;
+}
+
+void Close(PROCESS_INFORMATION& info)
+{
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
+// Start to exit of one run, in milliseconds; negative when it could not run.
+double TimeRun(const wchar_t* program)
+{
+    PROCESS_INFORMATION info = {};
+    Clock::time_point start = Clock::now();
+    if (!StartProgram(program, info))
+        return -1;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    double ms = Milliseconds(Clock::now() - start);
+    Close(info);
+    return ms;
+}
+
+struct PopUp {
+    DWORD pid;
+    bool inCorner;
+};
+
+BOOL CALLBACK FindPopUp(HWND hwnd, LPARAM argument)
+{
+    auto* popUp = reinterpret_cast<PopUp*>(argument);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != popUp->pid || !IsWindowVisible(hwnd))
+        return TRUE;
+    RECT work = {}, rect = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(hwnd, &rect);
+    if (rect.right == work.right && rect.bottom == work.bottom) {
+        popUp->inCorner = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Start to the pop-up standing in its corner (it is painted while it is attached, before it moves).
+double TimeToPopUp()
+{
+    PROCESS_INFORMATION info = {};
+    Clock::time_point start = Clock::now();
+    if (!StartProgram(L"QuarrowUpdate.exe", info))
+        return -1;
+    PopUp popUp = {info.dwProcessId, false};
+    double ms = -1;
+    while (WaitForSingleObject(info.hProcess, 1) == WAIT_TIMEOUT) {
+        EnumWindows(&FindPopUp, reinterpret_cast<LPARAM>(&popUp));
+        if (popUp.inCorner) {
+            ms = Milliseconds(Clock::now() - start);
+            break;
+        }
+    }
+    TerminateProcess(info.hProcess, 0);
+    WaitForSingleObject(info.hProcess, 5000);
+    Close(info);
+    return ms;
+}
+
+Route Answer(const char* version, const char* type)
+{
+    Route route;
+    route.path = "/api/check_update.php";
+    route.reply.body = std::string("{\"version_number\":\"") + version + "\",\"version_explain\":\"\",\"update_type\":\"" +
+                       type + "\",\"file_32\":\"http://127.0.0.1:$PORT/files/setup.exe\"}";
+    return route;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    TestServer server;
+    server.SetRoutes({Answer("2.0.51.2510", "1")});
+    if (!server.Start(28080)) {
+        std::fprintf(stderr, "port 28080 is taken\n");
+        return 1;
+    }
+
+    // Alternate the two programs so that machine noise hits both alike; one warm-up each.
+    TimeRun(L"QuarrowUpdate.exe");
+    TimeRun(L"bare-post.exe");
+    std::vector<double> program, bare;
+    for (int i = 0; i < runs; ++i) {
+        program.push_back(TimeRun(L"QuarrowUpdate.exe"));
+        bare.push_back(TimeRun(L"bare-post.exe"));
+    }
+    double programMs = Median(program), bareMs = Median(bare);
+    std::printf("no-update run (median of %d): update program %.1f ms, bare POST program %.1f ms, ratio %.2f "
+                "(target <= 1.3)\n",
+                runs, programMs, bareMs, bareMs > 0 ? programMs / bareMs : 0.0);
+
+    Route package;
+    package.path = "/files/setup.exe";
+    package.reply.generatedBytes = 1000000;
+    package.reply.chunk = ByteAmount{1, true};
+    package.reply.delayMs = 100;
+    server.SetRoutes({Answer("2.0.52.0", "1"), package});
+    std::vector<double> popUp;
+    for (int i = 0; i < std::max(3, runs / 3); ++i)
+        popUp.push_back(TimeToPopUp());
+    std::printf("interactive: process start to the pop-up in its corner, median of %zu: %.1f ms\n", popUp.size(),
+                Median(popUp));
+    server.Stop();
+    return 0;
+}

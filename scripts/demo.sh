@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The update client's three run modes, end to end under Wine on a virtual display, against the
+# test update server on loopback, with the fake installer as the package:
+#   1. interactive update: the pop-up downloads with a climbing percentage, the first attempt is
+#      cut (error view), the tray menu is opened, the retry completes, "install now" starts the
+#      installer; screenshots of each view are saved;
+#   2. silent update (type 2): no window, the installer starts with "/s";
+#   3. no update: the program ends without showing anything.
+# Usage: scripts/demo.sh            (sets the machine up and builds on its first run)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+eval "$("$root/scripts/build.sh")"
+
+demo=$QUARROW_BUILD/demo
+shots=$demo/screenshots
+port=28080  # the test and demo builds point the program at 127.0.0.1:28080
+rm -rf "$demo"
+mkdir -p "$demo/www" "$shots"
+
+export WINEPREFIX=$demo/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
+cp -a "$QUARROW_WINE_TEMPLATE" "$WINEPREFIX"
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# A display of our own.
+for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+say() { printf '%s\n' "$*"; }
+app=$QUARROW_BUILD/app/QuarrowUpdate.exe
+cp "$QUARROW_BUILD/tools/fake_installer/fake-installer.exe" "$demo/www/QuarrowSetup.exe"
+update_folder=$(winepath -u "$(wine cmd /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')")/Quarrow/Update
+record=$update_folder/QuarrowSetup.record.txt
+
+start_server() {  # reply script text on stdin
+    cat >"$demo/replies.txt"
+    wine "$QUARROW_BUILD/tools/test_server/quarrow-test-server.exe" --port "$port" \
+        --script "$(winepath -w "$demo/replies.txt")" >>"$demo/server.log" 2>&1 &
+    server=$!
+    pids+=("$server")
+    for _ in $(seq 100); do grep -q listening "$demo/server.log" 2>/dev/null && return; sleep 0.1; done
+    say "the test server did not start"; exit 1
+}
+stop_server() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; : >"$demo/server.log"; }
+
+# The update window: the X window of the program that is 198 (or 201) pixels wide.
+window_geometry() {
+    xwininfo -root -tree 2>/dev/null | awk '/"quarrowupdate.exe"/ && ($0 ~ /198x80|201x90/) { print $(NF-1); exit }'
+}
+wait_window() {
+    for _ in $(seq 150); do
+        geometry=$(window_geometry)
+        [ -n "$geometry" ] && { win_x=${geometry#*+}; win_y=${win_x#*+}; win_x=${win_x%%+*}; return; }
+        sleep 0.1
+    done
+    say "the update window did not appear"; exit 1
+}
+shoot() {  # name: the whole screen and the window's corner of it
+    import -window root "$shots/$1-screen.png"
+    convert "$shots/$1-screen.png" -crop 240x130+$((win_x - 20))+$((win_y - 30)) +repage "$shots/$1.png"
+}
+click_window() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }
+record_line() { iconv -f UTF-16LE -t UTF-8 "$record" 2>/dev/null | tr -d '\r\357\273\277' | grep "^$1=" | tail -n 1; }
+wait_record() {
+    for _ in $(seq 100); do [ -s "$record" ] && return; sleep 0.1; done
+    say "the installer did not start"; exit 1
+}
+wait_exit() {  # pid, seconds
+    for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+
+say "== 1. interactive update"
+start_server <<EOF
+[reply]
+path = /api/check_update.php
+body = {"version_number":"2.0.52.0","version_explain":"Quarrow 2.0.52","update_type":"1","file_32":"http://127.0.0.1:\$PORT/files/QuarrowSetup.exe"}
+# The first attempt is cut at 40 %; the retry completes.
+[reply]
+path = /files/QuarrowSetup.exe
+times = 1
+body-file = www/QuarrowSetup.exe
+chunk = 1%
+delay = 60
+cut-after = 40%
+[reply]
+path = /files/QuarrowSetup.exe
+body-file = www/QuarrowSetup.exe
+chunk = 1%
+delay = 40
+EOF
+rm -f "$record"
+wine "$app" &
+app_pid=$!
+pids+=("$app_pid")
+wait_window
+say "the pop-up opened at $geometry (bottom-right corner of the work area)"
+sleep 1.4
+shoot 1-downloading
+sleep 3.5
+shoot 2-failed
+say "the first download was cut: error view with the retry button"
+
+# The tray icon sits in Wine's system tray window at the top-left of the virtual screen.
+xdotool mousemove 13 33 click 3
+sleep 1
+import -window root "$shots/3-tray-menu-screen.png"
+convert "$shots/3-tray-menu-screen.png" -crop 300x120+0+0 +repage "$shots/3-tray-menu.png"
+say "right click on the tray icon: the update window hides and the tray menu opens"
+xdotool mousemove 600 500 click 1   # a click elsewhere closes the menu
+sleep 0.5
+xdotool mousemove 13 33 click 1     # a left click shows the pop-up again
+sleep 0.7
+wait_window
+click_window 103 49                 # "重新下载"
+sleep 2.5
+shoot 4-retry
+sleep 4
+wait_window
+shoot 5-downloaded
+say "the download completed: install view at $geometry (201 x 90, 10 pixels higher)"
+click_window 155 74                 # "立即安装"
+wait_record
+if wait_exit "$app_pid" 10; then say "the update client ended after starting the installer"; else say "the update client is still running"; fi
+say "the installer was started with: $(record_line command-line)"
+stop_server
+
+say "== 2. silent update (type 2)"
+start_server <<EOF
+[reply]
+path = /api/check_update.php
+body = {"version_number":"2.0.52.0","version_explain":"Quarrow 2.0.52","update_type":"2","file_32":"http://127.0.0.1:\$PORT/files/QuarrowSetup.exe"}
+[reply]
+path = /files/QuarrowSetup.exe
+body-file = www/QuarrowSetup.exe
+EOF
+rm -f "$record"
+wine "$app" &
+app_pid=$!
+wait_record
+wait_exit "$app_pid" 20 || true
+[ -n "$(window_geometry)" ] && say "unexpected: a window is open"
+say "silent update: no window; the installer was started with: $(record_line command-line)"
+stop_server
+
+say "== 3. no update"
+start_server <<EOF
+[reply]
+path = /api/check_update.php
+body = {"version_number":"2.0.51.2510","version_explain":"","update_type":"1","file_32":"http://127.0.0.1:\$PORT/files/QuarrowSetup.exe"}
+EOF
+rm -f "$record"
+start=$(date +%s%N)
+wine "$app" &
+app_pid=$!
+shown=no
+while kill -0 "$app_pid" 2>/dev/null; do [ -n "$(window_geometry)" ] && shown=yes; sleep 0.05; done
+say "no update: the program ended after $(( ($(date +%s%N) - start) / 1000000 )) ms; window shown: $shown; installer started: $([ -e "$record" ] && echo yes || echo no)"
+stop_server
+
+say "screenshots: $shots"
+ls "$shots"/*.png | grep -v -- -screen | sed 's/^/  /'

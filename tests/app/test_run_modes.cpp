@@ -1,0 +1,325 @@
+// The update program as a user meets it: started as its own process against the loopback test
+// server at the compiled-in address, watched from outside (its windows, the installer it starts,
+// its exit) and driven with real input and the shell's tray callback.
+#include "data_folders.h"
+#include "test_files.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned short kServerPort = 28080;  // the test build's compiled-in update server
+constexpr UINT kTrayMessage = 5121;           // WM_UPDATE_TRAY
+constexpr WPARAM kTrayIconId = 128;
+
+struct Program {
+    PROCESS_INFORMATION info = {};
+    ~Program()
+    {
+        if (info.hProcess) {
+            TerminateProcess(info.hProcess, 1);
+            WaitForSingleObject(info.hProcess, 5000);
+            CloseHandle(info.hProcess);
+            CloseHandle(info.hThread);
+        }
+    }
+    bool Start()
+    {
+        wchar_t commandLine[] = L"QuarrowUpdate.exe";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        return CreateProcessW(L"QuarrowUpdate.exe", commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &info) != FALSE;
+    }
+    bool WaitExit(DWORD ms) const { return WaitForSingleObject(info.hProcess, ms) == WAIT_OBJECT_0; }
+    bool Running() const { return !WaitExit(0); }
+};
+
+struct FoundWindows {
+    DWORD pid;
+    const wchar_t* className;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM argument)
+{
+    auto* found = reinterpret_cast<FoundWindows*>(argument);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t className[64] = {};
+    GetClassNameW(hwnd, className, 64);
+    if (pid == found->pid && IsWindowVisible(hwnd) && (!found->className || wcscmp(className, found->className) == 0))
+        found->windows.push_back(hwnd);
+    return TRUE;
+}
+
+// Visible top-level windows of the process (of one class, when given).
+std::vector<HWND> VisibleWindows(DWORD pid, const wchar_t* className = nullptr)
+{
+    FoundWindows found = {pid, className, {}};
+    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
+
+// The update window (the dialog), visible or not.
+HWND UpdateWindow(DWORD pid)
+{
+    HWND hwnd = nullptr;
+    while ((hwnd = FindWindowExW(nullptr, hwnd, L"#32770", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == pid)
+            return hwnd;
+    }
+    return nullptr;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+void ClickAt(int x, int y, bool right = false)
+{
+    SetCursorPos(x, y);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &inputs[0], sizeof(INPUT));
+    Sleep(60);
+    SendInput(1, &inputs[1], sizeof(INPUT));
+}
+
+void ClickInWindow(HWND hwnd, int x, int y)
+{
+    RECT rect = {};
+    GetWindowRect(hwnd, &rect);
+    ClickAt(rect.left + x, rect.top + y);
+}
+
+std::string Answer(const char* version, const char* type)
+{
+    return std::string("{\"version_number\":\"") + version + "\",\"version_explain\":\"note\",\"update_type\":\"" +
+           type + "\",\"file_32\":\"http://127.0.0.1:$PORT/files/QuarrowSetup.exe\"}";
+}
+
+class RunModesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
+        updateFolder = GetUpdateFolder();
+        record = updateFolder + L"\\QuarrowSetup.record.txt";
+        DeleteFileW(record.c_str());
+        DeleteFileW((updateFolder + L"\\QuarrowSetup.exe").c_str());
+    }
+    void TearDown() override
+    {
+        server.Stop();
+        DeleteFileW(record.c_str());
+        SetEnvironmentVariableW(L"QUARROW_FAKE_INSTALLER_WAIT_MS", nullptr);
+    }
+    void Serve(const std::string& answer, int packageDelayMs = 0)
+    {
+        Route check;
+        check.path = "/api/check_update.php";
+        check.reply.body = answer;
+        Route package;
+        package.path = "/files/QuarrowSetup.exe";
+        package.reply.body.assign(installer.begin(), installer.end());
+        if (packageDelayMs) {
+            package.reply.chunk = ByteAmount{1, true};
+            package.reply.delayMs = packageDelayMs;
+        }
+        server.SetRoutes({check, package});
+        ASSERT_TRUE(server.Start(kServerPort)) << "port " << kServerPort << " is taken";
+    }
+    std::wstring RecordText() const
+    {
+        std::vector<char> bytes;
+        if (!ReadFileBytes(record, bytes))
+            return std::wstring();
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    }
+    std::wstring PackageCommandLine(const wchar_t* arguments) const
+    {
+        return L"command-line=\"" + updateFolder + L"\\QuarrowSetup.exe\" " + arguments + L"\r\n";
+    }
+
+    std::vector<char> installer;
+    std::wstring updateFolder;
+    std::wstring record;
+    TestServer server;
+};
+
+TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
+{
+    const struct {
+        const char* name;
+        std::string answer;  // empty: nothing listens
+    } cases[] = {
+        {"equal version", Answer("2.0.51.2510", "1")},
+        {"older version", Answer("2.0.50.9999", "1")},
+        {"silent type but not newer", Answer("2.0.51.2510", "2")},
+        {"broken answer", "{\"version_number\": 2.0.52"},
+        {"unreachable server", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.answer.empty())
+            Serve(c.answer);
+        Program program;
+        ASSERT_TRUE(program.Start());
+        bool shown = false;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                shown = shown || !VisibleWindows(program.info.dwProcessId).empty();
+                return !program.Running();
+            },
+            20000));
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(L"", RecordText());
+        server.Stop();
+    }
+}
+
+TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
+{
+    SetEnvironmentVariableW(L"QUARROW_FAKE_INSTALLER_WAIT_MS", L"4000");
+    Serve(Answer("2.0.52.0", "2"));
+    Program program;
+    ASSERT_TRUE(program.Start());
+    bool shown = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shown = shown || !VisibleWindows(program.info.dwProcessId).empty();
+            return !program.Running();
+        },
+        20000));
+    EXPECT_FALSE(shown);
+    std::wstring text;
+    ASSERT_TRUE(WaitFor([&] { return !(text = RecordText()).empty(); }, 5000));
+    EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L"/s")));
+    EXPECT_EQ(std::wstring::npos, text.find(L"exited"));  // the updater did not wait for it
+    // The running installer holds its file; let it finish before the next test downloads again.
+    EXPECT_TRUE(WaitFor([&] { return RecordText().find(L"exited") != std::wstring::npos; }, 15000));
+}
+
+TEST_F(RunModesTest, InteractiveUpdateOpensThePopUpInTheCorner)
+{
+    for (const char* type : {"1", "0", "7"}) {
+        SCOPED_TRACE(type);
+        Serve(Answer("2.0.52.0", type), 200);
+        Program program;
+        ASSERT_TRUE(program.Start());
+        HWND hwnd = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                hwnd = UpdateWindow(program.info.dwProcessId);
+                return hwnd && IsWindowVisible(hwnd);
+            },
+            20000));
+        RECT work = {};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        RECT rect = {};
+        // Creation shows the window where the skin centres it; start-up then moves it.
+        WaitFor([&] { return GetWindowRect(hwnd, &rect) && rect.left == work.right - 198; }, 5000);
+        EXPECT_EQ(work.right - 198, rect.left);
+        EXPECT_EQ(work.bottom - 80, rect.top);
+        EXPECT_EQ(198, rect.right - rect.left);
+        EXPECT_EQ(80, rect.bottom - rect.top);
+        LONG exStyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
+        EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);  // no taskbar button
+        EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+        EXPECT_TRUE(exStyle & WS_EX_LAYERED);
+        EXPECT_TRUE(program.Running());
+        server.Stop();
+    }
+}
+
+TEST_F(RunModesTest, InstallNowStartsTheInstallerWithoutArgumentsAndEnds)
+{
+    Serve(Answer("2.0.52.0", "1"));
+    Program program;
+    ASSERT_TRUE(program.Start());
+    HWND hwnd = nullptr;
+    RECT rect = {};
+    // The finished download shows the install view: 201 x 90.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            hwnd = UpdateWindow(program.info.dwProcessId);
+            return hwnd && GetWindowRect(hwnd, &rect) && rect.right - rect.left == 201 && IsWindowVisible(hwnd);
+        },
+        20000));
+    Sleep(200);
+    ClickInWindow(hwnd, 155, 74);  // "立即安装"
+    EXPECT_TRUE(program.WaitExit(10000));
+    std::wstring text;
+    ASSERT_TRUE(WaitFor([&] { return !(text = RecordText()).empty(); }, 5000));
+    EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L""))) << std::string(text.begin(), text.end());
+}
+
+TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
+{
+    Serve(Answer("2.0.52.0", "1"), 300);  // a download that is still running at the end
+    Program program;
+    ASSERT_TRUE(program.Start());
+    DWORD pid = program.info.dwProcessId;
+    HWND hwnd = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hwnd = UpdateWindow(pid)) && IsWindowVisible(hwnd); }, 20000));
+
+    // A right click near the bottom-right corner: the menu opens above the cursor, pushed left.
+    // The pop-up measures against the full-screen client size, which may differ from the screen.
+    int fullWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+    int fullHeight = GetSystemMetrics(SM_CYFULLSCREEN);
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 20, GetSystemMetrics(SM_CYSCREEN) - 10);
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    ASSERT_GT(cursor.x + 104, fullWidth);
+    ASSERT_GT(cursor.y + 31, fullHeight);
+    PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
+    std::vector<HWND> menus;
+    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    RECT menu = {};
+    GetWindowRect(menus[0], &menu);
+    EXPECT_EQ(fullWidth - 104, menu.left);
+    EXPECT_EQ(cursor.y - 31, menu.top);
+    EXPECT_EQ(104, menu.right - menu.left);
+    EXPECT_EQ(31, menu.bottom - menu.top);
+
+    // A click elsewhere (on another program's window) closes it; the update window stays hidden.
+    HWND other = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ClickAt(200, 200);
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(pid, L"TrayMenuWnd").empty(); }, 5000));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_TRUE(program.Running());
+    DestroyWindow(other);
+
+    // A left click on the icon shows the pop-up again; a new menu's "退出" ends the program
+    // during the download.
+    PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_LBUTTONUP);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 5000));
+    SetCursorPos(400, 400);
+    PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
+    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
+    Sleep(200);
+    ClickInWindow(menus[0], 50, 15);
+    EXPECT_TRUE(program.WaitExit(10000));
+    EXPECT_EQ(L"", RecordText());  // nothing was installed
+}
+
+}  // namespace

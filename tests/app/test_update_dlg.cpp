@@ -1,0 +1,280 @@
+// The update window in this process with the real embedded skin, downloading from the loopback
+// test server: its three views, the percentage text, hiding and showing, install now, and the
+// notification table.
+#include "update_dlg.h"
+#include "update_job.h"
+#include "update_messages.h"
+
+#include "download.h"
+#include "du_engine.h"
+#include "du_notify.h"
+#include "du_plugin.h"
+#include "du_window_manager.h"
+#include "skin_archive.h"
+#include "test_files.h"
+#include "test_server.h"
+#include "win_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kDownloading[] = L"澜羽更新正在下载...";
+
+std::wstring Widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// Pumps this thread's messages until done() holds or the time is up; after each dispatched message
+// onMessage (if any) runs.
+template <typename Done, typename OnMessage>
+bool PumpUntil(Done done, DWORD timeoutMs, OnMessage onMessage)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                continue;  // recorded by the tests that expect it through PeekMessage below
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            onMessage();
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+template <typename Done>
+bool PumpUntil(Done done, DWORD timeoutMs)
+{
+    return PumpUntil(done, timeoutMs, [] {});
+}
+
+class UpdateDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitDirectUI();
+        skin = LoadSkinFromMemory(kSkinArchive, static_cast<int>(kSkinArchiveSize));
+        ASSERT_NE(nullptr, skin);
+        ASSERT_TRUE(server.Start());
+        ResetPostedPercentage();
+        job.version = L"2.0.52.0";
+        job.updateType = 1;
+        job.url = Widen(server.BaseUrl()) + L"/files/setup.exe";
+        job.packagePath = folder.File(L"setup.exe");
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->DestroyWindow();
+        delete dialog;
+        // A stopped or finished worker may still hold the server for a moment.
+        server.Stop();
+        ReleaseSkin(skin);
+        UninitDirectUI();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    // A package of the given size, sent in 1 % steps.
+    static Route Package(uint64_t size, int delayMs, int cutPercent = 0, int times = 0)
+    {
+        Route route;
+        route.path = "/files/setup.exe";
+        route.times = times;
+        route.reply.generatedBytes = size;
+        route.reply.chunk = ByteAmount{1, true};
+        route.reply.delayMs = delayMs;
+        if (cutPercent) {
+            route.reply.ending = Reply::Ending::Cut;
+            route.reply.endAfter = ByteAmount{static_cast<uint64_t>(cutPercent), true};
+        }
+        return route;
+    }
+
+    void Open()
+    {
+        dialog = new CUpdateDlg(job, skin);
+        ASSERT_TRUE(dialog->Create(nullptr));
+        dialog->ShowInCorner();
+        hwnd = dialog->GetSafeHwnd();
+    }
+    duPlugin* Control(const wchar_t* name) const { return GetPluginByName(hwnd, name); }
+    std::wstring Text(const wchar_t* name) const
+    {
+        duPlugin* plugin = Control(name);
+        return plugin && plugin->GetText() ? plugin->GetText() : L"<missing>";
+    }
+    bool Visible(const wchar_t* name) const
+    {
+        duPlugin* plugin = Control(name);
+        return plugin && plugin->IsVisible();
+    }
+    std::string View() const
+    {
+        std::string view;
+        for (const wchar_t* name : {L"download_layout", L"error_layout", L"install_layout"})
+            view += Visible(name) ? "1" : "0";
+        return view;  // downloading "100" (the error layout starts visible, hidden at once), failed "010", done "001"
+    }
+    // The percentages shown by download_static while pumping until the view is no longer downloading.
+    std::vector<int> PercentagesUntilDone(DWORD timeoutMs)
+    {
+        std::vector<int> shown;
+        std::wstring last;
+        auto sample = [&] {
+            std::wstring text = Text(L"download_static");
+            if (text == last)
+                return;
+            last = text;
+            int value = 0;
+            if (swscanf(text.c_str(), L"澜羽更新正在下载...%d%%", &value) == 1)
+                shown.push_back(value);
+        };
+        EXPECT_TRUE(PumpUntil([&] { return View() != "100"; }, timeoutMs, sample));
+        return shown;
+    }
+
+    static bool StrictlyRising(const std::vector<int>& values)
+    {
+        for (size_t i = 1; i < values.size(); ++i) {
+            if (values[i] <= values[i - 1])
+                return false;
+        }
+        return true;
+    }
+
+    CWinApp app;  // the framework's application object (the dialog is not its main window here)
+    duWindowManager* skin = nullptr;
+    TestServer server;
+    TempFolder folder;
+    UpdateJob job;
+    CUpdateDlg* dialog = nullptr;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(UpdateDlgTest, DownloadShowsClimbingPercentageThenTheInstallView)
+{
+    server.SetRoutes({Package(200000, 15)});
+    Open();
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);  // no taskbar button
+    EXPECT_FALSE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ("100", View());
+
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT before = {};
+    GetWindowRect(hwnd, &before);
+    EXPECT_EQ(work.right - 198, before.left);
+    EXPECT_EQ(work.bottom - 80, before.top);
+
+    // The close button only hides the window; the download goes on.
+    LRESULT result = 0;
+    DuNotify click = {DUM_BTNCLICK, 0, 0};
+    result = SendMessageW(hwnd, WM_DIRECTUI_NOTIFY, reinterpret_cast<WPARAM>(Control(L"close_btn")),
+                          reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(0, result);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+
+    std::vector<int> shown = PercentagesUntilDone(30000);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(StrictlyRising(shown));
+    EXPECT_EQ(100, shown.back());
+    EXPECT_GT(shown.front(), 0);
+
+    // The finished download shows the window again, 10 pixels higher, 201 x 90.
+    EXPECT_EQ("001", View());
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    RECT after = {};
+    GetWindowRect(hwnd, &after);
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.top - 10, after.top);
+    EXPECT_EQ(201, after.right - after.left);
+    EXPECT_EQ(90, after.bottom - after.top);
+    EXPECT_EQ(L"更新下载完成，下次启动时安装", Text(L"install_static"));
+}
+
+TEST_F(UpdateDlgTest, FailureShowsRetryWhichWaitsForTheEarlierHighest)
+{
+    server.SetRoutes({Package(200000, 10, 40, 1), Package(200000, 10)});
+    Open();
+    std::vector<int> first = PercentagesUntilDone(30000);
+    EXPECT_EQ("010", View());
+    ASSERT_FALSE(first.empty());
+    int highest = first.back();
+    EXPECT_LE(highest, 40);
+    EXPECT_EQ(L"下载失败！", Text(L"download_error"));
+    EXPECT_EQ(L"重新下载", Text(L"redownload_btn"));
+
+    DuNotify click = {DUM_BTNCLICK, 0, 0};
+    SendMessageW(hwnd, WM_DIRECTUI_NOTIFY, reinterpret_cast<WPARAM>(Control(L"redownload_btn")),
+                 reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ("100", View());
+    EXPECT_EQ(kDownloading, Text(L"download_static"));  // no percentage yet
+    std::vector<int> second = PercentagesUntilDone(30000);
+    EXPECT_EQ("001", View());
+    ASSERT_FALSE(second.empty());
+    EXPECT_GT(second.front(), highest);  // nothing shown up to the earlier attempt's highest
+    EXPECT_EQ(100, second.back());
+}
+
+TEST_F(UpdateDlgTest, OtherNotificationsChangeNothing)
+{
+    server.SetRoutes({Package(200000, 50)});
+    Open();
+    const struct {
+        const wchar_t* control;
+        INT_PTR code;
+    } cases[] = {
+        {L"close_btn", DUM_MOUSEIN},        // a mouse-in of the close button
+        {L"install_btn", DUM_MOUSELDOWN},   // a press, not a click
+        {L"download_static", DUM_BTNCLICK}, // a name the table does not know
+    };
+    for (const auto& c : cases) {
+        DuNotify notify = {c.code, 1, 2};
+        EXPECT_EQ(0, SendMessageW(hwnd, WM_DIRECTUI_NOTIFY, reinterpret_cast<WPARAM>(Control(c.control)),
+                                  reinterpret_cast<LPARAM>(&notify)));
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_EQ("100", View());
+    }
+}
+
+TEST_F(UpdateDlgTest, InstallNowStartsTheInstallerWithoutArgumentsAndQuits)
+{
+    std::vector<char> installer;
+    ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
+    Route route;
+    route.path = "/files/setup.exe";
+    route.reply.body.assign(installer.begin(), installer.end());
+    server.SetRoutes({route});
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return View() == "001"; }, 30000));
+
+    DuNotify click = {DUM_BTNCLICK, 0, 0};
+    SendMessageW(hwnd, WM_DIRECTUI_NOTIFY, reinterpret_cast<WPARAM>(Control(L"install_btn")),
+                 reinterpret_cast<LPARAM>(&click));
+    EXPECT_FALSE(IsWindow(hwnd));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(0u, msg.wParam);
+
+    std::wstring record = folder.File(L"setup.record.txt");
+    std::vector<char> bytes;
+    for (int i = 0; i < 200 && !ReadFileBytes(record, bytes); ++i)
+        Sleep(25);
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + job.packagePath + L"\" \r\n"))
+        << std::string(text.begin(), text.end());
+}
+
+}  // namespace
