@@ -36,6 +36,7 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xsetroot -solid '#4a6f95'  # a desktop colour, so the pop-up's soft edge shows in the screenshots
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
@@ -56,14 +57,23 @@ start_server() {  # reply script text on stdin
 }
 stop_server() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; : >"$demo/server.log"; }
 
-# The update window: the X window of the program that is 198 (or 201) pixels wide.
+# The update window: the mapped X window of the program that is 198 (or 201) pixels wide, once it
+# stands in the right half of the screen (creation shows it centred; start-up then moves it).
 window_geometry() {
-    xwininfo -root -tree 2>/dev/null | awk '/"quarrowupdate.exe"/ && ($0 ~ /198x80|201x90/) { print $(NF-1); exit }'
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | awk '/"quarrowupdate.exe"/ && ($0 ~ /198x80|201x90/) { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        xwininfo -root -tree | awk -v id="$id" '$1 == id { print $(NF-1); exit }'
+        return
+    done
 }
 wait_window() {
     for _ in $(seq 150); do
         geometry=$(window_geometry)
-        [ -n "$geometry" ] && { win_x=${geometry#*+}; win_y=${win_x#*+}; win_x=${win_x%%+*}; return; }
+        if [ -n "$geometry" ]; then
+            win_x=${geometry#*+}; win_y=${win_x#*+}; win_x=${win_x%%+*}
+            [ "$win_x" -gt 640 ] && return
+        fi
         sleep 0.1
     done
     say "the update window did not appear"; exit 1
@@ -120,7 +130,7 @@ sleep 1
 import -window root "$shots/3-tray-menu-screen.png"
 convert "$shots/3-tray-menu-screen.png" -crop 300x120+0+0 +repage "$shots/3-tray-menu.png"
 say "right click on the tray icon: the update window hides and the tray menu opens"
-xdotool mousemove 600 500 click 1   # a click elsewhere closes the menu
+xdotool mousemove 120 10 click 1    # a click elsewhere (on the tray's own window) closes the menu
 sleep 0.5
 xdotool mousemove 13 33 click 1     # a left click shows the pop-up again
 sleep 0.7
