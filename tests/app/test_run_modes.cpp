@@ -210,7 +210,7 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
         20000));
     EXPECT_FALSE(shown);
     std::wstring text;
-    ASSERT_TRUE(WaitFor([&] { return !(text = RecordText()).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
     EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L"/s")));
     EXPECT_EQ(std::wstring::npos, text.find(L"exited"));  // the updater did not wait for it
     // The running installer holds its file; let it finish before the next test downloads again.
@@ -267,7 +267,7 @@ TEST_F(RunModesTest, InstallNowStartsTheInstallerWithoutArgumentsAndEnds)
     ClickInWindow(hwnd, 155, 74);  // "立即安装"
     EXPECT_TRUE(program.WaitExit(10000));
     std::wstring text;
-    ASSERT_TRUE(WaitFor([&] { return !(text = RecordText()).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
     EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L""))) << std::string(text.begin(), text.end());
 }
 

@@ -268,11 +268,15 @@ TEST_F(UpdateDlgTest, InstallNowStartsTheInstallerWithoutArgumentsAndQuits)
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(0u, msg.wParam);
 
+    // The installer creates its record, then writes it: wait for a whole first line.
     std::wstring record = folder.File(L"setup.record.txt");
-    std::vector<char> bytes;
-    for (int i = 0; i < 200 && !ReadFileBytes(record, bytes); ++i)
+    std::wstring text;
+    for (int i = 0; i < 200 && text.find(L"\r\n") == std::wstring::npos; ++i) {
         Sleep(25);
-    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        std::vector<char> bytes;
+        if (ReadFileBytes(record, bytes))
+            text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    }
     EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + job.packagePath + L"\" \r\n"))
         << std::string(text.begin(), text.end());
 }
