@@ -5,6 +5,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 
 std::wstring Utf8ToWide(const char* text)
@@ -64,4 +65,23 @@ const TiXmlElement* FindWindowTemplate(const TiXmlDocument& document, const wcha
             return window;
     }
     return nullptr;
+}
+
+std::vector<std::wstring> ListWindowTemplates(const TiXmlDocument& document)
+{
+    std::vector<std::wstring> names;
+    const TiXmlElement* root = document.FirstChildElement("directui");
+    const TiXmlElement* control = root ? root->FirstChildElement("ducontrol") : nullptr;
+    if (!control)
+        return names;
+    for (const TiXmlElement* window = control->FirstChildElement("duwindow"); window;
+         window = window->NextSiblingElement("duwindow")) {
+        const char* own = window->Attribute("name");
+        if (!own)
+            continue;
+        std::wstring name = Utf8ToWide(own);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -20,6 +21,9 @@ const TiXmlElement* FindSkinTheme(const TiXmlDocument& document);
 // The first "duwindow" of the first "ducontrol" of the first top-level "directui" whose "name"
 // equals name exactly (tags and name case-sensitive); null when none or name is null.
 const TiXmlElement* FindWindowTemplate(const TiXmlDocument& document, const wchar_t* name);
+// The names FindWindowTemplate finds, in document order: each "name" of a "duwindow" of that first
+// "ducontrol" once (a repeated name stands for its first template; nameless ones are left out).
+std::vector<std::wstring> ListWindowTemplates(const TiXmlDocument& document);
 
 // Attribute and tag text of the parsed description; null gives the empty string.
 std::wstring Utf8ToWide(const char* text);

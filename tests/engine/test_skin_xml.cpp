@@ -50,6 +50,12 @@ TEST(SkinXmlTest, TemplatesAreFoundByExactTagAndName)
     for (const wchar_t* missing : {L"Update_Window", L"update_window ", L"tray", L"", L"window"})
         EXPECT_EQ(nullptr, FindWindowTemplate(document, missing)) << testing::PrintToString(std::wstring(missing));
     EXPECT_EQ(nullptr, FindWindowTemplate(document, nullptr));
+
+    // The list names exactly what can be found, each once.
+    const std::vector<std::wstring> listed = ListWindowTemplates(document);
+    EXPECT_EQ((std::vector<std::wstring>{L"update_window", L"traymenu_window"}), listed);
+    for (const std::wstring& name : listed)
+        EXPECT_NE(nullptr, FindWindowTemplate(document, name.c_str()));
 }
 
 TEST(SkinXmlTest, BrokenDescriptionsKeepWhatParsedBeforeTheError)
@@ -67,6 +73,9 @@ TEST(SkinXmlTest, BrokenDescriptionsKeepWhatParsedBeforeTheError)
     EXPECT_NE(nullptr, FindWindowTemplate(partial, L"early"));
     EXPECT_EQ(nullptr, FindWindowTemplate(partial, L"late"));
     EXPECT_EQ(nullptr, FindSkinTheme(partial));
+    // The element the parser stopped in stays, cut short.
+    EXPECT_EQ((std::vector<std::wstring>{L"early", L"bad"}), ListWindowTemplates(partial));
+    EXPECT_TRUE(ListWindowTemplates(noise).empty());
 
     TiXmlDocument empty;
     EXPECT_FALSE(ParseSkinDescription(nullptr, 0, &empty));
