@@ -1,0 +1,70 @@
+// skinview: the skin previewer for skin authors.
+//   skinview SKIN [--window NAME]...          every template (or the named ones) in a live window
+//   skinview SKIN --png OUT --window NAME ...  one window's back buffer as a PNG
+//   skinview SKIN --list                       the templates and their control trees
+// SKIN is a ZIP archive or a folder holding config.xml. Errors are one line on standard error;
+// exit status 0 on success, 1 for a bad skin or a failed step, 2 for a bad command line.
+#include "console_text.h"
+#include "du_engine.h"
+#include "live_preview.h"
+#include "preview_skin.h"
+#include "skinview_options.h"
+#include "snapshot.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> Arguments()
+{
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    LPWSTR* values = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    for (int i = 1; values && i < count; ++i)
+        arguments.push_back(values[i]);
+    ::LocalFree(values);
+    return arguments;
+}
+
+int OneShot(const SkinviewOptions& options)
+{
+    PreviewSkin skin;
+    if (!skin.Open(options.skin)) {
+        PrintError(skin.error());
+        return 1;
+    }
+    for (const std::wstring& warning : skin.warnings())
+        PrintWarning(warning);
+    if (options.mode == SkinviewOptions::List)
+        return ListTemplates(skin);
+    const std::wstring& name = options.windows.front();
+    if (!skin.HasTemplate(name)) {
+        PrintError(L"no window template named " + name + L" (the skin has " + skin.TemplateList() + L")");
+        return 1;
+    }
+    return WriteWindowPng(skin, options);
+}
+
+}  // namespace
+
+int main()
+{
+    SkinviewOptions options;
+    std::wstring error;
+    if (!ParseSkinviewOptions(Arguments(), &options, &error)) {
+        PrintError(error);
+        PrintLine(kSkinviewUsage);
+        return 2;
+    }
+    // Before the engine: the picture files are written through COM.
+    ::CoInitialize(nullptr);
+    InitDirectUI();
+    const int result = options.mode == SkinviewOptions::Live ? RunLivePreview(options) : OneShot(options);
+    UninitDirectUI();
+    ::CoUninitialize();
+    return result;
+}

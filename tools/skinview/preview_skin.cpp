@@ -1,0 +1,177 @@
+// Opening and checking a skin for skinview.
+#include "preview_skin.h"
+
+#include "du_image.h"
+#include "du_image_style.h"
+#include "du_res_manager.h"
+#include "du_style_group.h"
+#include "du_window_manager.h"
+#include "scoped_handle.h"
+#include "skin_xml.h"
+#include "skin_zip.h"
+
+#include <tinyxml.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+bool ReadWholeFile(const std::wstring& path, std::vector<char>* bytes)
+{
+    ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > INT_MAX)
+        return false;
+    bytes->resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    return bytes->empty() ||
+           (::ReadFile(file.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) &&
+            read == bytes->size());
+}
+
+// Why the description is not UTF-16LE with its mark, or empty when it is.
+std::wstring EncodingProblem(const BYTE* bytes, size_t size)
+{
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        return L"";
+    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        return L"it is UTF-8 (it starts with the UTF-8 byte-order mark)";
+    if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        return L"it is UTF-16BE (byte-order mark FE FF)";
+    return L"it does not start with the byte-order mark FF FE (UTF-8 or ANSI text?)";
+}
+
+std::wstring Quoted(const wchar_t* text)
+{
+    return L"'" + std::wstring(text ? text : L"") + L"'";
+}
+
+}  // namespace
+
+PreviewSkin::~PreviewSkin()
+{
+    if (manager_)
+        ReleaseSkin(manager_);
+}
+
+bool PreviewSkin::Fail(const std::wstring& error)
+{
+    error_ = error;
+    return false;
+}
+
+bool PreviewSkin::HasTemplate(const std::wstring& name) const
+{
+    return std::find(templates_.begin(), templates_.end(), name) != templates_.end();
+}
+
+std::wstring PreviewSkin::TemplateList() const
+{
+    std::wstring list;
+    for (const std::wstring& name : templates_)
+        list += (list.empty() ? L"" : L", ") + name;
+    return list;
+}
+
+bool PreviewSkin::LoadArchive(const std::wstring& path)
+{
+    if (!ReadWholeFile(path, &archive_))
+        return Fail(path + L": cannot be read");
+    // The engine's own reader decides, so that what opens here opens in the program.
+    if (archive_.empty() || !SkinArchive::Open(archive_.data(), archive_.size()))
+        return Fail(path + L": not a ZIP archive (a skin is a ZIP archive or a folder holding config.xml)");
+    manager_ = LoadSkinFromMemory(archive_.data(), static_cast<int>(archive_.size()));
+    return manager_ ? true : Fail(path + L": the skin could not be loaded");
+}
+
+bool PreviewSkin::Open(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return Fail(path + L": no such file or folder");
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        wchar_t full[MAX_PATH] = {};
+        const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+        if (length == 0 || length >= MAX_PATH)
+            return Fail(path + L": the folder's path is too long");
+        folder_ = full;
+        manager_ = LoadSkinFromFolder(folder_.c_str());
+        if (!manager_)
+            return Fail(path + L": the skin could not be loaded");
+    } else if (!LoadArchive(path)) {
+        return false;
+    }
+    if (!CheckDescription())
+        return false;
+    CollectWarnings();
+    return true;
+}
+
+bool PreviewSkin::CheckDescription()
+{
+    HGLOBAL block = nullptr;
+    IStream* stream = nullptr;
+    const BYTE* bytes = manager_->GetSkinFile(L"config.xml", &block, &stream);
+    if (!bytes)
+        return Fail(std::wstring(L"config.xml is missing or empty in the ") + (IsFolder() ? L"folder" : L"archive"));
+    const std::wstring encoding = EncodingProblem(bytes, ::GlobalSize(block));
+    manager_->ReleaseSkinFile(block, stream);
+    if (!encoding.empty())
+        return Fail(L"config.xml is not UTF-16LE: " + encoding);
+
+    const TiXmlDocument* document = manager_->GetDocument();
+    if (!document)
+        return Fail(L"config.xml could not be read");
+    if (document->Error()) {
+        return Fail(L"config.xml does not parse: the parser stopped at line " + std::to_wstring(document->ErrorRow()) +
+                    L", column " + std::to_wstring(document->ErrorCol()) + L": " +
+                    Utf8ToWide(document->ErrorDesc()));
+    }
+    if (!FindSkinTheme(*document))
+        return Fail(L"config.xml has no <theme> inside <directui>");
+    templates_ = ListWindowTemplates(*document);
+    if (templates_.empty())
+        return Fail(L"config.xml has no window template (<duwindow name=\"...\"> inside <ducontrol>)");
+    return true;
+}
+
+void PreviewSkin::Warn(const std::wstring& warning)
+{
+    // Every item of a style that names a missing image would say the same.
+    if (std::find(warnings_.begin(), warnings_.end(), warning) == warnings_.end())
+        warnings_.push_back(warning);
+}
+
+void PreviewSkin::CollectWarnings()
+{
+    duResManager* resources = manager_->GetResManager();
+    if (!resources)
+        return;
+    for (int i = 0; i < resources->GetResObjCount(DU_RES_IMAGE); ++i) {
+        auto* image = static_cast<duImage*>(resources->GetResObjByIndex(i, DU_RES_IMAGE));
+        if (image->GetFrameCount() > 0)
+            continue;
+        HGLOBAL block = nullptr;
+        IStream* stream = nullptr;
+        const bool present = manager_->GetSkinFile(image->GetValue(), &block, &stream) != nullptr;
+        manager_->ReleaseSkinFile(block, stream);
+        Warn(L"image " + Quoted(image->GetName()) + L": " + Quoted(image->GetValue()) +
+             (present ? L" is not a picture that can be decoded" : L" is missing"));
+    }
+    for (int i = 0; i < resources->GetResObjCount(DU_RES_STYLEGROUP); ++i) {
+        auto* group = static_cast<duStyleGroup*>(resources->GetResObjByIndex(i, DU_RES_STYLEGROUP));
+        for (int j = 0; j < group->GetCount(); ++j) {
+            duStyleBase* item = group->GetStyle(j);
+            if (!item || item->GetType() != DU_STYLE_IMAGE)
+                continue;
+            LPCWSTR picture = static_cast<duImageStyle*>(item)->GetPicFile();
+            if (picture && *picture && !resources->GetResObj(picture, DU_RES_IMAGE))
+                Warn(L"style " + Quoted(group->GetName()) + L" uses image " + Quoted(picture) +
+                     L", which the theme does not define");
+        }
+    }
+}
