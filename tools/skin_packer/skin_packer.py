@@ -5,7 +5,8 @@ Text members (.xml, .js) are kept in the repository as UTF-8 and stored as UTF-1
 mark (an XML declaration is told so). Members named with --stored are stored, all others deflated.
 The archive is reproducible: fixed member order, dates and attributes.
 
-Usage: skin_packer.py --source DIR --output FILE.cpp [--stored NAME]... MEMBER...
+Usage: skin_packer.py --source DIR [--output FILE.cpp] [--zip FILE.zip] [--stored NAME]... MEMBER...
+(--zip writes the same archive as a file, e.g. for skinview.)
 """
 import argparse
 import io
@@ -56,16 +57,23 @@ def cpp_source(archive, members):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", required=True, help="folder holding the members")
-    parser.add_argument("--output", required=True, help="C++ source to write")
+    parser.add_argument("--output", help="C++ source to write")
+    parser.add_argument("--zip", help="archive file to write")
     parser.add_argument("--stored", action="append", default=[], help="member to store without compression")
     parser.add_argument("members", nargs="+")
     args = parser.parse_args()
     unknown = set(args.stored) - set(args.members)
     if unknown:
         sys.exit(f"--stored names no member: {', '.join(sorted(unknown))}")
+    if not args.output and not args.zip:
+        sys.exit("nothing to write: give --output, --zip or both")
     archive = pack(args.source, args.members, set(args.stored))
-    with open(args.output, "w", encoding="ascii", newline="\n") as out:
-        out.write(cpp_source(archive, args.members))
+    if args.output:
+        with open(args.output, "w", encoding="ascii", newline="\n") as out:
+            out.write(cpp_source(archive, args.members))
+    if args.zip:
+        with open(args.zip, "wb") as out:
+            out.write(archive)
 
 
 if __name__ == "__main__":
