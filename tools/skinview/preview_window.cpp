@@ -139,11 +139,17 @@ bool MouseOnControl(HWND hwnd, const std::wstring& control, bool press, std::wst
     // routed message and sends no leave.
     POINT screen = pt;
     ::ClientToScreen(hwnd, &screen);
-    ::SetCursorPos(screen.x, screen.y);
+    MoveCursorTo(screen);
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     if (press)
         ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     return true;
+}
+
+void MoveCursorTo(POINT screen)
+{
+    ::SetCursorPos(screen.x + (screen.x > 0 ? -1 : 1), screen.y);
+    ::SetCursorPos(screen.x, screen.y);
 }
 
 void SettlePreviewWindow(HWND hwnd, DWORD ms, DWORD limitMs)

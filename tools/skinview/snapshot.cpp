@@ -57,11 +57,10 @@ int WriteWindowPng(const PreviewSkin& skin, const SkinviewOptions& options)
     }
     if (options.width)
         ResizePreviewWindow(hwnd, options.width, options.height);
-    // Shown on top and away from the cursor, so that only the command line hovers anything.
-    const POINT corner = FarCorner(hwnd);
-    ::SetCursorPos(corner.x, corner.y);
+    // Shown on top, then the cursor is moved away, so that only the command line hovers anything.
     ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    SettlePreviewWindow(hwnd, 0, kSettleLimitMs);
+    MoveCursorTo(FarCorner(hwnd));
+    SettlePreviewWindow(hwnd, kSettleMs, kSettleLimitMs);
 
     std::wstring error;
     for (const ControlChange& change : options.changes) {
