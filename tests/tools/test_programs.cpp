@@ -1,6 +1,7 @@
 // The programs as their users start them: quarrow-check against the in-process test server, and
 // quarrow-test-server started with a reply script.
 #include "client_api.h"
+#include "program.h"
 #include "registry_key.h"
 #include "scoped_handle.h"
 #include "test_files.h"
@@ -11,82 +12,6 @@
 #include <sstream>
 
 namespace {
-
-std::wstring OwnFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring text = path;
-    return text.substr(0, text.find_last_of(L'\\'));
-}
-
-// A program from the test's folder with its standard output on a pipe.
-class Program {
-public:
-    explicit Program(const std::wstring& arguments, const wchar_t* name = L"quarrow-check.exe")
-    {
-        SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
-        HANDLE write = nullptr;
-        if (!CreatePipe(output_.put(), &write, &inheritable, 0))
-            return;
-        ScopedHandle writeEnd(write);
-        SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = writeEnd.get();
-        startup.hStdError = writeEnd.get();
-        std::wstring command = L"\"" + OwnFolder() + L"\\" + name + L"\" " + arguments;
-        PROCESS_INFORMATION created = {};
-        if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                           &startup, &created)) {
-            process_.reset(created.hProcess);
-            CloseHandle(created.hThread);
-        }
-    }
-    ~Program()
-    {
-        if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT)
-            TerminateProcess(process_.get(), 1);
-    }
-    bool started() const { return static_cast<bool>(process_); }
-
-    // Reads the next line of output; false at its end.
-    bool ReadLine(std::string& line)
-    {
-        for (;;) {
-            size_t end = pending_.find('\n');
-            if (end != std::string::npos) {
-                line = pending_.substr(0, end);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                pending_.erase(0, end + 1);
-                return true;
-            }
-            char buffer[4096];
-            DWORD read = 0;
-            if (!ReadFile(output_.get(), buffer, sizeof(buffer), &read, nullptr) || read == 0)
-                return false;
-            pending_.append(buffer, read);
-        }
-    }
-    // All remaining lines and the exit code.
-    int Finish(std::vector<std::string>& lines)
-    {
-        std::string line;
-        while (ReadLine(line))
-            lines.push_back(line);
-        WaitForSingleObject(process_.get(), 30000);
-        DWORD code = 1234;
-        GetExitCodeProcess(process_.get(), &code);
-        return static_cast<int>(code);
-    }
-
-private:
-    ScopedHandle output_;
-    ScopedHandle process_;
-    std::string pending_;
-};
 
 std::wstring Wide(const std::string& text)
 {

@@ -1,0 +1,356 @@
+// skinview as skin authors run it: the product's windows and the example skin against their
+// golden pictures, the control trees of --list, the one-line errors of bad skins and commands,
+// and a folder skin edited while its window is open.
+#include "png_file.h"
+#include "program.h"
+#include "skin_archive.h"
+#include "skin_xml.h"
+#include "test_files.h"
+#include "zip_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Font rasterisation may move a glyph's edge pixels by a few levels between systems.
+constexpr int kTolerance = 24;
+constexpr DWORD kLineTimeoutMs = 30000;
+
+// A path of the source tree (QUARROW_SOURCE_DIR, in the form the test's system reads).
+std::wstring SourcePath(const std::wstring& relative)
+{
+    return std::wstring(QUARROW_SOURCE_DIR) + L"/" + relative;
+}
+
+std::wstring Quote(const std::wstring& argument)
+{
+    return L"\"" + argument + L"\"";
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return WideToUtf8(text);
+}
+
+std::vector<char> Bytes(const std::string& text)
+{
+    return std::vector<char>(text.begin(), text.end());
+}
+
+// A UTF-16LE file with its byte-order mark, from UTF-8 text.
+std::vector<char> Utf16File(const std::string& utf8)
+{
+    const std::wstring text = Utf8ToWide(utf8.c_str());
+    std::vector<char> bytes(2 + text.size() * sizeof(wchar_t));
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    std::memcpy(&bytes[2], text.data(), text.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+struct Result {
+    int exitCode = -1;
+    std::vector<std::string> lines;  // standard output and standard error, in order
+};
+
+Result RunSkinview(const std::wstring& arguments)
+{
+    Program program(arguments, L"skinview.exe");
+    Result result;
+    if (program.started())
+        result.exitCode = program.Finish(result.lines);
+    return result;
+}
+
+// Where a mismatch leaves the picture made and the difference (beside the test's executable).
+std::wstring OutputFolder()
+{
+    const std::wstring folder = OwnFolder() + L"\\skinview_output";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+int ChannelDelta(uint32_t a, uint32_t b, int shift)
+{
+    return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+}
+
+// Compares a picture with its golden file. On a mismatch both the picture and a difference image
+// (red where a channel differs beyond the tolerance, the golden picture faded elsewhere) are
+// written to OutputFolder() and the failure names them.
+void ExpectMatchesGolden(const std::wstring& actualPath, const std::wstring& goldenPath, const std::wstring& name)
+{
+    Picture actual, golden;
+    ASSERT_TRUE(ReadPng(actualPath, &actual)) << Narrow(actualPath);
+    ASSERT_TRUE(ReadPng(goldenPath, &golden)) << Narrow(goldenPath);
+    const std::wstring keptPath = OutputFolder() + L"\\" + name + L".png";
+    if (actual.width != golden.width || actual.height != golden.height) {
+        WritePng(keptPath, actual);
+        FAIL() << Narrow(name) << ": " << actual.width << "x" << actual.height << " instead of " << golden.width << "x"
+               << golden.height << " (picture: " << Narrow(keptPath) << ")";
+    }
+    Picture difference = golden;
+    int mismatched = 0, worst = 0;
+    for (size_t i = 0; i < actual.pixels.size(); ++i) {
+        int delta = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            delta = std::max(delta, ChannelDelta(actual.pixels[i], golden.pixels[i], shift));
+        worst = std::max(worst, delta);
+        const bool bad = delta > kTolerance;
+        mismatched += bad;
+        const uint32_t grey = 0xC0 + ((golden.pixels[i] >> 8) & 0xFF) / 4;
+        difference.pixels[i] = bad ? 0xFFFF0000u : (0xFF000000u | grey << 16 | grey << 8 | grey);
+    }
+    if (mismatched) {
+        const std::wstring differencePath = OutputFolder() + L"\\" + name + L".diff.png";
+        WritePng(keptPath, actual);
+        WritePng(differencePath, difference);
+        ADD_FAILURE() << Narrow(name) << ": " << mismatched << " pixels differ by more than " << kTolerance
+                      << " (largest " << worst << "); picture: " << Narrow(keptPath)
+                      << ", difference: " << Narrow(differencePath);
+    }
+}
+
+class SkinviewTest : public ::testing::Test {
+protected:
+    SkinviewTest() { CoInitialize(nullptr); }
+    ~SkinviewTest() override { CoUninitialize(); }
+
+    // The product's skin as the program carries it.
+    std::wstring ProductSkin()
+    {
+        const std::wstring path = folder_.File(L"product.zip");
+        const auto* bytes = reinterpret_cast<const char*>(kSkinArchive);
+        EXPECT_TRUE(WriteFileBytes(path, std::vector<char>(bytes, bytes + kSkinArchiveSize)));
+        return path;
+    }
+    // A folder skin of one description (UTF-8 text, stored as UTF-16LE) and raw files.
+    std::wstring FolderSkin(const std::wstring& name, const std::string& config,
+                            const std::vector<std::pair<std::wstring, std::vector<char>>>& files = {})
+    {
+        const std::wstring path = folder_.File(name);
+        CreateDirectoryW(path.c_str(), nullptr);
+        EXPECT_TRUE(WriteFileBytes(path + L"\\config.xml", Utf16File(config)));
+        for (const auto& file : files)
+            EXPECT_TRUE(WriteFileBytes(path + L"\\" + file.first, file.second));
+        return path;
+    }
+
+    TempFolder folder_;
+};
+
+const char kSmallTheme[] =
+    "<theme><dsimage><image name=\"pic\" value=\"missing.png\"/></dsimage>"
+    "<dsstyle><style name=\"fill\"><rect state=\"all\" fillcolor=\"RGB(40,90,160)\" fill=\"true\"/>"
+    "<image state=\"all\" picfile=\"pic\" paintmode=\"normal\"/><image state=\"all\" picfile=\"nopic\" paintmode=\"normal\"/>"
+    "</style></dsstyle></theme>";
+
+std::string SmallSkin(int width)
+{
+    return std::string("<directui>") + kSmallTheme +
+           "<ducontrol><duwindow name=\"w\" style=\"fill\" x=\"100\" y=\"100\" width=\"" + std::to_string(width) +
+           "\" height=\"60\"><button name=\"b\" style=\"fill\" left=\"10\" top=\"10\" width=\"40\" height=\"20\" "
+           "zorder=\"1\"/></duwindow></ducontrol></directui>";
+}
+
+TEST_F(SkinviewTest, ProductWindowsMatchTheirGoldenPictures)
+{
+    const std::wstring skin = ProductSkin();
+    // The views as the application makes them: the download starts with the error page hidden,
+    // a failure swaps the pages, a finished download shows the install page in a larger window.
+    const struct {
+        const wchar_t* name;
+        std::wstring arguments;
+    } cases[] = {
+        {L"update_window_downloading",
+         L"--window update_window --hide error_layout --text \"download_static=\u6F9C\u7FBD\u66F4\u65B0\u6B63\u5728"
+         L"\u4E0B\u8F7D...42%\""},
+        {L"update_window_failed", L"--window update_window --hide download_layout --show error_layout"},
+        {L"update_window_installed",
+         L"--window update_window --size 201x90 --hide error_layout --show install_layout --hide download_layout"},
+        {L"traymenu_window", L"--window traymenu_window"},
+        {L"traymenu_window_exit_hovered", L"--window traymenu_window --hover exit_btn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        const std::wstring out = folder_.File(std::wstring(c.name) + L".png");
+        const Result result = RunSkinview(Quote(skin) + L" --png " + Quote(out) + L" " + c.arguments);
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ(std::vector<std::string>{}, result.lines);  // not a warning
+        ExpectMatchesGolden(out, SourcePath(L"tests/tools/golden/") + c.name + L".png", c.name);
+    }
+}
+
+TEST_F(SkinviewTest, ExampleSkinMatchesTheReadmePicture)
+{
+    const std::wstring out = folder_.File(L"backup_settings.png");
+    const Result result = RunSkinview(Quote(SourcePath(L"examples/backup_settings")) + L" --png " + Quote(out) +
+                                      L" --window backup_window");
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ(std::vector<std::string>{}, result.lines);
+    ExpectMatchesGolden(out, SourcePath(L"examples/backup_settings.png"), L"backup_settings");
+}
+
+TEST_F(SkinviewTest, ListsEachTemplatesControlTreeAfterPlacement)
+{
+    const Result result = RunSkinview(Quote(ProductSkin()) + L" --list");
+    EXPECT_EQ(0, result.exitCode);
+    const std::vector<std::string> expected = {
+        "duwindow \"update_window\" 0,0 198x80",
+        "  layout \"download_layout\" 6,29 186x80",
+        "    static \"download_static\" 12,39 186x20",
+        "  layout \"error_layout\" 6,29 186x80",
+        "    button \"redownload_btn\" 78,39 50x20",
+        "    static \"download_error\" 12,39 60x20",
+        "  layout \"install_layout\" 6,29 186x80 hidden",
+        "    button \"install_btn\" 126,64 56x20",
+        "    static \"install_static\" 12,39 186x20",
+        "  button \"close_btn\" 178,9 20x11",
+        "duwindow \"traymenu_window\" 0,0 104x31",
+        "  button \"exit_btn\" 1,1 102x29",
+    };
+    EXPECT_EQ(expected, result.lines);
+}
+
+TEST_F(SkinviewTest, BadSkinsAndCommandsGetOneLineErrors)
+{
+    const std::wstring product = ProductSkin();
+    const std::wstring notZip = folder_.File(L"notes.zip");
+    ASSERT_TRUE(WriteFileBytes(notZip, Bytes("these are notes, not an archive")));
+    const std::wstring noConfig = folder_.File(L"noconfig.zip");
+    const std::vector<unsigned char> zip = BuildZip({{"logo.png", "x", false}});
+    ASSERT_TRUE(WriteFileBytes(noConfig, std::vector<char>(zip.begin(), zip.end())));
+    const std::wstring utf8 = folder_.File(L"utf8");
+    CreateDirectoryW(utf8.c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(utf8 + L"\\config.xml", Bytes("<?xml version=\"1.0\"?>\n<directui/>")));
+    const std::wstring broken = FolderSkin(L"broken", "<directui>\n  <theme>\n    <dsfont>\n  </theme>\n</directui>");
+    const std::wstring noTheme = FolderSkin(L"notheme", "<directui><ducontrol><duwindow name=\"w\"/></ducontrol></directui>");
+    const std::wstring noWindow = FolderSkin(L"nowindow", "<directui><theme/><ducontrol/></directui>");
+    const std::wstring out = Quote(folder_.File(L"out.png"));
+
+    const struct {
+        const char* name;
+        std::wstring arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"not a ZIP archive", Quote(notZip) + L" --list", 1,
+         Narrow(notZip) + ": not a ZIP archive (a skin is a ZIP archive or a folder holding config.xml)"},
+        {"no such skin", Quote(folder_.File(L"absent")) + L" --list", 1,
+         Narrow(folder_.File(L"absent")) + ": no such file or folder"},
+        {"archive without config.xml", Quote(noConfig) + L" --list", 1, "config.xml is missing or empty in the archive"},
+        {"config.xml in UTF-8", Quote(utf8) + L" --list", 1,
+         "config.xml is not UTF-16LE: it does not start with the byte-order mark FF FE (UTF-8 or ANSI text?)"},
+        {"config.xml cut by a wrong end tag", Quote(broken) + L" --list", 1,
+         "config.xml does not parse: the parser stopped at line 4, column 3: Error reading end tag."},
+        {"no theme", Quote(noTheme) + L" --list", 1, "config.xml has no <theme> inside <directui>"},
+        {"no template", Quote(noWindow) + L" --list", 1,
+         "config.xml has no window template (<duwindow name=\"...\"> inside <ducontrol>)"},
+        {"missing template", Quote(product) + L" --png " + out + L" --window Update_Window", 1,
+         "no window template named Update_Window (the skin has update_window, traymenu_window)"},
+        {"missing control", Quote(product) + L" --png " + out + L" --window update_window --hover exit_btn", 1,
+         "window update_window has no control named exit_btn"},
+        {"hidden control", Quote(product) + L" --png " + out + L" --window update_window --press install_btn", 1,
+         "control install_btn is not shown in window update_window"},
+        {"changed control missing", Quote(product) + L" --png " + out + L" --window traymenu_window --hide x", 1,
+         "window traymenu_window has no control named x"},
+        {"unwritable picture", Quote(product) + L" --png " + Quote(folder_.File(L"absent\\out.png")) +
+                                   L" --window traymenu_window", 1,
+         Narrow(folder_.File(L"absent\\out.png")) + ": cannot be written"},
+        {"--png without --window", Quote(product) + L" --png " + out, 2, "--png needs exactly one --window"},
+        {"unknown option", Quote(product) + L" --zoom 2", 2, "unknown option --zoom"},
+        {"bad size", Quote(product) + L" --png " + out + L" --window w --size 20x", 2,
+         "--size wants WIDTHxHEIGHT in pixels, e.g. 201x90: 20x"},
+        {"no skin", L"--list", 2, "no skin given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = RunSkinview(c.arguments);
+        EXPECT_EQ(c.exitCode, result.exitCode);
+        ASSERT_FALSE(result.lines.empty());
+        EXPECT_EQ("skinview: " + c.message, result.lines[0]);
+        // A usage error is followed by the usage; anything else is one line.
+        EXPECT_EQ(c.exitCode == 2, result.lines.size() > 1);
+    }
+}
+
+TEST_F(SkinviewTest, MissingImagesAreNamedAndTheWindowStillRenders)
+{
+    const std::wstring skin = FolderSkin(L"missing", SmallSkin(120));
+    const std::wstring out = folder_.File(L"out.png");
+    const Result result = RunSkinview(Quote(skin) + L" --png " + Quote(out) + L" --window w");
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ((std::vector<std::string>{
+                  "skinview: warning: image 'pic': 'missing.png' is missing",
+                  "skinview: warning: style 'fill' uses image 'nopic', which the theme does not define",
+              }),
+              result.lines);
+    Picture picture;
+    ASSERT_TRUE(ReadPng(out, &picture));
+    ASSERT_EQ(120, picture.width);
+    ASSERT_EQ(60, picture.height);
+    EXPECT_EQ(0xFF285AA0u, picture.pixels[30 * 120 + 60]);  // the rect item still paints
+}
+
+TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
+{
+    const std::wstring skin = FolderSkin(L"live", SmallSkin(120));
+    Program live(Quote(skin), L"skinview.exe");
+    ASSERT_TRUE(live.started());
+    auto expectLine = [&live](const std::string& expected) {
+        std::string line;
+        while (live.ReadLine(line, kLineTimeoutMs)) {
+            if (line == expected)
+                return true;
+        }
+        ADD_FAILURE() << "no line " << expected;
+        return false;
+    };
+    ASSERT_TRUE(expectLine("window w at 100,100 120x60"));
+    HWND window = FindWindowW(L"skinview", L"w");
+    ASSERT_NE(nullptr, window);
+    SetWindowPos(window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // A save that breaks the description is reported; the window stays as it was.
+    ASSERT_TRUE(WriteFileBytes(skin + L"\\config.xml", Utf16File("<directui>\n<theme>\n</directui>")));
+    ASSERT_TRUE(expectLine("skinview: config.xml does not parse: the parser stopped at line 3, column 1: "
+                           "Error reading end tag."));
+    ASSERT_TRUE(expectLine("the previous skin stays until the folder changes again"));
+    EXPECT_TRUE(IsWindow(window));
+
+    // The next save loads: a new window of the new size where the old one was moved to.
+    ASSERT_TRUE(WriteFileBytes(skin + L"\\config.xml", Utf16File(SmallSkin(160))));
+    ASSERT_TRUE(expectLine("window w at 300,200 160x60"));
+    ASSERT_TRUE(expectLine("reloaded"));
+    EXPECT_FALSE(IsWindow(window));
+    window = FindWindowW(L"skinview", L"w");
+    ASSERT_NE(nullptr, window);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(300, rect.left);
+    EXPECT_EQ(160, rect.right - rect.left);
+
+    // The new window is live: a click reaches the button and prints the script handler's name.
+    POINT button = {330, 220};
+    SetCursorPos(button.x, button.y);
+    const LPARAM at = MAKELPARAM(30, 20);
+    PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(expectLine("event w_b_BtnClick"));
+
+    // Closing the last window ends the session.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    std::vector<std::string> rest;
+    EXPECT_EQ(0, live.Finish(rest));
+}
+
+}  // namespace
