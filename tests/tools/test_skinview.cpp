@@ -232,6 +232,7 @@ TEST_F(SkinviewTest, BadSkinsAndCommandsGetOneLineErrors)
     CreateDirectoryW(utf8.c_str(), nullptr);
     ASSERT_TRUE(WriteFileBytes(utf8 + L"\\config.xml", Bytes("<?xml version=\"1.0\"?>\n<directui/>")));
     const std::wstring broken = FolderSkin(L"broken", "<directui>\n  <theme>\n    <dsfont>\n  </theme>\n</directui>");
+    const std::wstring empty = FolderSkin(L"empty", "");
     const std::wstring noTheme = FolderSkin(L"notheme", "<directui><ducontrol><duwindow name=\"w\"/></ducontrol></directui>");
     const std::wstring noWindow = FolderSkin(L"nowindow", "<directui><theme/><ducontrol/></directui>");
     const std::wstring out = Quote(folder_.File(L"out.png"));
@@ -251,6 +252,7 @@ TEST_F(SkinviewTest, BadSkinsAndCommandsGetOneLineErrors)
          "config.xml is not UTF-16LE: it does not start with the byte-order mark FF FE (UTF-8 or ANSI text?)"},
         {"config.xml cut by a wrong end tag", Quote(broken) + L" --list", 1,
          "config.xml does not parse: the parser stopped at line 4, column 3: Error reading end tag."},
+        {"description of its mark alone", Quote(empty) + L" --list", 1, "config.xml does not parse: Error document empty."},
         {"no theme", Quote(noTheme) + L" --list", 1, "config.xml has no <theme> inside <directui>"},
         {"no template", Quote(noWindow) + L" --list", 1,
          "config.xml has no window template (<duwindow name=\"...\"> inside <ducontrol>)"},

@@ -56,8 +56,7 @@ int main()
     SkinviewOptions options;
     std::wstring error;
     if (!ParseSkinviewOptions(Arguments(), &options, &error)) {
-        PrintError(error);
-        PrintLine(kSkinviewUsage);
+        PrintError(error + L"\n" + kSkinviewUsage);
         return 2;
     }
     // Before the engine: the picture files are written through COM.

@@ -127,9 +127,12 @@ bool PreviewSkin::CheckDescription()
     if (!document)
         return Fail(L"config.xml could not be read");
     if (document->Error()) {
-        return Fail(L"config.xml does not parse: the parser stopped at line " + std::to_wstring(document->ErrorRow()) +
-                    L", column " + std::to_wstring(document->ErrorCol()) + L": " +
-                    Utf8ToWide(document->ErrorDesc()));
+        // An empty text fails before the parser has a position.
+        const std::wstring where = document->ErrorRow() > 0 ? L"the parser stopped at line " +
+                                                                  std::to_wstring(document->ErrorRow()) + L", column " +
+                                                                  std::to_wstring(document->ErrorCol()) + L": "
+                                                            : L"";
+        return Fail(L"config.xml does not parse: " + where + Utf8ToWide(document->ErrorDesc()));
     }
     if (!FindSkinTheme(*document))
         return Fail(L"config.xml has no <theme> inside <directui>");
