@@ -12,10 +12,9 @@ CUpdateApp::~CUpdateApp() = default;
 
 bool CUpdateApp::InitInstance()
 {
-    EnableControlContainer();
-    InitDirectUI();
-    skin_ = LoadSkinFromMemory(kSkinArchive, static_cast<int>(kSkinArchiveSize));
-
+    // The check comes first: the engine and the skin serve only the update window, and starting
+    // them (OLE, GDI+, fonts, image decoding) would more than double the run that finds no update,
+    // which is nearly every run. Nothing of them is visible before the window opens.
     if (!job_.CheckForUpdate())
         return true;  // no main window: the loop ends at once
 
@@ -27,6 +26,10 @@ bool CUpdateApp::InitInstance()
         return false;
     }
 
+    EnableControlContainer();
+    InitDirectUI();
+    skin_ = LoadSkinFromMemory(kSkinArchive, static_cast<int>(kSkinArchiveSize));
+    engineStarted_ = true;
     dialog_ = std::make_unique<CUpdateDlg>(job_, skin_);
     SetMainWnd(dialog_.get());
     if (dialog_->Create(nullptr))
@@ -44,6 +47,7 @@ int CUpdateApp::ExitInstance()
         ReleaseSkin(skin_);
         skin_ = nullptr;
     }
-    UninitDirectUI();
+    if (engineStarted_)
+        UninitDirectUI();
     return CWinApp::ExitInstance();
 }

@@ -1,5 +1,5 @@
-// CUpdateApp: the life of the update client's process. Starts the engine and the skin, runs the
-// update check, then quits at once (no update), installs silently (type 2) or opens the update
+// CUpdateApp: the life of the update client's process. Runs the update check, then quits at once
+// (no update), installs silently (type 2), or starts the engine and the skin and opens the update
 // window (any other type).
 #pragma once
 
@@ -26,5 +26,6 @@ protected:
 private:
     UpdateJob job_;
     duWindowManager* skin_ = nullptr;
+    bool engineStarted_ = false;
     std::unique_ptr<CUpdateDlg> dialog_;
 };

@@ -49,15 +49,6 @@ std::string HeaderValue(const std::wstring& value)
     return text;
 }
 
-void AddIdentity(QueryBuilder& query, const ClientIdentity& identity)
-{
-    query.AddText(L"mid", identity.mid);
-    query.AddText(L"aut", identity.aut);
-    query.AddNumber(L"cid", identity.cid);
-    query.AddText(L"ver", identity.ver);
-    query.AddText(L"pmid", identity.pmid);
-    query.AddNumber(L"mcn", identity.mcn);
-}
 
 // Answers of the reports are not read: a 200 is success.
 int Exchange(const std::string& url, bool post, const std::string& body, std::string* answer = nullptr)
@@ -76,7 +67,7 @@ int Exchange(const std::string& url, bool post, const std::string& body, std::st
 int GetWithIdentity(const std::string& baseUrl, const ClientIdentity& identity)
 {
     QueryBuilder query(baseUrl);
-    AddIdentity(query, identity);
+    AddIdentityParameters(query, identity);
     return Exchange(query.Build(), false, std::string());
 }
 
@@ -182,7 +173,7 @@ int ClientAPI::ReportInstall(const std::string& baseUrl, const ClientIdentity& i
                              const InstallReport& report)
 {
     QueryBuilder query(baseUrl);
-    AddIdentity(query, identity);
+    AddIdentityParameters(query, identity);
     query.AddText(L"osver", report.osver);
     query.AddText(L"osbit", report.osbit);
     query.AddText(L"iever", report.iever);
@@ -199,7 +190,7 @@ int ClientAPI::PostIdentityReport(const std::string& baseUrl, const ClientIdenti
                                   const std::wstring& text)
 {
     QueryBuilder query(baseUrl);
-    AddIdentity(query, identity);
+    AddIdentityParameters(query, identity);
     return Exchange(query.Build(), true, WideToAnsi(text));
 }
 
@@ -207,7 +198,7 @@ int ClientAPI::PostEncodedReport(const std::string& baseUrl, const ClientIdentit
                                  const Json::Value& value)
 {
     QueryBuilder query(baseUrl);
-    AddIdentity(query, identity);
+    AddIdentityParameters(query, identity);
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     writer["emitUTF8"] = true;
@@ -223,7 +214,7 @@ int ClientAPI::ReportErrorList(const std::string& baseUrl, const ClientIdentity&
                                const std::wstring& errlist)
 {
     QueryBuilder query(baseUrl);
-    AddIdentity(query, identity);
+    AddIdentityParameters(query, identity);
     query.AddText(L"errlist", errlist);
     return Exchange(query.Build(), false, std::string());
 }

@@ -1,6 +1,8 @@
 // Identity values; see identity.h.
 #include "identity.h"
 
+#include "query_builder.h"
+
 #include "ansi_text.h"
 #include "client_config.h"
 #include "critical_section.h"
@@ -173,4 +175,14 @@ IdentityStore::IdentityStore() : RegistryKey(ProductKey())
 IdentityStore& IdentityStore::Get()
 {
     return GetOrCreateLocked(g_store, g_storeLock, [] { return new IdentityStore(); });
+}
+
+void AddIdentityParameters(QueryBuilder& query, const ClientIdentity& identity)
+{
+    query.AddText(L"mid", identity.mid);
+    query.AddText(L"aut", identity.aut);
+    query.AddNumber(L"cid", identity.cid);
+    query.AddText(L"ver", identity.ver);
+    query.AddText(L"pmid", identity.pmid);
+    query.AddNumber(L"mcn", identity.mcn);
 }

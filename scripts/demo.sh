@@ -78,9 +78,11 @@ wait_window() {
     done
     say "the update window did not appear"; exit 1
 }
-shoot() {  # name: the whole screen and the window's corner of it
+shoot() {  # name: the whole screen, and the window with a 4-pixel margin
+    local size=${geometry%%+*}
     import -window root "$shots/$1-screen.png"
-    convert "$shots/$1-screen.png" -crop 240x130+$((win_x - 20))+$((win_y - 30)) +repage "$shots/$1.png"
+    convert "$shots/$1-screen.png" -crop $((${size%x*} + 8))x$((${size#*x} + 8))+$((win_x - 4))+$((win_y - 4)) \
+        +repage "$shots/$1.png"
 }
 click_window() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }
 record_line() { iconv -f UTF-16LE -t UTF-8 "$record" 2>/dev/null | tr -d '\r\357\273\277' | grep "^$1=" | tail -n 1; }
@@ -128,7 +130,7 @@ say "the first download was cut: error view with the retry button"
 xdotool mousemove 13 33 click 3
 sleep 1
 import -window root "$shots/3-tray-menu-screen.png"
-convert "$shots/3-tray-menu-screen.png" -crop 300x120+0+0 +repage "$shots/3-tray-menu.png"
+convert "$shots/3-tray-menu-screen.png" -crop 200x80+0+0 +repage "$shots/3-tray-menu.png"
 say "right click on the tray icon: the update window hides and the tray menu opens"
 xdotool mousemove 120 10 click 1    # a click elsewhere (on the tray's own window) closes the menu
 sleep 0.5
