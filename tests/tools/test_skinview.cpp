@@ -341,8 +341,10 @@ TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
     EXPECT_EQ(160, rect.right - rect.left);
 
     // The new window is live: a click reaches the button and prints the script handler's name.
-    POINT button = {330, 220};
-    SetCursorPos(button.x, button.y);
+    // The real cursor goes there too (in two steps, as skinview moves it), so that the system's
+    // mouse tracking sends no leave between the press and the release.
+    SetCursorPos(329, 220);
+    SetCursorPos(330, 220);
     const LPARAM at = MAKELPARAM(30, 20);
     PostMessageW(window, WM_MOUSEMOVE, 0, at);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
