@@ -57,9 +57,10 @@ int CWinApp::RunApplication(HINSTANCE instance)
 
 int CWinApp::RunMessageLoop()
 {
-    // Without a main window nothing could ever post the quit message: end at once.
+    // Without a main window nothing could ever post the quit message: end at once, as if it had
+    // arrived, without setting up a message queue that nothing would use.
     if (!mainWnd_ || !IsWindow(mainWnd_->GetSafeHwnd()))
-        PostQuitMessage(0);
+        return 0;
     MSG msg;
     for (;;) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);

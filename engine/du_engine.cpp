@@ -9,6 +9,18 @@
 
 namespace {
 
+// The common controls are loaded when the engine starts rather than imported: loading them
+// connects the process to the display, which a program that ends without a window should not pay.
+void InitCommonControlsAtRuntime()
+{
+    HMODULE comctl = ::LoadLibraryW(L"comctl32.dll");  // kept for the process: its classes stay registered
+    if (!comctl)
+        return;
+    using InitFn = decltype(&::InitCommonControls);
+    if (auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(::GetProcAddress(comctl, "InitCommonControls"))))
+        init();
+}
+
 HINSTANCE g_module = nullptr;
 ULONG_PTR g_gdiplusToken = 0;
 bool g_started = false;
@@ -26,7 +38,7 @@ void InitDirectUI()
     cache->LoadFromModule(g_module);
     duTypeInfoCache::SetInstance(cache);
 
-    ::InitCommonControls();
+    InitCommonControlsAtRuntime();
     duPluginRegistry::SetInstance(new duPluginRegistry);
     if (!duGdiplusStartup(&g_gdiplusToken))
         g_gdiplusToken = 0;
