@@ -22,17 +22,17 @@ void duRegisterButtonControls()
 
 void duButton::SetText(LPCWSTR text)
 {
-    if (autoSize_)
-        duAutoSize(this, text, fixLeft_, fixRight_);
+    if (look_.autoSize)
+        duAutoSize(this, text, look_.fixLeft, look_.fixRight);
     duPlugin::SetText(text);
 }
 
 void duButton::OnMouseIn(POINT)
 {
-    ShowTooltip(GetHost(), tooltip_);
+    ShowTooltip(GetHost(), look_.tooltip);
     SetState(DU_STATE_OVER);
-    if (fadeEnabled_)
-        fade_.Start(this, DU_STATE_NORMAL, DU_STATE_OVER);
+    if (look_.fadeEnabled)
+        look_.fade.Start(this, DU_STATE_NORMAL, DU_STATE_OVER);
     else
         Redraw(this, TRUE);
 }
@@ -42,8 +42,8 @@ void duButton::OnMouseLeave(POINT)
     HideTooltip(GetHost());
     const UINT old = GetState();
     SetState(DU_STATE_NORMAL);
-    if (fadeEnabled_)
-        fade_.Start(this, old, DU_STATE_NORMAL);
+    if (look_.fadeEnabled)
+        look_.fade.Start(this, old, DU_STATE_NORMAL);
     else
         Redraw(this, TRUE);
 }
@@ -71,28 +71,17 @@ void duButton::OnMouseDbClick(POINT)
 
 void duButton::OnTimer(UINT id)
 {
-    fade_.Tick(this, id, fadeEnabled_, fadeInSpeed_, fadeOutSpeed_);
+    look_.Tick(this, id);
 }
 
 void duButton::OnRedraw()
 {
-    fade_.Stop(this);
+    look_.fade.Stop(this);
 }
 
 void duButton::RegisterControlProperty()
 {
-    AddProperty(DU_PROP_IMAGE, L"icon", icon_);
-    AddProperty(DU_PROP_BOOL, L"autosize", &autoSize_);
-    AddProperty(DU_PROP_INT, L"fixleft", &fixLeft_);
-    AddProperty(DU_PROP_INT, L"fixright", &fixRight_);
-    AddProperty(DU_PROP_INT, L"iconx", &iconX_);
-    AddProperty(DU_PROP_INT, L"icony", &iconY_);
-    AddProperty(DU_PROP_INT, L"iconwidth", &iconWidth_);
-    AddProperty(DU_PROP_INT, L"iconheight", &iconHeight_);
-    AddProperty(DU_PROP_BOOL, L"fade", &fadeEnabled_);
-    AddProperty(DU_PROP_INT, L"fadeinspeed", &fadeInSpeed_);
-    AddProperty(DU_PROP_INT, L"fadeoutspeed", &fadeOutSpeed_);
-    AddProperty(DU_PROP_STRING, L"tooltip", tooltip_);
+    look_.Bind([this](WORD type, LPCWSTR name, void* field) { AddProperty(type, name, field); });
     AddProperty(DU_PROP_IMAGE, L"status_icon", statusIcon_);
     AddProperty(DU_PROP_INT, L"status_iconx", &statusIconX_);
     AddProperty(DU_PROP_INT, L"status_icony", &statusIconY_);
@@ -103,48 +92,45 @@ void duButton::RegisterControlProperty()
 
 void duButton::OnCreate()
 {
-    duApplyFadeSpeedDefaults(&fadeInSpeed_, &fadeOutSpeed_);
-    fade_.timerId = duTakeTimerId();
-    if (autoSize_)
-        duAutoSize(this, GetText(), fixLeft_, fixRight_);
+    look_.Create(this);
 }
 
 void duButton::DrawObject(HDC dc)
 {
     const bool gray = grayDisable_ && GetState() == DU_STATE_DISABLE;
-    duDrawButtonFace(this, dc, fade_, grayDisable_ != FALSE);
+    duDrawButtonFace(this, dc, look_.fade, grayDisable_ != FALSE);
     const RECT local = duLocalRect(this);
-    duDrawImage(this, dc, icon_, duImageRect(iconX_, iconY_, iconWidth_, iconHeight_, local, duImageAlign::Center),
+    duDrawImage(this, dc, look_.icon, duImageRect(look_.iconX, look_.iconY, look_.iconWidth, look_.iconHeight, local, duImageAlign::Center),
                 GetAlpha(), gray);
     duDrawImage(this, dc, statusIcon_,
                 duImageRect(statusIconX_, statusIconY_, statusIconWidth_, statusIconHeight_, local, duImageAlign::Far),
                 GetAlpha(), gray);
 }
 
-BOOL duButton::IsAutoSize() { return autoSize_; }
-void duButton::SetAutoSize(BOOL autoSize) { autoSize_ = autoSize; }
-int duButton::GetFixLeft() { return fixLeft_; }
-void duButton::SetFixLeft(int value) { fixLeft_ = value; }
-int duButton::GetFixRight() { return fixRight_; }
-void duButton::SetFixRight(int value) { fixRight_ = value; }
-int duButton::GetIconX() { return iconX_; }
-void duButton::SetIconX(int value) { iconX_ = value; }
-int duButton::GetIconY() { return iconY_; }
-void duButton::SetIconY(int value) { iconY_ = value; }
-int duButton::GetIconWidth() { return iconWidth_; }
-void duButton::SetIconWidth(int value) { iconWidth_ = value; }
-int duButton::GetIconHeight() { return iconHeight_; }
-void duButton::SetIconHeight(int value) { iconHeight_ = value; }
-LPCWSTR duButton::GetIcon() { return icon_; }
-void duButton::SetIcon(LPCWSTR name) { duCopyString(icon_, name); }
-BOOL duButton::IsFade() { return fadeEnabled_; }
-void duButton::SetFade(BOOL fade) { fadeEnabled_ = fade; }
-int duButton::GetFadeInSpeed() { return fadeInSpeed_; }
-void duButton::SetFadeInSpeed(int value) { fadeInSpeed_ = value; }
-int duButton::GetFadeOutSpeed() { return fadeOutSpeed_; }
-void duButton::SetFadeOutSpeed(int value) { fadeOutSpeed_ = value; }
-LPCWSTR duButton::GetTooltip() { return tooltip_; }
-void duButton::SetTooltip(LPCWSTR text) { duCopyString(tooltip_, text); }
+BOOL duButton::IsAutoSize() { return look_.autoSize; }
+void duButton::SetAutoSize(BOOL autoSize) { look_.autoSize = autoSize; }
+int duButton::GetFixLeft() { return look_.fixLeft; }
+void duButton::SetFixLeft(int value) { look_.fixLeft = value; }
+int duButton::GetFixRight() { return look_.fixRight; }
+void duButton::SetFixRight(int value) { look_.fixRight = value; }
+int duButton::GetIconX() { return look_.iconX; }
+void duButton::SetIconX(int value) { look_.iconX = value; }
+int duButton::GetIconY() { return look_.iconY; }
+void duButton::SetIconY(int value) { look_.iconY = value; }
+int duButton::GetIconWidth() { return look_.iconWidth; }
+void duButton::SetIconWidth(int value) { look_.iconWidth = value; }
+int duButton::GetIconHeight() { return look_.iconHeight; }
+void duButton::SetIconHeight(int value) { look_.iconHeight = value; }
+LPCWSTR duButton::GetIcon() { return look_.icon; }
+void duButton::SetIcon(LPCWSTR name) { duCopyString(look_.icon, name); }
+BOOL duButton::IsFade() { return look_.fadeEnabled; }
+void duButton::SetFade(BOOL fade) { look_.fadeEnabled = fade; }
+int duButton::GetFadeInSpeed() { return look_.fadeInSpeed; }
+void duButton::SetFadeInSpeed(int value) { look_.fadeInSpeed = value; }
+int duButton::GetFadeOutSpeed() { return look_.fadeOutSpeed; }
+void duButton::SetFadeOutSpeed(int value) { look_.fadeOutSpeed = value; }
+LPCWSTR duButton::GetTooltip() { return look_.tooltip; }
+void duButton::SetTooltip(LPCWSTR text) { duCopyString(look_.tooltip, text); }
 int duButton::GetStatusIconX() { return statusIconX_; }
 void duButton::SetStatusIconX(int value) { statusIconX_ = value; }
 int duButton::GetStatusIconY() { return statusIconY_; }

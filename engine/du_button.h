@@ -67,29 +67,17 @@ public:
     virtual void STDMETHODCALLTYPE SetGrayDisable(BOOL grayDisable);
 
     // The fade in progress (tests and painting).
-    const duFade& GetFadeState() const { return fade_; }
+    const duFade& GetFadeState() const { return look_.fade; }
 
 protected:
     ~duButton() = default;
 
 private:
-    wchar_t icon_[DU_NAME_CAPACITY] = {};
-    BOOL autoSize_ = FALSE;
-    int fixLeft_ = 0;
-    int fixRight_ = 0;
-    int iconX_ = 0;
-    int iconY_ = 0;
-    int iconWidth_ = 0;
-    int iconHeight_ = 0;
-    BOOL fadeEnabled_ = FALSE;
-    int fadeInSpeed_ = DU_FADE_IN_SPEED;
-    int fadeOutSpeed_ = DU_FADE_OUT_SPEED;
-    wchar_t tooltip_[DU_NAME_CAPACITY] = {};
+    duButtonLook look_;
     wchar_t statusIcon_[DU_NAME_CAPACITY] = {};
     int statusIconX_ = 0;
     int statusIconY_ = 0;
     int statusIconWidth_ = 0;
     int statusIconHeight_ = 0;
     BOOL grayDisable_ = FALSE;
-    duFade fade_;
 };

@@ -73,6 +73,14 @@ void duAutoSize(duPlugin* plugin, LPCWSTR text, int fixLeft, int fixRight)
     ResizePlugin(plugin);
 }
 
+void duButtonLook::Create(duPlugin* plugin)
+{
+    duApplyFadeSpeedDefaults(&fadeInSpeed, &fadeOutSpeed);
+    fade.timerId = duTakeTimerId();
+    if (autoSize)
+        duAutoSize(plugin, plugin->GetText(), fixLeft, fixRight);
+}
+
 // ---- Painting ----
 
 RECT duLocalRect(duPlugin* plugin)

@@ -33,6 +33,46 @@ struct duFade {
 // Fade speeds that are not positive (0: left out of the skin) take the defaults.
 void duApplyFadeSpeedDefaults(int* inSpeed, int* outSpeed);
 
+// The attributes the push, check and tab buttons share, with the steps all three take on them.
+// Each control keeps one and exposes the fields through its own accessors (their slots differ).
+struct duButtonLook {
+    wchar_t icon[DU_NAME_CAPACITY] = {};
+    BOOL autoSize = FALSE;
+    int fixLeft = 0;
+    int fixRight = 0;
+    int iconX = 0;
+    int iconY = 0;
+    int iconWidth = 0;
+    int iconHeight = 0;
+    BOOL fadeEnabled = FALSE;
+    int fadeInSpeed = DU_FADE_IN_SPEED;
+    int fadeOutSpeed = DU_FADE_OUT_SPEED;
+    wchar_t tooltip[DU_NAME_CAPACITY] = {};
+    duFade fade;
+
+    // Binds the shared attributes through the control's AddProperty (which only it may call).
+    template <typename AddProperty>
+    void Bind(AddProperty add)
+    {
+        add(DU_PROP_IMAGE, L"icon", icon);
+        add(DU_PROP_BOOL, L"autosize", &autoSize);
+        add(DU_PROP_INT, L"fixleft", &fixLeft);
+        add(DU_PROP_INT, L"fixright", &fixRight);
+        add(DU_PROP_INT, L"iconx", &iconX);
+        add(DU_PROP_INT, L"icony", &iconY);
+        add(DU_PROP_INT, L"iconwidth", &iconWidth);
+        add(DU_PROP_INT, L"iconheight", &iconHeight);
+        add(DU_PROP_BOOL, L"fade", &fadeEnabled);
+        add(DU_PROP_INT, L"fadeinspeed", &fadeInSpeed);
+        add(DU_PROP_INT, L"fadeoutspeed", &fadeOutSpeed);
+        add(DU_PROP_STRING, L"tooltip", tooltip);
+    }
+    // OnCreate: fade speed defaults, the fade timer id, and auto size when it is on.
+    void Create(duPlugin* plugin);
+    // OnTimer.
+    void Tick(duPlugin* plugin, UINT id) { fade.Tick(plugin, id, fadeEnabled, fadeInSpeed, fadeOutSpeed); }
+};
+
 // The width attribute becomes fixLeft + the text's width (measured by the style group for the
 // current state) + fixRight and the control is re-placed (ResizePlugin). Nothing without a style.
 void duAutoSize(duPlugin* plugin, LPCWSTR text, int fixLeft, int fixRight);

@@ -16,22 +16,22 @@ bool IsCheckedState(UINT state)
 
 void duCheckBox::SetText(LPCWSTR text)
 {
-    if (autoSize_)
-        duAutoSize(this, text, fixLeft_, fixRight_);
+    if (look_.autoSize)
+        duAutoSize(this, text, look_.fixLeft, look_.fixRight);
     duPlugin::SetText(text);
 }
 
 void duCheckBox::Change(UINT from, UINT to)
 {
-    if (fadeEnabled_)
-        fade_.Start(this, from, to);
+    if (look_.fadeEnabled)
+        look_.fade.Start(this, from, to);
     else
         Redraw(this, TRUE);
 }
 
 void duCheckBox::OnMouseIn(POINT)
 {
-    ShowTooltip(GetHost(), tooltip_);
+    ShowTooltip(GetHost(), look_.tooltip);
     if ((GetState() & 0xFFFF) < DU_STATE_CHECKED) {
         SetState(DU_STATE_OVER);
         Change(DU_STATE_NORMAL, DU_STATE_OVER);
@@ -81,45 +81,31 @@ void duCheckBox::OnMouseLUp(POINT)
 
 void duCheckBox::OnTimer(UINT id)
 {
-    fade_.Tick(this, id, fadeEnabled_, fadeInSpeed_, fadeOutSpeed_);
+    look_.Tick(this, id);
 }
 
 void duCheckBox::OnRedraw()
 {
-    fade_.Stop(this);
+    look_.fade.Stop(this);
 }
 
 void duCheckBox::RegisterControlProperty()
 {
-    AddProperty(DU_PROP_IMAGE, L"icon", icon_);
-    AddProperty(DU_PROP_BOOL, L"autosize", &autoSize_);
-    AddProperty(DU_PROP_INT, L"fixleft", &fixLeft_);
-    AddProperty(DU_PROP_INT, L"fixright", &fixRight_);
-    AddProperty(DU_PROP_INT, L"iconx", &iconX_);
-    AddProperty(DU_PROP_INT, L"icony", &iconY_);
-    AddProperty(DU_PROP_INT, L"iconwidth", &iconWidth_);
-    AddProperty(DU_PROP_INT, L"iconheight", &iconHeight_);
-    AddProperty(DU_PROP_BOOL, L"fade", &fadeEnabled_);
-    AddProperty(DU_PROP_INT, L"fadeinspeed", &fadeInSpeed_);
-    AddProperty(DU_PROP_INT, L"fadeoutspeed", &fadeOutSpeed_);
-    AddProperty(DU_PROP_STRING, L"tooltip", tooltip_);
+    look_.Bind([this](WORD type, LPCWSTR name, void* field) { AddProperty(type, name, field); });
     AddProperty(DU_PROP_BOOL, L"checked", &checked_);
 }
 
 void duCheckBox::OnCreate()
 {
-    duApplyFadeSpeedDefaults(&fadeInSpeed_, &fadeOutSpeed_);
-    fade_.timerId = duTakeTimerId();
-    if (autoSize_)
-        duAutoSize(this, GetText(), fixLeft_, fixRight_);
+    look_.Create(this);
     SetState(checked_ ? DU_STATE_CHECKED : DU_STATE_NORMAL);
 }
 
 void duCheckBox::DrawObject(HDC dc)
 {
-    duDrawButtonFace(this, dc, fade_, false);
-    duDrawImage(this, dc, icon_,
-                duImageRect(iconX_, iconY_, iconWidth_, iconHeight_, duLocalRect(this), duImageAlign::Center),
+    duDrawButtonFace(this, dc, look_.fade, false);
+    duDrawImage(this, dc, look_.icon,
+                duImageRect(look_.iconX, look_.iconY, look_.iconWidth, look_.iconHeight, duLocalRect(this), duImageAlign::Center),
                 GetAlpha(), false);
 }
 
@@ -131,27 +117,27 @@ void duCheckBox::SetChecked(BOOL checked)
     SetState(checked ? DU_STATE_CHECKED : DU_STATE_NORMAL);
 }
 
-BOOL duCheckBox::IsAutoSize() { return autoSize_; }
-void duCheckBox::SetAutoSize(BOOL autoSize) { autoSize_ = autoSize; }
-int duCheckBox::GetFixLeft() { return fixLeft_; }
-void duCheckBox::SetFixLeft(int value) { fixLeft_ = value; }
-int duCheckBox::GetFixRight() { return fixRight_; }
-void duCheckBox::SetFixRight(int value) { fixRight_ = value; }
-int duCheckBox::GetIconX() { return iconX_; }
-void duCheckBox::SetIconX(int value) { iconX_ = value; }
-int duCheckBox::GetIconY() { return iconY_; }
-void duCheckBox::SetIconY(int value) { iconY_ = value; }
-int duCheckBox::GetIconWidth() { return iconWidth_; }
-void duCheckBox::SetIconWidth(int value) { iconWidth_ = value; }
-int duCheckBox::GetIconHeight() { return iconHeight_; }
-void duCheckBox::SetIconHeight(int value) { iconHeight_ = value; }
-LPCWSTR duCheckBox::GetIcon() { return icon_; }
-void duCheckBox::SetIcon(LPCWSTR name) { duCopyString(icon_, name); }
-BOOL duCheckBox::IsFade() { return fadeEnabled_; }
-void duCheckBox::SetFade(BOOL fade) { fadeEnabled_ = fade; }
-int duCheckBox::GetFadeInSpeed() { return fadeInSpeed_; }
-void duCheckBox::SetFadeInSpeed(int value) { fadeInSpeed_ = value; }
-int duCheckBox::GetFadeOutSpeed() { return fadeOutSpeed_; }
-void duCheckBox::SetFadeOutSpeed(int value) { fadeOutSpeed_ = value; }
-LPCWSTR duCheckBox::GetTooltip() { return tooltip_; }
-void duCheckBox::SetTooltip(LPCWSTR text) { duCopyString(tooltip_, text); }
+BOOL duCheckBox::IsAutoSize() { return look_.autoSize; }
+void duCheckBox::SetAutoSize(BOOL autoSize) { look_.autoSize = autoSize; }
+int duCheckBox::GetFixLeft() { return look_.fixLeft; }
+void duCheckBox::SetFixLeft(int value) { look_.fixLeft = value; }
+int duCheckBox::GetFixRight() { return look_.fixRight; }
+void duCheckBox::SetFixRight(int value) { look_.fixRight = value; }
+int duCheckBox::GetIconX() { return look_.iconX; }
+void duCheckBox::SetIconX(int value) { look_.iconX = value; }
+int duCheckBox::GetIconY() { return look_.iconY; }
+void duCheckBox::SetIconY(int value) { look_.iconY = value; }
+int duCheckBox::GetIconWidth() { return look_.iconWidth; }
+void duCheckBox::SetIconWidth(int value) { look_.iconWidth = value; }
+int duCheckBox::GetIconHeight() { return look_.iconHeight; }
+void duCheckBox::SetIconHeight(int value) { look_.iconHeight = value; }
+LPCWSTR duCheckBox::GetIcon() { return look_.icon; }
+void duCheckBox::SetIcon(LPCWSTR name) { duCopyString(look_.icon, name); }
+BOOL duCheckBox::IsFade() { return look_.fadeEnabled; }
+void duCheckBox::SetFade(BOOL fade) { look_.fadeEnabled = fade; }
+int duCheckBox::GetFadeInSpeed() { return look_.fadeInSpeed; }
+void duCheckBox::SetFadeInSpeed(int value) { look_.fadeInSpeed = value; }
+int duCheckBox::GetFadeOutSpeed() { return look_.fadeOutSpeed; }
+void duCheckBox::SetFadeOutSpeed(int value) { look_.fadeOutSpeed = value; }
+LPCWSTR duCheckBox::GetTooltip() { return look_.tooltip; }
+void duCheckBox::SetTooltip(LPCWSTR text) { duCopyString(look_.tooltip, text); }

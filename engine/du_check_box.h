@@ -53,7 +53,7 @@ public:
     virtual LPCWSTR STDMETHODCALLTYPE GetTooltip();
     virtual void STDMETHODCALLTYPE SetTooltip(LPCWSTR text);
 
-    const duFade& GetFadeState() const { return fade_; }
+    const duFade& GetFadeState() const { return look_.fade; }
 
 protected:
     ~duCheckBox() = default;
@@ -62,18 +62,6 @@ private:
     // A fade between the two states when fading is on, else a repaint.
     void Change(UINT from, UINT to);
 
-    wchar_t icon_[DU_NAME_CAPACITY] = {};
-    BOOL autoSize_ = FALSE;
-    int fixLeft_ = 0;
-    int fixRight_ = 0;
-    int iconX_ = 0;
-    int iconY_ = 0;
-    int iconWidth_ = 0;
-    int iconHeight_ = 0;
-    BOOL fadeEnabled_ = FALSE;
-    int fadeInSpeed_ = DU_FADE_IN_SPEED;
-    int fadeOutSpeed_ = DU_FADE_OUT_SPEED;
-    wchar_t tooltip_[DU_NAME_CAPACITY] = {};
+    duButtonLook look_;
     BOOL checked_ = FALSE;
-    duFade fade_;
 };

@@ -8,15 +8,15 @@
 
 void duTabButton::Change(UINT from, UINT to)
 {
-    if (fadeEnabled_)
-        fade_.Start(this, from, to);
+    if (look_.fadeEnabled)
+        look_.fade.Start(this, from, to);
     else
         Redraw(this, TRUE);
 }
 
 void duTabButton::OnMouseIn(POINT)
 {
-    ShowTooltip(GetHost(), tooltip_);
+    ShowTooltip(GetHost(), look_.tooltip);
     if (selected_) {
         SetState(DU_STATE_CHECKEDOVER);
         Change(DU_STATE_CHECKED, DU_STATE_CHECKEDOVER);
@@ -122,38 +122,24 @@ std::vector<duTabButton*> duTabButton::Row()
 
 void duTabButton::OnTimer(UINT id)
 {
-    fade_.Tick(this, id, fadeEnabled_, fadeInSpeed_, fadeOutSpeed_);
+    look_.Tick(this, id);
 }
 
 void duTabButton::OnRedraw()
 {
-    fade_.Stop(this);
+    look_.fade.Stop(this);
 }
 
 void duTabButton::RegisterControlProperty()
 {
-    AddProperty(DU_PROP_STRING, L"icon", icon_);
+    look_.Bind([this](WORD type, LPCWSTR name, void* field) { AddProperty(type, name, field); });
     AddProperty(DU_PROP_STRING, L"tabpage", tabPage_);
-    AddProperty(DU_PROP_BOOL, L"autosize", &autoSize_);
-    AddProperty(DU_PROP_INT, L"fixleft", &fixLeft_);
-    AddProperty(DU_PROP_INT, L"fixright", &fixRight_);
-    AddProperty(DU_PROP_INT, L"iconx", &iconX_);
-    AddProperty(DU_PROP_INT, L"icony", &iconY_);
-    AddProperty(DU_PROP_INT, L"iconwidth", &iconWidth_);
-    AddProperty(DU_PROP_INT, L"iconheight", &iconHeight_);
-    AddProperty(DU_PROP_BOOL, L"fade", &fadeEnabled_);
-    AddProperty(DU_PROP_INT, L"fadeinspeed", &fadeInSpeed_);
-    AddProperty(DU_PROP_INT, L"fadeoutspeed", &fadeOutSpeed_);
-    AddProperty(DU_PROP_STRING, L"tooltip", tooltip_);
     AddProperty(DU_PROP_BOOL, L"selected", &selected_);
 }
 
 void duTabButton::OnCreate()
 {
-    duApplyFadeSpeedDefaults(&fadeInSpeed_, &fadeOutSpeed_);
-    fade_.timerId = duTakeTimerId();
-    if (autoSize_)
-        duAutoSize(this, GetText(), fixLeft_, fixRight_);
+    look_.Create(this);
     duPlugin* page = ::GetPluginByName(hwnd_, tabPage_);
     if (!page)
         return;
@@ -164,36 +150,36 @@ void duTabButton::OnCreate()
 
 void duTabButton::DrawObject(HDC dc)
 {
-    duDrawButtonFace(this, dc, fade_, false);
-    duDrawImage(this, dc, icon_,
-                duImageRect(iconX_, iconY_, iconWidth_, iconHeight_, duLocalRect(this), duImageAlign::Center),
+    duDrawButtonFace(this, dc, look_.fade, false);
+    duDrawImage(this, dc, look_.icon,
+                duImageRect(look_.iconX, look_.iconY, look_.iconWidth, look_.iconHeight, duLocalRect(this), duImageAlign::Center),
                 GetAlpha(), false);
 }
 
 BOOL duTabButton::IsSelected() { return selected_; }
-BOOL duTabButton::IsAutoSize() { return autoSize_; }
-void duTabButton::SetAutoSize(BOOL autoSize) { autoSize_ = autoSize; }
-int duTabButton::GetFixLeft() { return fixLeft_; }
-void duTabButton::SetFixLeft(int value) { fixLeft_ = value; }
-int duTabButton::GetFixRight() { return fixRight_; }
-void duTabButton::SetFixRight(int value) { fixRight_ = value; }
-int duTabButton::GetIconX() { return iconX_; }
-void duTabButton::SetIconX(int value) { iconX_ = value; }
-int duTabButton::GetIconY() { return iconY_; }
-void duTabButton::SetIconY(int value) { iconY_ = value; }
-int duTabButton::GetIconWidth() { return iconWidth_; }
-void duTabButton::SetIconWidth(int value) { iconWidth_ = value; }
-int duTabButton::GetIconHeight() { return iconHeight_; }
-void duTabButton::SetIconHeight(int value) { iconHeight_ = value; }
-LPCWSTR duTabButton::GetIcon() { return icon_; }
-void duTabButton::SetIcon(LPCWSTR name) { duCopyString(icon_, name); }
-BOOL duTabButton::IsFade() { return fadeEnabled_; }
-void duTabButton::SetFade(BOOL fade) { fadeEnabled_ = fade; }
-int duTabButton::GetFadeInSpeed() { return fadeInSpeed_; }
-void duTabButton::SetFadeInSpeed(int value) { fadeInSpeed_ = value; }
-int duTabButton::GetFadeOutSpeed() { return fadeOutSpeed_; }
-void duTabButton::SetFadeOutSpeed(int value) { fadeOutSpeed_ = value; }
-LPCWSTR duTabButton::GetTooltip() { return tooltip_; }
-void duTabButton::SetTooltip(LPCWSTR text) { duCopyString(tooltip_, text); }
+BOOL duTabButton::IsAutoSize() { return look_.autoSize; }
+void duTabButton::SetAutoSize(BOOL autoSize) { look_.autoSize = autoSize; }
+int duTabButton::GetFixLeft() { return look_.fixLeft; }
+void duTabButton::SetFixLeft(int value) { look_.fixLeft = value; }
+int duTabButton::GetFixRight() { return look_.fixRight; }
+void duTabButton::SetFixRight(int value) { look_.fixRight = value; }
+int duTabButton::GetIconX() { return look_.iconX; }
+void duTabButton::SetIconX(int value) { look_.iconX = value; }
+int duTabButton::GetIconY() { return look_.iconY; }
+void duTabButton::SetIconY(int value) { look_.iconY = value; }
+int duTabButton::GetIconWidth() { return look_.iconWidth; }
+void duTabButton::SetIconWidth(int value) { look_.iconWidth = value; }
+int duTabButton::GetIconHeight() { return look_.iconHeight; }
+void duTabButton::SetIconHeight(int value) { look_.iconHeight = value; }
+LPCWSTR duTabButton::GetIcon() { return look_.icon; }
+void duTabButton::SetIcon(LPCWSTR name) { duCopyString(look_.icon, name); }
+BOOL duTabButton::IsFade() { return look_.fadeEnabled; }
+void duTabButton::SetFade(BOOL fade) { look_.fadeEnabled = fade; }
+int duTabButton::GetFadeInSpeed() { return look_.fadeInSpeed; }
+void duTabButton::SetFadeInSpeed(int value) { look_.fadeInSpeed = value; }
+int duTabButton::GetFadeOutSpeed() { return look_.fadeOutSpeed; }
+void duTabButton::SetFadeOutSpeed(int value) { look_.fadeOutSpeed = value; }
+LPCWSTR duTabButton::GetTooltip() { return look_.tooltip; }
+void duTabButton::SetTooltip(LPCWSTR text) { duCopyString(look_.tooltip, text); }
 LPCWSTR duTabButton::GetTabPage() { return tabPage_; }
 void duTabButton::SetTabPage(LPCWSTR name) { duCopyString(tabPage_, name); }

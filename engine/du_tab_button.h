@@ -57,7 +57,7 @@ public:
     virtual LPCWSTR STDMETHODCALLTYPE GetTabPage();
     virtual void STDMETHODCALLTYPE SetTabPage(LPCWSTR name);
 
-    const duFade& GetFadeState() const { return fade_; }
+    const duFade& GetFadeState() const { return look_.fade; }
 
 protected:
     ~duTabButton() = default;
@@ -70,19 +70,7 @@ private:
     // The live tab buttons among this tab's siblings (this one included), in child order.
     std::vector<duTabButton*> Row();
 
-    wchar_t icon_[DU_NAME_CAPACITY] = {};
+    duButtonLook look_;
     wchar_t tabPage_[DU_NAME_CAPACITY] = {};
-    BOOL autoSize_ = FALSE;
-    int fixLeft_ = 0;
-    int fixRight_ = 0;
-    int iconX_ = 0;
-    int iconY_ = 0;
-    int iconWidth_ = 0;
-    int iconHeight_ = 0;
-    BOOL fadeEnabled_ = FALSE;
-    int fadeInSpeed_ = DU_FADE_IN_SPEED;
-    int fadeOutSpeed_ = DU_FADE_OUT_SPEED;
-    wchar_t tooltip_[DU_NAME_CAPACITY] = {};
     BOOL selected_ = FALSE;
-    duFade fade_;
 };
