@@ -291,3 +291,11 @@ uint32_t Opaque(COLORREF color)
     return 0xFF000000u | (static_cast<uint32_t>(GetRValue(color)) << 16) |
            (static_cast<uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
 }
+
+void SendMouse(HWND hwnd, UINT message, int x, int y, WPARAM keys)
+{
+    POINT screen = {x, y};
+    ::ClientToScreen(hwnd, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::SendMessageW(hwnd, message, keys, MAKELPARAM(x, y));
+}

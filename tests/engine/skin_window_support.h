@@ -86,6 +86,9 @@ extern std::vector<WPARAM> g_sysCommands;
 
 // A visible, unattached popup host window (200 x 100 at 0, 0).
 HWND CreateHostWindow(DWORD exStyle = 0);
+// A client mouse message at (x, y) with the real cursor there too, so that the system's leave
+// tracking agrees with what the test sends.
+void SendMouse(HWND hwnd, UINT message, int x, int y, WPARAM keys = 0);
 // Processes pending messages (including posted ones and timers) for about `ms` milliseconds.
 void PumpMessages(DWORD ms = 0);
 

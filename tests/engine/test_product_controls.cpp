@@ -30,13 +30,7 @@ protected:
         g_events.clear();
         return hwnd_;
     }
-    void Mouse(UINT message, int x, int y, WPARAM keys = 0)
-    {
-        POINT screen = {x, y};
-        ::ClientToScreen(hwnd_, &screen);
-        ::SetCursorPos(screen.x, screen.y);
-        ::SendMessageW(hwnd_, message, keys, MAKELPARAM(x, y));
-    }
+    void Mouse(UINT message, int x, int y, WPARAM keys = 0) { SendMouse(hwnd_, message, x, y, keys); }
     void Click(int x, int y)
     {
         Mouse(WM_MOUSEMOVE, x, y);

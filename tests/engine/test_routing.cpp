@@ -38,15 +38,7 @@ protected:
         PumpMessages();
         g_events.clear();
     }
-    // A client mouse message at (x, y) with the real cursor there too, so that the system's
-    // leave tracking agrees with what the test sends.
-    void Mouse(UINT message, int x, int y, WPARAM keys = 0)
-    {
-        POINT screen = {x, y};
-        ::ClientToScreen(hwnd_, &screen);
-        ::SetCursorPos(screen.x, screen.y);
-        ::SendMessageW(hwnd_, message, keys, MAKELPARAM(x, y));
-    }
+    void Mouse(UINT message, int x, int y, WPARAM keys = 0) { SendMouse(hwnd_, message, x, y, keys); }
     void Click(int x, int y)
     {
         Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
