@@ -78,6 +78,17 @@ HWND UpdateWindow(DWORD pid)
     return nullptr;
 }
 
+// Keeps this thread's own windows responsive: a click on one of them only activates it (and
+// so takes the focus from the program's menu) once this thread has taken the mouse message.
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 template <typename Condition>
 bool WaitFor(Condition condition, DWORD timeoutMs)
 {
@@ -85,7 +96,8 @@ bool WaitFor(Condition condition, DWORD timeoutMs)
     while (!condition()) {
         if (GetTickCount() - start > timeoutMs)
             return false;
-        Sleep(20);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        PumpMessages();
     }
     return true;
 }
@@ -301,8 +313,12 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     EXPECT_EQ(31, menu.bottom - menu.top);
 
     // A click elsewhere (on another program's window) closes it; the update window stays hidden.
-    HWND other = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+    // That window is shown without activation and takes clicks (a plain static is transparent to
+    // hit-testing), so it is the click that takes the focus from the menu.
+    HWND other = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | SS_NOTIFY, 100, 100, 300, 200, nullptr,
                                  nullptr, nullptr, nullptr);
+    ShowWindow(other, SW_SHOWNOACTIVATE);
+    WaitFor([] { return false; }, 200);  // let the new window be mapped before it is clicked
     ClickAt(200, 200);
     EXPECT_TRUE(WaitFor([&] { return VisibleWindows(pid, L"TrayMenuWnd").empty(); }, 5000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
