@@ -6,7 +6,8 @@ set -uo pipefail
 build=$1; shift
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8
 
-wineserver -p
+# The server lists the objects still alive when it is stopped; that is no test output.
+wineserver -p 2>/dev/null
 trap 'wineserver -k 2>/dev/null' EXIT
 # Start Wine's own services now, detached from ctest's pipes: a service started by a test
 # would hold that test's output pipe open and ctest would wait for it forever.
