@@ -305,6 +305,8 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     std::vector<HWND> menus;
     ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
+    // Only a menu that holds the focus can lose it to a click elsewhere.
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == menus[0]; }, 2000));
     RECT menu = {};
     GetWindowRect(menus[0], &menu);
     EXPECT_EQ(fullWidth - 104, menu.left);
