@@ -102,6 +102,11 @@ bool WaitFor(Condition condition, DWORD timeoutMs)
     return true;
 }
 
+void PumpMessagesFor(DWORD ms)
+{
+    WaitFor([] { return false; }, ms);
+}
+
 void ClickAt(int x, int y, bool right = false)
 {
     SetCursorPos(x, y);
@@ -320,7 +325,7 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     HWND other = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | SS_NOTIFY, 100, 100, 300, 200, nullptr,
                                  nullptr, nullptr, nullptr);
     ShowWindow(other, SW_SHOWNOACTIVATE);
-    WaitFor([] { return false; }, 200);  // let the new window be mapped before it is clicked
+    PumpMessagesFor(200);  // lets the new window be mapped before it is clicked
     ClickAt(200, 200);
     EXPECT_TRUE(WaitFor([&] { return VisibleWindows(pid, L"TrayMenuWnd").empty(); }, 5000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
