@@ -246,11 +246,14 @@ TEST_F(TypeLibraryTest, FifteenParametersAreCalledSixteenAreNot)
         expected += i * i;  // each parameter weighted by its position
     EXPECT_EQ(expected, result.intVal);
 
+    // Sixteen: not called, reported as such, and no result is made up (a string result would
+    // otherwise be read from a bogus pointer).
     args.push_back(Int(16));
-    ASSERT_EQ(S_OK, Call(L"Sum16", args, &result));
+    for (LPCWSTR name : {L"Sum16", L"Label16"}) {
+        EXPECT_EQ(E_NOTIMPL, Call(name, args, &result)) << name;
+        EXPECT_EQ(VT_EMPTY, result.vt) << name;
+    }
     EXPECT_EQ(0, object_->sum16Calls);
-    EXPECT_EQ(VT_INT, result.vt);
-    EXPECT_EQ(-1, result.intVal);
 }
 
 TEST(TypeLibraryLifetimeTest, CacheExistsOnlyWhileTheEngineRuns)
