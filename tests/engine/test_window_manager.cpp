@@ -317,6 +317,8 @@ TEST_F(WindowManagerTest, ReleasingTheSkinBeforeItsWindowLeavesTheWindowWithoutS
     duPlugin* close = GetPluginByName(hwnd, L"close_btn");
     EXPECT_EQ(1, Redraw(close, TRUE));  // paints nothing, touches no freed skin
     EXPECT_EQ(0, NotifyHost(close, DUM_BTNCLICK, 0, 0));
+    // Its template element went with the skin's description.
+    EXPECT_EQ(nullptr, ClonePlugin(close, close->GetParent(), host, 2));
     ::DestroyWindow(hwnd);
     EXPECT_FALSE(IsValidPlugin(close));
 }
