@@ -44,11 +44,6 @@ void FlushPending()
 
 UINT g_nextTimerId = 0xF00;
 
-LONG Clamp(long long value)
-{
-    return static_cast<LONG>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
-}
-
 // Placement attributes: left and top may be "center".
 int ReadPosition(const TiXmlElement* element, const char* name)
 {
@@ -335,7 +330,7 @@ int duPlugin::Load(const TiXmlElement* element, duWindowHost* host)
     if (parent_) {
         Resize(nullptr);
         if (zorder_ == 0)
-            zorder_ = parent_->zorder_ + 1;
+            zorder_ = parent_->zorder_ < INT_MAX ? parent_->zorder_ + 1 : INT_MAX;
     } else {
         rect_ = RECT{0, 0, width_, height_};
     }
@@ -476,8 +471,8 @@ void duPlaceAxis(int anchor, int first, int second, int size, int parentFirst, i
     default:
         return;
     }
-    *outFirst = Clamp(a);
-    *outSecond = Clamp(b);
+    *outFirst = duClampCoord(a);
+    *outSecond = duClampCoord(b);
 }
 
 // ---- Engine routines ----

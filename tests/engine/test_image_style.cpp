@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -17,6 +18,7 @@ const uint32_t kBackground = 0xFF102030u;
 
 TEST(PlacementTest, ItemRectangleInsideTheControl)
 {
+    const LONG L = DU_COORD_LIMIT;
     const RECT control = {100, 50, 298, 130};  // 198 x 80
     const struct {
         int left, top, right, bottom, width, height;
@@ -31,6 +33,9 @@ TEST(PlacementTest, ItemRectangleInsideTheControl)
         {0, 0, -198, -80, 0, 0, {100, 50, 298, 130}},    // a single point becomes the control
         {0, 0, 0, 0, 198, 80, {100, 50, 298, 130}},      // a width equal to the size changes nothing
         {50, 0, -200, 0, 0, 0, {150, 50, 98, 130}},      // negative sizes are left alone
+        // Skin integers at their limits saturate, so that widths and heights still fit in 32 bits.
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX, 0, 0, {L, -L, L, L}},
+        {-5, 0, 0, 0, INT_MAX, INT_MIN, {293, 50, L, -L}},
     };
     for (const auto& c : cases) {
         RECT r = duPlaceItem(control, c.left, c.top, c.right, c.bottom, c.width, c.height);
