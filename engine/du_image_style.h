@@ -23,9 +23,12 @@ struct duImageParts {
 };
 
 // The pieces that one draw blends, in drawing order: dest and source are (x, y, width, height);
-// pieces with a non-positive size or a source not wholly inside the image are left out.
+// pieces with a non-positive size or a source not wholly inside the image are left out. With a
+// clip, pieces outside it are left out too and unscaled pieces (normal, tile) are cut to it. A tile
+// that would need more than a few thousand pieces gives none (the draw composes it instead).
 std::vector<duImagePiece> duImagePieces(duPaintMode mode, const RECT& dest, const RECT& source,
-                                        const duImageParts& parts, int imageWidth, int imageHeight);
+                                        const duImageParts& parts, int imageWidth, int imageHeight,
+                                        const RECT* clip = nullptr);
 
 class duImageStyle : public duStyleBase {
     DU_OBJECT_CLASS(duImageStyle)
