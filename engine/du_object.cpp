@@ -190,6 +190,7 @@ HRESULT duObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARI
 
 void duObject::Destroy()
 {
+    duDetachScriptShell(this);
     this->~duObject();
     ::operator delete(this);
 }

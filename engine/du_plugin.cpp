@@ -70,8 +70,9 @@ void ReadString(const TiXmlElement* element, const char* name, wchar_t (&field)[
         duCopyString(field, duXmlAttribute(element, name).c_str());
 }
 
-// The script argument of a notification value, typed by the event table.
-VARIANT ScriptValue(VARTYPE type, INT_PTR value)
+// The script argument of a notification value, typed by the event table. Objects go to the script
+// as their shells; `shell` keeps the reference for the length of the call.
+VARIANT ScriptValue(VARTYPE type, INT_PTR value, ComPtr<IDispatch>& shell)
 {
     VARIANT v;
     ::VariantInit(&v);
@@ -79,8 +80,9 @@ VARIANT ScriptValue(VARTYPE type, INT_PTR value)
         v.vt = VT_I4;
         v.lVal = static_cast<LONG>(value);
     } else if (type == VT_DISPATCH) {
+        shell = duScriptShellOf(reinterpret_cast<duObject*>(value));
         v.vt = VT_DISPATCH;
-        v.pdispVal = reinterpret_cast<IDispatch*>(value);
+        v.pdispVal = shell.get();
     }
     return v;
 }
@@ -106,6 +108,8 @@ void duDestroyPlugin(duPlugin* plugin)
         return;
     if (duPluginRegistry* registry = duPluginRegistry::Instance())
         registry->Remove(plugin);
+    // Gone for scripts at once, even while its destruction waits for the routing to return.
+    duDetachScriptShell(plugin);
     if (g_routingDepth == 0) {
         plugin->Destroy();
         return;
@@ -533,9 +537,10 @@ LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2)
         wchar_t name[1024];
         int length = std::swprintf(name, 1024, L"%ls_%ls_%ls", root->GetName(), plugin->GetName(), event->name);
         if (length > 0 && length < 1024) {
+            ComPtr<IDispatch> shells[3];
             VARIANT arguments[3] = {
-                ScriptValue(event->param2Type, param2), ScriptValue(event->param1Type, param1),
-                ScriptValue(VT_DISPATCH, reinterpret_cast<INT_PTR>(static_cast<IDispatch*>(plugin)))};
+                ScriptValue(event->param2Type, param2, shells[0]), ScriptValue(event->param1Type, param1, shells[1]),
+                ScriptValue(VT_DISPATCH, reinterpret_cast<INT_PTR>(static_cast<duObject*>(plugin)), shells[2])};
             host->windowManager->CallScript(name, 3, arguments);
         }
     }

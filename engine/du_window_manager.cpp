@@ -123,8 +123,8 @@ bool duWindowManager::ReadSkin(Skin& skin, bool fontFallback, bool requireScript
     duAssignTypeInfo(skin.resources);
     ReleaseSkinFile(block, stream);
     // Added after the script ran: its top-level code cannot see them, its handlers can.
-    skin.script->AddScriptObject(static_cast<IDispatch*>(this), L"winManager");
-    skin.script->AddScriptObject(static_cast<IDispatch*>(skin.resources), L"resManager");
+    skin.script->AddScriptObject(duScriptShellOf(this).get(), L"winManager");
+    skin.script->AddScriptObject(duScriptShellOf(skin.resources).get(), L"resManager");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "du_plugin_registry.h"
 #include "du_res_manager.h"
 #include "du_script.h"
+#include "du_script_shell.h"
 #include "du_services.h"
 #include "du_style_group.h"
 #include "du_window_host.h"
@@ -303,6 +304,43 @@ TEST_F(WindowManagerTest, ScriptHandlerRunsBeforeTheNotificationAndMayThrow)
     const std::vector<std::wstring> expected = {L"script ctl 7,9", L"N5 ctl 7,9", L"script ctl undefined,undefined",
                                                 L"N13 ctl 0,0", L"N3 ctl 1,2"};
     EXPECT_EQ(expected, g_events);
+}
+
+TEST_F(WindowManagerTest, ScriptReferencesOutliveTheirControlsHarmlessly)
+{
+    const std::string script =
+        "var kept = [];\n"
+        "function win_ctl_MouseIn(control, x, y) { kept.push(control); }\n"
+        "function win_ctl_BtnClick(control, a, b) {\n"
+        "  for (var i = 0; i < kept.length; i++) {\n"
+        "    try { kept[i].Record(i, 0); } catch (e) { control.Record('gone', i); }\n"
+        "  }\n"
+        "}\n";
+    duWindowManager* manager = Load(BuildSkin(SkinXml("", kTestTemplate), {{"DirectUI.js", Utf16File(script)}}));
+    HWND closed = Window(), kept = Window(), other = Window();
+    for (HWND hwnd : {closed, kept, other})
+        ASSERT_EQ(1, AttachSkinWindow(manager, hwnd, L"win"));
+    duPlugin* survivor = GetPluginByName(kept, L"ctl");
+    duPlugin* deleted = GetPluginByName(other, L"ctl");
+    NotifyHost(GetPluginByName(closed, L"ctl"), DUM_MOUSEIN, 0, 0);
+    NotifyHost(deleted, DUM_MOUSEIN, 0, 0);
+    NotifyHost(survivor, DUM_MOUSEIN, 0, 0);
+
+    // One control goes with its window, one is deleted at run time; the script keeps all three.
+    ::DestroyWindow(closed);
+    DeletePlugin(deleted);
+    g_events.clear();
+    NotifyHost(survivor, DUM_BTNCLICK, 0, 0);
+    const std::vector<std::wstring> expected = {L"script ctl gone,0", L"script ctl gone,1", L"script ctl 2,0",
+                                                L"N13 ctl 0,0"};
+    EXPECT_EQ(expected, g_events);
+
+    // The script lets go of everything when the skin is released.
+    ::DestroyWindow(kept);
+    ::DestroyWindow(other);
+    EXPECT_EQ(1, ReleaseSkin(manager));
+    managers_.clear();
+    EXPECT_EQ(0u, duScriptShellCount());
 }
 
 TEST_F(WindowManagerTest, ReleasingTheSkinBeforeItsWindowLeavesTheWindowWithoutSkin)
