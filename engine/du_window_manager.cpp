@@ -53,6 +53,7 @@ duWindowManager::duWindowManager() : files_(this) {}
 duWindowManager::~duWindowManager()
 {
     scriptHost_.reset();
+    FreeRetired();
     document_.reset();
     archive_.reset();
     DestroyResManager();
@@ -65,10 +66,36 @@ duWindowManager::~duWindowManager()
 
 void duWindowManager::DestroyResManager()
 {
-    if (resManager_) {
+    if (resManager_ && runningHandlers_ > 0)
+        retiredResManagers_.push_back(resManager_);
+    else if (resManager_)
         resManager_->Destroy();
-        resManager_ = nullptr;
+    resManager_ = nullptr;
+}
+
+void duWindowManager::RetireScriptHost()
+{
+    if (scriptHost_ && runningHandlers_ > 0)
+        retiredScripts_.push_back(std::move(scriptHost_));
+    scriptHost_.reset();
+}
+
+void duWindowManager::FreeRetired()
+{
+    // Scripts first: they may still hold shells of the resources.
+    retiredScripts_.clear();
+    for (duResManager* resources : retiredResManagers_)
+        resources->Destroy();
+    retiredResManagers_.clear();
+}
+
+void duWindowManager::DestroyWhenIdle()
+{
+    if (runningHandlers_ > 0) {
+        releasePending_ = true;
+        return;
     }
+    Destroy();
 }
 
 bool duWindowManager::OpenArchive(const void* data, size_t size)
@@ -167,7 +194,17 @@ int duWindowManager::Reserved(int, int, int) { return 0; }
 
 int duWindowManager::CallScript(LPCWSTR name, int count, VARIANT* arguments)
 {
-    return scriptHost_ ? scriptHost_->CallFunction(name, count, arguments) : 0;
+    if (!scriptHost_)
+        return 0;
+    ++runningHandlers_;
+    // The handler may replace this host (ChangeSkin) or release this manager: both wait below.
+    const int result = scriptHost_->CallFunction(name, count, arguments);
+    if (--runningHandlers_ > 0)
+        return result;
+    FreeRetired();
+    if (releasePending_)
+        Destroy();
+    return result;
 }
 
 int duWindowManager::GetWindowCount() { return static_cast<int>(windows_.size()); }
@@ -273,6 +310,7 @@ int duWindowManager::ChangeSkin(LPCWSTR path)
         duCopyString(skinPath_, previous);
         return 0;
     }
+    RetireScriptHost();
     scriptHost_ = std::move(skin.script);
     // Controls loaded from the old description keep pointing into it.
     if (document_)
@@ -354,6 +392,6 @@ int ReleaseSkin(duWindowManager* manager)
 {
     if (!manager)
         return 0;
-    manager->Destroy();
+    manager->DestroyWhenIdle();
     return 1;
 }
