@@ -27,7 +27,7 @@ duObject* EngineObjectOf(IUnknown* pointer)
     return static_cast<duObject*>(static_cast<IDispatch*>(pointer));
 }
 
-class duScriptShell : public IDispatch {
+class duScriptShell final : public IDispatch {
 public:
     explicit duScriptShell(duObject* target) : target_(target) { g_shells.insert(this); }
     duScriptShell(const duScriptShell&) = delete;
