@@ -244,6 +244,10 @@ TEST_F(ImagePaintTest, SmallTilesOverLargeAreasPaintOnlyTheVisiblePart)
     PaintAndCheck(small, 320, 220, RECT{5, 7, 305, 207}, RECT{5, 7, 305, 207},
                   [](int x, int y, uint32_t p) { return p == PositionPixel(4 + (x - 5) % 3, 5 + (y - 7) % 2); },
                   "3 x 2 over 300 x 200");
+    duImageStyle* huge = Item("<image picfile='pos' paintmode='stretchpartall' left_part='1' top_part='1'"
+                              " right_part='1' bottom_part='1'/>");
+    PaintAndCheck(huge, 64, 48, RECT{-1000000000, -1000000000, 1000000000, 1000000000}, RECT{0, 0, 64, 48},
+                  [](int, int, uint32_t p) { return (p >> 24) == 0xFF; }, "stretched over 2e9");
 }
 
 // The source position of a destination coordinate must lie in the given source span.
