@@ -4,6 +4,7 @@
 #include "du_object.h"
 #include "du_type_info_cache.h"
 
+#include <exception>
 #include <map>
 #include <set>
 #include <vector>
@@ -86,6 +87,8 @@ public:
 
 private:
     ~duScriptShell() = default;
+    HRESULT Forward(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                    EXCEPINFO* excepInfo, UINT* argErr);
 
     LONG refs_ = 0;
     duObject* target_;
@@ -110,6 +113,16 @@ HRESULT duScriptShell::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DIS
 {
     if (!target_)
         return RPC_E_DISCONNECTED;
+    try {
+        return Forward(id, riid, lcid, flags, params, result, excepInfo, argErr);
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT duScriptShell::Forward(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                               EXCEPINFO* excepInfo, UINT* argErr)
+{
     DISPPARAMS forwarded = params ? *params : DISPPARAMS{nullptr, nullptr, 0, 0};
     std::vector<VARIANT> arguments;
     if (forwarded.cArgs > 0 && forwarded.rgvarg) {

@@ -8,6 +8,7 @@
 #include "du_plugin_registry.h"
 #include "du_res_manager.h"
 #include "du_script.h"
+#include "du_trace.h"
 #include "du_window_host.h"
 #include "skin_file.h"
 #include "skin_xml.h"
@@ -17,6 +18,7 @@
 
 #include <cwchar>
 #include <deque>
+#include <exception>
 #include <iterator>
 #include <new>
 
@@ -353,39 +355,54 @@ void duWindowManager::RemoveWindow(HWND hwnd)
 
 // ---- Entry points ----
 
-duWindowManager* LoadSkinFromMemory(const void* data, int size)
+namespace {
+
+// A new manager opened by `open`, with its skin loaded; null when memory ran out on the way.
+template <typename Open>
+duWindowManager* NewManager(Open open)
 {
-    if (!data || size <= 0)
-        return nullptr;
     ::CoInitialize(nullptr);  // a repeated initialisation is harmless
     RegisterMenuClass();
     auto* manager = new (std::nothrow) duWindowManager;
     if (!manager)
         return nullptr;
-    if (manager->OpenArchive(data, static_cast<size_t>(size)))
-        manager->LoadSkin();
+    try {
+        if (open(manager))
+            manager->LoadSkin();
+    } catch (const std::exception&) {
+        DuTrace(L"skin load failed: out of memory\n");
+        manager->Destroy();
+        return nullptr;
+    }
     return manager;
+}
+
+}  // namespace
+
+duWindowManager* LoadSkinFromMemory(const void* data, int size)
+{
+    if (!data || size <= 0)
+        return nullptr;
+    return NewManager([=](duWindowManager* manager) { return manager->OpenArchive(data, static_cast<size_t>(size)); });
 }
 
 duWindowManager* LoadSkinFromFolder(LPCWSTR folder)
 {
     if (!folder || !*folder)
         return nullptr;
-    ::CoInitialize(nullptr);
-    RegisterMenuClass();
-    auto* manager = new (std::nothrow) duWindowManager;
-    if (!manager)
-        return nullptr;
-    if (manager->OpenFolder(folder))
-        manager->LoadSkin();
-    return manager;
+    return NewManager([=](duWindowManager* manager) { return manager->OpenFolder(folder); });
 }
 
 int AttachSkinWindow(duWindowManager* manager, HWND hwnd, LPCWSTR name)
 {
     if (!manager || !hwnd || !::IsWindow(hwnd) || !name)
         return 0;
-    return manager->AttachWindow(hwnd, name);
+    try {
+        return manager->AttachWindow(hwnd, name);
+    } catch (const std::exception&) {
+        DuTrace(L"attach failed: out of memory\n");
+        return 0;
+    }
 }
 
 int ReleaseSkin(duWindowManager* manager)
