@@ -1,6 +1,8 @@
 // duImageStyle: the image item of a style, which blends a selection of an image resource into the
 // item's rectangle by one of six paint modes. Each piece is one AlphaBlend of the image's
-// premultiplied DIB section with its per-pixel alpha and the control's constant alpha.
+// premultiplied DIB section with its per-pixel alpha and the control's constant alpha; only pieces
+// inside the DC's clip are built, and a small tile over a large area is composed into one bitmap
+// of the visible part and blended once.
 #pragma once
 
 #include "du_style.h"

@@ -54,6 +54,7 @@ duWindowManager::duWindowManager() : files_(this) {}
 
 duWindowManager::~duWindowManager()
 {
+    runningHandlers_ = 0;  // nothing is kept back any more: everything goes now
     scriptHost_.reset();
     FreeRetired();
     document_.reset();
