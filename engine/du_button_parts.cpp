@@ -111,14 +111,15 @@ void duDrawButtonFace(duPlugin* plugin, HDC dc, const duFade& fade, bool grayDis
 
 RECT duImageRect(int x, int y, int width, int height, const RECT& control, duImageAlign minusOne)
 {
-    auto place = [minusOne](int position, int size, int span) {
+    // In 64 bits: positions and sizes come from the skin and may sit at the 32-bit limits.
+    auto place = [minusOne](long long position, long long size, long long span) {
         if (position != -1)
             return position;
         return minusOne == duImageAlign::Center ? (span - size) / 2 : span - size;
     };
-    const int left = place(x, width, control.right - control.left);
-    const int top = place(y, height, control.bottom - control.top);
-    return RECT{left, top, left + width, top + height};
+    const long long left = place(x, width, static_cast<long long>(control.right) - control.left);
+    const long long top = place(y, height, static_cast<long long>(control.bottom) - control.top);
+    return RECT{duClampCoord(left), duClampCoord(top), duClampCoord(left + width), duClampCoord(top + height)};
 }
 
 void duDrawImage(duPlugin* plugin, HDC dc, LPCWSTR name, const RECT& rect, int alpha, bool gray)

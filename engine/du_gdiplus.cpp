@@ -8,12 +8,20 @@ using std::max;  // the GDI+ headers of some SDKs expect min and max in scope
 using std::min;
 #include <gdiplus.h>
 
+#include <climits>
 #include <cstring>
+#include <new>
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
 namespace {
+
+// An image keeps at most this many frames, and all of its frames together at most this many
+// pixels (128 MiB of bitmaps): a small file must not claim gigabytes. An animation beyond either
+// keeps its first frames; a single frame beyond the pixel cap does not load.
+const unsigned long long kMaxFrames = 256;
+const unsigned long long kMaxImagePixels = 32ULL * 1024 * 1024;
 
 // Owners for the flat API's objects.
 template <typename T, GpStatus(WINGDIPAPI* Free)(T*)>
@@ -88,7 +96,7 @@ std::vector<int> FrameDelays(GpImage* image, UINT frames)
     for (UINT i = 0; i < frames && i < values; ++i) {
         LONG hundredths = 0;
         std::memcpy(&hundredths, value + i * 4, 4);
-        delays[i] = hundredths * 10;
+        delays[i] = static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(0, hundredths * 10LL)));
     }
     return delays;
 }
@@ -110,16 +118,24 @@ void duGdiplusShutdown(ULONG_PTR token)
     GdiplusShutdown(token);
 }
 
-bool duDecodeImage(IStream* stream, duDecodedImage* result)
+// The frames kept of one image: all of them within the caps, else the first ones that fit.
+static UINT KeptFrames(UINT frames, UINT width, UINT height)
 {
-    *result = duDecodedImage();
+    const unsigned long long pixels = static_cast<unsigned long long>(width) * height;
+    const unsigned long long fit = kMaxImagePixels / pixels;
+    return static_cast<UINT>(std::min<unsigned long long>({frames, kMaxFrames, fit}));
+}
+
+static bool DecodeImage(IStream* stream, duDecodedImage* result)
+{
     GpImageHolder image;
     if (!stream || GdipLoadImageFromStream(stream, image.put()) != Ok)
         return false;
     UINT width = 0, height = 0;
     GdipGetImageWidth(image.get(), &width);
     GdipGetImageHeight(image.get(), &height);
-    if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF)
+    if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF ||
+        static_cast<unsigned long long>(width) * height > kMaxImagePixels)
         return false;
 
     UINT frames = 1;
@@ -133,7 +149,9 @@ bool duDecodeImage(IStream* stream, duDecodedImage* result)
                 frames = 1;
         }
     }
-    std::vector<int> delays = frames > 1 ? FrameDelays(image.get(), frames) : std::vector<int>(1, 0);
+    const bool animated = frames > 1;
+    frames = KeptFrames(frames, width, height);
+    std::vector<int> delays = animated ? FrameDelays(image.get(), frames) : std::vector<int>(frames, 0);
 
     result->width = static_cast<int>(width);
     result->height = static_cast<int>(height);
@@ -150,6 +168,17 @@ bool duDecodeImage(IStream* stream, duDecodedImage* result)
         frame.delay = delays[i];
     }
     return true;
+}
+
+bool duDecodeImage(IStream* stream, duDecodedImage* result)
+{
+    *result = duDecodedImage();
+    try {
+        return DecodeImage(stream, result);
+    } catch (const std::bad_alloc&) {
+        *result = duDecodedImage();
+        return false;
+    }
 }
 
 HBITMAP duScaleImage(const uint32_t* bits, int width, int height, int newWidth, int newHeight, uint32_t** newBits)
@@ -190,7 +219,13 @@ bool duPremultiplyArgb(uint32_t* pixels, int width, int height)
     BitmapData data = {};
     if (GdipBitmapLockBits(source.get(), &rect, ImageLockModeRead, PixelFormat32bppPARGB, &data) != Ok)
         return false;
-    std::vector<uint32_t> converted(static_cast<size_t>(width) * height);
+    std::vector<uint32_t> converted;
+    try {
+        converted.resize(static_cast<size_t>(width) * height);
+    } catch (const std::bad_alloc&) {
+        GdipBitmapUnlockBits(source.get(), &data);
+        return false;
+    }
     for (int y = 0; y < height; ++y)
         std::memcpy(&converted[static_cast<size_t>(y) * width], static_cast<BYTE*>(data.Scan0) + y * data.Stride,
                     width * 4);

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <random>
 
 namespace {
@@ -96,7 +97,12 @@ int duImage::LoadFromFile(LPCWSTR path)
     LARGE_INTEGER size = {};
     if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF)
         return 0;
-    std::vector<BYTE> bytes(static_cast<size_t>(size.QuadPart));
+    std::vector<BYTE> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     DWORD read = 0;
     if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
         return 0;
@@ -171,7 +177,12 @@ int duImage::PrepareHLS()
         return 1;
     ::GdiFlush();
     size_t count = static_cast<size_t>(width_) * height_;
-    hls_.resize(count);
+    try {
+        hls_.resize(count);
+    } catch (const std::bad_alloc&) {
+        hls_.clear();
+        return 0;
+    }
     for (size_t i = 0; i < count; ++i) {
         uint32_t pixel = bits[i];
         hls_[i] = duRgbToHls(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel));

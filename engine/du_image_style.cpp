@@ -3,10 +3,14 @@
 
 #include "du_image.h"
 #include "du_res_manager.h"
+#include "du_surface.h"
+#include "du_values.h"
 #include "du_xml.h"
 #include "scoped_handle.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 duPaintMode duParsePaintMode(LPCWSTR name)
 {
@@ -27,15 +31,29 @@ duPaintMode duParsePaintMode(LPCWSTR name)
 
 namespace {
 
+// Piece arithmetic runs in 64 bits: skin integers may sit at the 32-bit limits. A piece is kept
+// only when every value of it, and its far edges, fit in 32 bits again.
+struct Piece64 {
+    long long dx, dy, dw, dh;
+    long long sx, sy, sw, sh;
+};
+
+// More pieces than this are never built: a tile selection small against the area it covers is
+// composed into one bitmap instead (duImageStyle::Draw).
+const long long kMaxImagePieces = 4096;
+// The largest area a composed tile covers (the visible part of the item only).
+const long long kMaxComposedPixels = 16LL * 1024 * 1024;
+
 // The three pieces of one axis of the edge-keeping modes: (destination offset, destination size,
 // source offset, source size) for the leading edge, the middle and the trailing edge. `edgesFit`
 // false means the destination is too small for both edges: the middle then takes what is left and
 // the trailing edge is dropped; a leading edge at least as large as the destination takes it all.
 struct AxisPiece {
-    int d, dsize, s, ssize;
+    long long d, dsize, s, ssize;
 };
 
-std::vector<AxisPiece> SplitAxis(int d, int dsize, int s, int ssize, int lead, int trail)
+std::vector<AxisPiece> SplitAxis(long long d, long long dsize, long long s, long long ssize, long long lead,
+                                 long long trail)
 {
     if (lead >= dsize)
         return {{d, dsize, s, dsize}};
@@ -50,29 +68,143 @@ std::vector<AxisPiece> SplitAxis(int d, int dsize, int s, int ssize, int lead, i
 }
 
 // The three rows or columns of the nine-part mode: edges keep their source size.
-std::vector<AxisPiece> NineAxis(int d, int dsize, int s, int ssize, int lead, int trail)
+std::vector<AxisPiece> NineAxis(long long d, long long dsize, long long s, long long ssize, long long lead,
+                                long long trail)
 {
     return {{d, lead, s, lead},
             {d + lead, dsize - lead - trail, s + lead, ssize - lead - trail},
             {d + dsize - trail, trail, s + ssize - trail, trail}};
 }
 
-bool Drawable(const duImagePiece& piece, int imageWidth, int imageHeight)
+bool FitsInt(long long value)
 {
-    return piece.dw > 0 && piece.dh > 0 && piece.sw > 0 && piece.sh > 0 && piece.sx >= 0 && piece.sy >= 0 &&
-           piece.sx + piece.sw <= imageWidth && piece.sy + piece.sh <= imageHeight;
+    return value >= INT_MIN && value <= INT_MAX;
+}
+
+bool Drawable(const Piece64& p, int imageWidth, int imageHeight)
+{
+    return p.dw > 0 && p.dh > 0 && p.sw > 0 && p.sh > 0 && p.sx >= 0 && p.sy >= 0 && p.sx + p.sw <= imageWidth &&
+           p.sy + p.sh <= imageHeight && FitsInt(p.dx) && FitsInt(p.dy) && FitsInt(p.dx + p.dw) &&
+           FitsInt(p.dy + p.dh);
+}
+
+// A clip rectangle in 64 bits; without one, nothing is cut away.
+struct Clip64 {
+    long long left, top, right, bottom;
+};
+
+Clip64 ClipOf(const RECT* clip)
+{
+    if (!clip)
+        return {LLONG_MIN / 4, LLONG_MIN / 4, LLONG_MAX / 4, LLONG_MAX / 4};
+    return {clip->left, clip->top, clip->right, clip->bottom};
+}
+
+bool Meets(const Piece64& p, const Clip64& clip)
+{
+    return p.dx < clip.right && p.dx + p.dw > clip.left && p.dy < clip.bottom && p.dy + p.dh > clip.top;
+}
+
+// An unscaled piece cut to the clip: destination and source move together.
+void CutUnscaled(Piece64& p, const Clip64& clip)
+{
+    const long long left = std::max(p.dx, clip.left), right = std::min(p.dx + p.dw, clip.right);
+    const long long top = std::max(p.dy, clip.top), bottom = std::min(p.dy + p.dh, clip.bottom);
+    p.sx += left - p.dx;
+    p.sy += top - p.dy;
+    p.dx = left;
+    p.dy = top;
+    p.dw = p.sw = right - left;
+    p.dh = p.sh = bottom - top;
+}
+
+// The tile columns i0..i1 and rows j0..j1 that meet the clip (empty when i0 > i1 or j0 > j1).
+struct TileRange {
+    long long i0, i1, j0, j1;
+    long long Count() const { return i0 > i1 || j0 > j1 ? 0 : (i1 - i0 + 1) * (j1 - j0 + 1); }
+};
+
+// Floor division for a positive divisor.
+long long FloorDiv(long long a, long long b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+TileRange VisibleTiles(long long dx, long long dy, long long dw, long long dh, long long sw, long long sh,
+                       const Clip64& clip)
+{
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return {1, 0, 1, 0};
+    return {std::max(0LL, FloorDiv(clip.left - dx, sw)), std::min(dw / sw, FloorDiv(clip.right - 1 - dx, sw)),
+            std::max(0LL, FloorDiv(clip.top - dy, sh)), std::min(dh / sh, FloorDiv(clip.bottom - 1 - dy, sh))};
+}
+
+void AddTiles(std::vector<Piece64>& pieces, long long dx, long long dy, long long dw, long long dh, long long sx,
+              long long sy, long long sw, long long sh, const Clip64& clip)
+{
+    const TileRange range = VisibleTiles(dx, dy, dw, dh, sw, sh, clip);
+    if (range.Count() > kMaxImagePieces)
+        return;
+    // One more column and row than fit whole: they show the selection's top-left part.
+    for (long long i = range.i0; i <= range.i1; ++i) {
+        for (long long j = range.j0; j <= range.j1; ++j) {
+            long long x = dx + i * sw, y = dy + j * sh;
+            long long w = std::min(x + sw, dx + dw) - x, h = std::min(y + sh, dy + dh) - y;
+            pieces.push_back({x, y, w, h, sx, sy, w, h});
+        }
+    }
+}
+
+// The selection repeated over `visible` (a part of the item's rectangle that starts at dx, dy),
+// built pixel by pixel and blended once. Used when tiling piece by piece would take too long.
+void DrawComposedTile(HDC dc, duImage* image, const RECT& visible, long long dx, long long dy, const RECT& source,
+                      BYTE alpha)
+{
+    const int width = visible.right - visible.left, height = visible.bottom - visible.top;
+    const int sx = source.left, sy = source.top;
+    const int sw = source.right - source.left, sh = source.bottom - source.top;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxComposedPixels)
+        return;
+    const uint32_t* bits = image->GetBits();
+    duSurface tile;
+    if (!bits || !tile.Create(width, height))
+        return;
+    ::GdiFlush();
+    const int imageWidth = image->GetWidth();
+    const long long firstColumn = (visible.left - dx) % sw;
+    for (int y = 0; y < height; ++y) {
+        const long long row = sy + (visible.top + y - dy) % sh;
+        const uint32_t* selection = bits + row * imageWidth + sx;
+        uint32_t* target = tile.bits() + static_cast<size_t>(y) * width;
+        long long column = firstColumn;
+        for (int x = 0; x < width;) {
+            const int run = static_cast<int>(std::min<long long>(sw - column, width - x));
+            std::memcpy(target + x, selection + column, static_cast<size_t>(run) * sizeof(uint32_t));
+            x += run;
+            column = 0;
+        }
+    }
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+    ::AlphaBlend(dc, visible.left, visible.top, width, height, tile.dc(), 0, 0, width, height, blend);
 }
 
 }  // namespace
 
 std::vector<duImagePiece> duImagePieces(duPaintMode mode, const RECT& dest, const RECT& source,
-                                        const duImageParts& parts, int imageWidth, int imageHeight)
+                                        const duImageParts& parts, int imageWidth, int imageHeight, const RECT* clip)
 {
-    const int dx = dest.left, dy = dest.top, dw = dest.right - dest.left, dh = dest.bottom - dest.top;
-    const int sx = source.left, sy = source.top, sw = source.right - source.left, sh = source.bottom - source.top;
-    std::vector<duImagePiece> pieces;
+    const long long dx = dest.left, dy = dest.top;
+    const long long dw = static_cast<long long>(dest.right) - dest.left, dh = static_cast<long long>(dest.bottom) - dest.top;
+    const long long sx = source.left, sy = source.top;
+    const long long sw = static_cast<long long>(source.right) - source.left;
+    const long long sh = static_cast<long long>(source.bottom) - source.top;
+    const long long left = parts.left, right = parts.right, top = parts.top, bottom = parts.bottom;
+    const Clip64 area = ClipOf(clip);
+    std::vector<Piece64> pieces;
+    bool unscaled = false;
     switch (mode) {
     case duPaintMode::Normal:
+        unscaled = true;
         if (sw >= dw && sh >= dh)
             pieces.push_back({dx, dy, dw, dh, sx, sy, dw, dh});
         else
@@ -81,46 +213,45 @@ std::vector<duImagePiece> duImagePieces(duPaintMode mode, const RECT& dest, cons
     case duPaintMode::Stretch:
         pieces.push_back({dx, dy, dw, dh, sx, sy, sw, sh});
         break;
-    case duPaintMode::Tile: {
-        if (sw <= 0 || sh <= 0)
-            break;
-        // One more column and row than fit whole: they show the selection's top-left part.
-        for (int i = 0; i <= dw / sw; ++i) {
-            for (int j = 0; j <= dh / sh; ++j) {
-                int x = dx + i * sw, y = dy + j * sh;
-                int w = std::min(x + sw, dx + dw) - x, h = std::min(y + sh, dy + dh) - y;
-                pieces.push_back({x, y, w, h, sx, sy, w, h});
-            }
-        }
+    case duPaintMode::Tile:
+        unscaled = true;
+        AddTiles(pieces, dx, dy, dw, dh, sx, sy, sw, sh, area);
         break;
-    }
     case duPaintMode::StretchHorz:
-        if (parts.left < 0 || parts.right < 0)
+        if (left < 0 || right < 0)
             break;
-        for (const AxisPiece& column : SplitAxis(dx, dw, sx, sw, parts.left, parts.right))
+        for (const AxisPiece& column : SplitAxis(dx, dw, sx, sw, left, right))
             pieces.push_back({column.d, dy, column.dsize, dh, column.s, sy, column.ssize, sh});
         break;
     case duPaintMode::StretchVert:
-        if (parts.top < 0 || parts.bottom < 0)
+        if (top < 0 || bottom < 0)
             break;
-        for (const AxisPiece& row : SplitAxis(dy, dh, sy, sh, parts.top, parts.bottom))
+        for (const AxisPiece& row : SplitAxis(dy, dh, sy, sh, top, bottom))
             pieces.push_back({dx, row.d, dw, row.dsize, sx, row.s, sw, row.ssize});
         break;
     case duPaintMode::StretchPartAll:
-        if (parts.left < 0 || parts.right < 0 || parts.top < 0 || parts.bottom < 0)
+        if (left < 0 || right < 0 || top < 0 || bottom < 0)
             break;
-        for (const AxisPiece& row : NineAxis(dy, dh, sy, sh, parts.top, parts.bottom)) {
-            for (const AxisPiece& column : NineAxis(dx, dw, sx, sw, parts.left, parts.right))
+        for (const AxisPiece& row : NineAxis(dy, dh, sy, sh, top, bottom)) {
+            for (const AxisPiece& column : NineAxis(dx, dw, sx, sw, left, right))
                 pieces.push_back({column.d, row.d, column.dsize, row.dsize, column.s, row.s, column.ssize, row.ssize});
         }
         break;
     case duPaintMode::None:
         break;
     }
-    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                                [&](const duImagePiece& piece) { return !Drawable(piece, imageWidth, imageHeight); }),
-                 pieces.end());
-    return pieces;
+    std::vector<duImagePiece> drawn;
+    for (Piece64& p : pieces) {
+        // Whether the piece is drawable at all is decided before it is cut to the clip.
+        if (!Drawable(p, imageWidth, imageHeight) || !Meets(p, area))
+            continue;
+        if (unscaled && clip)
+            CutUnscaled(p, area);
+        drawn.push_back({static_cast<int>(p.dx), static_cast<int>(p.dy), static_cast<int>(p.dw), static_cast<int>(p.dh),
+                         static_cast<int>(p.sx), static_cast<int>(p.sy), static_cast<int>(p.sw),
+                         static_cast<int>(p.sh)});
+    }
+    return drawn;
 }
 
 void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
@@ -130,33 +261,44 @@ void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
     auto* image = static_cast<duImage*>(GetOwner()->GetResObj(picFile_, DU_RES_IMAGE));
     if (!image || !image->GetHBitmap())
         return;
-    RECT dest = Place(*rect);
-    RECT source = {selectLeft_, selectTop_, selectLeft_ + selectWidth_, selectTop_ + selectHeight_};
+    const RECT dest = Place(*rect);
+    RECT source = {duClampCoord(selectLeft_), duClampCoord(selectTop_),
+                   duClampCoord(static_cast<long long>(selectLeft_) + selectWidth_),
+                   duClampCoord(static_cast<long long>(selectTop_) + selectHeight_)};
     if (selectWidth_ <= 0 || selectHeight_ <= 0)
         source = RECT{0, 0, image->GetWidth(), image->GetHeight()};
-    std::vector<duImagePiece> pieces = duImagePieces(duParsePaintMode(paintMode_), dest, source,
-                                                     duImageParts{leftPart_, topPart_, rightPart_, bottomPart_},
-                                                     image->GetWidth(), image->GetHeight());
-    // Pieces outside the clip (a repaint of a small area) are not blended at all.
+    // Only what lies inside the clip (a repaint of a small area, the surface itself) is built and
+    // blended.
     RECT clip = {};
     const int clipKind = ::GetClipBox(dc, &clip);
     if (clipKind == NULLREGION)
         return;
-    if (clipKind != ERROR) {
-        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                                    [&clip](const duImagePiece& p) {
-                                        RECT piece = {p.dx, p.dy, p.dx + p.dw, p.dy + p.dh}, overlap;
-                                        return !::IntersectRect(&overlap, &piece, &clip);
-                                    }),
-                     pieces.end());
+    const RECT* clipped = clipKind == ERROR ? nullptr : &clip;
+    const BYTE constantAlpha = static_cast<BYTE>(std::min(alpha, 255));
+    const duPaintMode mode = duParsePaintMode(paintMode_);
+    if (mode == duPaintMode::Tile && clipped) {
+        const long long sw = static_cast<long long>(source.right) - source.left;
+        const long long sh = static_cast<long long>(source.bottom) - source.top;
+        const TileRange range = VisibleTiles(dest.left, dest.top, static_cast<long long>(dest.right) - dest.left,
+                                             static_cast<long long>(dest.bottom) - dest.top, sw, sh, ClipOf(clipped));
+        if (range.Count() > kMaxImagePieces / 4) {
+            RECT visible;
+            if (source.left >= 0 && source.top >= 0 && source.right <= image->GetWidth() &&
+                source.bottom <= image->GetHeight() && ::IntersectRect(&visible, &dest, &clip))
+                DrawComposedTile(dc, image, visible, dest.left, dest.top, source, constantAlpha);
+            return;
+        }
     }
+    std::vector<duImagePiece> pieces = duImagePieces(mode, dest, source,
+                                                     duImageParts{leftPart_, topPart_, rightPart_, bottomPart_},
+                                                     image->GetWidth(), image->GetHeight(), clipped);
     if (pieces.empty())
         return;
     ScopedMemoryDC memory(::CreateCompatibleDC(dc));
     if (!memory)
         return;
     ScopedSelectObject select(memory.get(), image->GetHBitmap());
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(std::min(alpha, 255)), AC_SRC_ALPHA};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
     for (const duImagePiece& p : pieces)
         ::AlphaBlend(dc, p.dx, p.dy, p.dw, p.dh, memory.get(), p.sx, p.sy, p.sw, p.sh, blend);
 }

@@ -1,6 +1,8 @@
 // duImageStyle: the image item of a style, which blends a selection of an image resource into the
 // item's rectangle by one of six paint modes. Each piece is one AlphaBlend of the image's
-// premultiplied DIB section with its per-pixel alpha and the control's constant alpha.
+// premultiplied DIB section with its per-pixel alpha and the control's constant alpha; only pieces
+// inside the DC's clip are built, and a small tile over a large area is composed into one bitmap
+// of the visible part and blended once.
 #pragma once
 
 #include "du_style.h"
@@ -23,9 +25,12 @@ struct duImageParts {
 };
 
 // The pieces that one draw blends, in drawing order: dest and source are (x, y, width, height);
-// pieces with a non-positive size or a source not wholly inside the image are left out.
+// pieces with a non-positive size or a source not wholly inside the image are left out. With a
+// clip, pieces outside it are left out too and unscaled pieces (normal, tile) are cut to it. A tile
+// that would need more than a few thousand pieces gives none (the draw composes it instead).
 std::vector<duImagePiece> duImagePieces(duPaintMode mode, const RECT& dest, const RECT& source,
-                                        const duImageParts& parts, int imageWidth, int imageHeight);
+                                        const duImageParts& parts, int imageWidth, int imageHeight,
+                                        const RECT* clip = nullptr);
 
 class duImageStyle : public duStyleBase {
     DU_OBJECT_CLASS(duImageStyle)

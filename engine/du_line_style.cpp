@@ -20,7 +20,9 @@ void duLineStyle::MapPoints(const RECT& control, POINT* start, POINT* end) const
 {
     RECT r = Place(control);
     auto map = [&r](POINT p) {
-        return POINT{p.x < 0 ? r.right + p.x : r.left + p.x, p.y < 0 ? r.bottom + p.y : r.top + p.y};
+        const long long x = static_cast<long long>(p.x < 0 ? r.right : r.left) + p.x;
+        const long long y = static_cast<long long>(p.y < 0 ? r.bottom : r.top) + p.y;
+        return POINT{duClampCoord(x), duClampCoord(y)};
     };
     *start = map(start_);
     *end = map(end_);

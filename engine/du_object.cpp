@@ -12,7 +12,7 @@ const IID IID_IduObject = {0x6F76069F, 0x2BD3, 0x4653, {0xBF, 0x40, 0x45, 0x1A, 
 
 namespace {
 
-// Members with more parameters are not called.
+// Members with more parameters are not called: Invoke answers E_NOTIMPL.
 const UINT kMaxMemberParams = 15;
 
 // One 32-bit value per argument: VT_R8 narrowed to float bits, VT_BOOL as 1/0, anything else the
@@ -168,16 +168,21 @@ HRESULT duObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARI
     if (count > 0 && !params->rgvarg)
         return E_INVALIDARG;
 
-    LONG raw = -1;
-    if (count <= kMaxMemberParams) {
-        // The argument array holds the last parameter first.
-        LONG arguments[kMaxMemberParams];
-        for (UINT i = 0; i < count; ++i)
-            arguments[i] = ToRawArgument(params->rgvarg[count - 1 - i]);
-        HRESULT hr = CallAtVtableOffset(this, member->vtableOffset, count, arguments, &raw);
-        if (FAILED(hr))
-            return hr;
-    }
+    if (result)
+        ::VariantInit(result);
+    // Such a member is never called, so there is no result to convert (a made-up one would be
+    // read as a pointer for pointer result types).
+    if (count > kMaxMemberParams)
+        return E_NOTIMPL;
+
+    // The argument array holds the last parameter first.
+    LONG arguments[kMaxMemberParams];
+    for (UINT i = 0; i < count; ++i)
+        arguments[i] = ToRawArgument(params->rgvarg[count - 1 - i]);
+    LONG raw = 0;
+    HRESULT hr = CallAtVtableOffset(this, member->vtableOffset, count, arguments, &raw);
+    if (FAILED(hr))
+        return hr;
     if (result)
         ToResult(member->resultType, raw, result);
     return S_OK;
@@ -185,6 +190,7 @@ HRESULT duObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARI
 
 void duObject::Destroy()
 {
+    duDetachScriptShell(this);
     this->~duObject();
     ::operator delete(this);
 }

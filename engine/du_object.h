@@ -11,10 +11,14 @@
 //   Destroy and GetClass, so every class that can be instantiated must use it. Destructors are
 //   protected: owners call Destroy (or hold the object in a duObjectPtr).
 // - The reference count is informative only: AddRef/Release never destroy, QueryInterface does
-//   not add a reference. Every object has exactly one owner that destroys it.
+//   not add a reference. Every object has exactly one owner that destroys it. Scripts get objects
+//   only through their shells (du_script_shell.h), which Destroy cuts off first, so that what a
+//   script still holds stays harmless.
 // - Type information is not owned by the object; the type-information cache holds it until
 //   UninitDirectUI.
 #pragma once
+
+#include "du_script_shell.h"
 
 #include <windows.h>
 #include <oaidl.h>
@@ -63,6 +67,7 @@ private:
 public:                                                        \
     void STDMETHODCALLTYPE Destroy() override                  \
     {                                                          \
+        duDetachScriptShell(this);                             \
         this->~cls();                                          \
         ::operator delete(this);                               \
     }                                                          \

@@ -44,11 +44,6 @@ void FlushPending()
 
 UINT g_nextTimerId = 0xF00;
 
-LONG Clamp(long long value)
-{
-    return static_cast<LONG>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
-}
-
 // Placement attributes: left and top may be "center".
 int ReadPosition(const TiXmlElement* element, const char* name)
 {
@@ -75,8 +70,9 @@ void ReadString(const TiXmlElement* element, const char* name, wchar_t (&field)[
         duCopyString(field, duXmlAttribute(element, name).c_str());
 }
 
-// The script argument of a notification value, typed by the event table.
-VARIANT ScriptValue(VARTYPE type, INT_PTR value)
+// The script argument of a notification value, typed by the event table. Objects go to the script
+// as their shells; `shell` keeps the reference for the length of the call.
+VARIANT ScriptValue(VARTYPE type, INT_PTR value, ComPtr<IDispatch>& shell)
 {
     VARIANT v;
     ::VariantInit(&v);
@@ -84,8 +80,9 @@ VARIANT ScriptValue(VARTYPE type, INT_PTR value)
         v.vt = VT_I4;
         v.lVal = static_cast<LONG>(value);
     } else if (type == VT_DISPATCH) {
+        shell = duScriptShellOf(reinterpret_cast<duObject*>(value));
         v.vt = VT_DISPATCH;
-        v.pdispVal = reinterpret_cast<IDispatch*>(value);
+        v.pdispVal = shell.get();
     }
     return v;
 }
@@ -111,6 +108,8 @@ void duDestroyPlugin(duPlugin* plugin)
         return;
     if (duPluginRegistry* registry = duPluginRegistry::Instance())
         registry->Remove(plugin);
+    // Gone for scripts at once, even while its destruction waits for the routing to return.
+    duDetachScriptShell(plugin);
     if (g_routingDepth == 0) {
         plugin->Destroy();
         return;
@@ -335,7 +334,7 @@ int duPlugin::Load(const TiXmlElement* element, duWindowHost* host)
     if (parent_) {
         Resize(nullptr);
         if (zorder_ == 0)
-            zorder_ = parent_->zorder_ + 1;
+            zorder_ = parent_->zorder_ < INT_MAX ? parent_->zorder_ + 1 : INT_MAX;
     } else {
         rect_ = RECT{0, 0, width_, height_};
     }
@@ -476,8 +475,8 @@ void duPlaceAxis(int anchor, int first, int second, int size, int parentFirst, i
     default:
         return;
     }
-    *outFirst = Clamp(a);
-    *outSecond = Clamp(b);
+    *outFirst = duClampCoord(a);
+    *outSecond = duClampCoord(b);
 }
 
 // ---- Engine routines ----
@@ -538,9 +537,10 @@ LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2)
         wchar_t name[1024];
         int length = std::swprintf(name, 1024, L"%ls_%ls_%ls", root->GetName(), plugin->GetName(), event->name);
         if (length > 0 && length < 1024) {
+            ComPtr<IDispatch> shells[3];
             VARIANT arguments[3] = {
-                ScriptValue(event->param2Type, param2), ScriptValue(event->param1Type, param1),
-                ScriptValue(VT_DISPATCH, reinterpret_cast<INT_PTR>(static_cast<IDispatch*>(plugin)))};
+                ScriptValue(event->param2Type, param2, shells[0]), ScriptValue(event->param1Type, param1, shells[1]),
+                ScriptValue(VT_DISPATCH, reinterpret_cast<INT_PTR>(static_cast<duObject*>(plugin)), shells[2])};
             host->windowManager->CallScript(name, 3, arguments);
         }
     }

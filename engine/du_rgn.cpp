@@ -5,8 +5,10 @@
 #include "du_image_style.h"
 #include "du_res_manager.h"
 #include "du_style_group.h"
+#include "du_values.h"
 #include "du_xml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -52,16 +54,19 @@ std::vector<RECT> RegionRects(HRGN region)
 
 // Moves the edges of one axis: edges inside the fixed borders stay or shift with the far border,
 // edges in between scale with the middle.
+// In 64 bits: the part sizes come from the skin and may sit at the 32-bit limits.
 std::function<LONG(LONG)> EdgeMover(int lead, int trail, int source, int target)
 {
-    float factor = source - trail - lead != 0
-                       ? static_cast<float>(target - trail - lead) / static_cast<float>(source - trail - lead)
-                       : 0.0f;
+    const long long l = lead, t = trail, s = source, w = target;
+    const float factor = s - t - l != 0 ? static_cast<float>(w - t - l) / static_cast<float>(s - t - l) : 0.0f;
     return [=](LONG edge) -> LONG {
-        if (edge >= source - trail)
-            return edge + target - source;
-        if (edge > lead)
-            return lead + static_cast<LONG>(factor * static_cast<float>(edge - lead));
+        if (edge >= s - t)
+            return duClampCoord(edge + w - s);
+        if (edge > l) {
+            // The product is cut to a range whose conversion is defined before it is truncated.
+            const float moved = std::max(-4e9f, std::min(4e9f, factor * static_cast<float>(edge - l)));
+            return duClampCoord(l + static_cast<long long>(moved));
+        }
         return edge;
     };
 }
@@ -113,8 +118,9 @@ HRGN duRgn::CreateHalfRoundRect(int width, int height) const
     if (!region)
         return nullptr;
     // Square the two bottom corners again.
-    const RECT squares[] = {{0, height + 1 - roundY_, roundX_, height + 1},
-                            {width + 1 - roundX_, height + 1 - roundY_, width + 1, height + 1}};
+    const LONG top = duClampCoord(height + 1LL - roundY_);
+    const RECT squares[] = {{0, top, duClampCoord(roundX_), height + 1},
+                            {duClampCoord(width + 1LL - roundX_), top, width + 1, height + 1}};
     for (const RECT& square : squares) {
         ScopedRegion corner(::CreateRectRgnIndirect(&square));
         if (!corner || ::CombineRgn(region.get(), region.get(), corner.get(), RGN_OR) <= NULLREGION)

@@ -5,6 +5,7 @@
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
 #include "du_services.h"
+#include "du_trace.h"
 #include "du_window.h"
 #include "du_window_host.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -382,5 +384,11 @@ LRESULT CALLBACK duWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     if (!host || host->tornDown)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     duRoutingScope scope;
-    return Route(host, hwnd, message, wParam, lParam);
+    // Nothing may unwind through the window system: a message that ran out of memory ends here.
+    try {
+        return Route(host, hwnd, message, wParam, lParam);
+    } catch (const std::exception&) {
+        DuTrace(L"message %u failed: out of memory\n", message);
+        return 0;
+    }
 }

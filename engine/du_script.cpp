@@ -98,6 +98,7 @@ duScriptHost::~duScriptHost()
 {
     Close();
     site_.ClearItems();
+    namedObjects_.clear();
     if (comInitialized_)
         ::CoUninitialize();
 }
@@ -188,6 +189,7 @@ int duScriptHost::AddScriptObject(IUnknown* object, const wchar_t* name)
 {
     if (!IsScriptName(name) || !object || !engine_)
         return 0;
+    namedObjects_.push_back(ComPtr<IUnknown>::Copy(object));
     site_.SetItem(name, object);
     lastResult_ = engine_->AddNamedItem(name, kNamedItemFlags);
     return SUCCEEDED(lastResult_) ? 1 : 0;

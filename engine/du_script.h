@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 // Names of named items and of called functions must be shorter than this.
 constexpr size_t kScriptNameMax = 1024;
@@ -61,7 +62,8 @@ public:
     // Starts the engine on text and finds the global "CollectGarbage" (in the enumeration of the global
     // object, else by name); 1, or 0 with no engine left.
     int RunScript(const wchar_t* text);
-    // Makes object visible to the script's functions under name; 1 / 0.
+    // Makes object visible to the script's functions under name, holding a reference to it for
+    // as long as the host exists; 1 / 0.
     int AddScriptObject(IUnknown* object, const wchar_t* name);
     // Calls the global function name with count arguments (DISPPARAMS order, last argument first),
     // then collects garbage; 1 when the collection succeeded, 0 when nothing could be called.
@@ -82,5 +84,6 @@ private:
     ComPtr<IDispatch> global_;
     ComPtr<IDispatchEx> globalEx_;
     duJScriptSite site_;
+    std::vector<ComPtr<IUnknown>> namedObjects_;
     bool comInitialized_ = false;
 };

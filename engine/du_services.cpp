@@ -43,6 +43,20 @@ std::vector<duPlugin*> Subtree(duPlugin* top)
     return plugins;
 }
 
+// A destroyed control's timers go with it: a later control allocated at the same address must
+// not receive them.
+void KillTimersOf(duWindowHost* host, duPlugin* plugin)
+{
+    for (auto entry = host->timers.begin(); entry != host->timers.end();) {
+        if (entry->second != plugin) {
+            ++entry;
+            continue;
+        }
+        ::KillTimer(host->hwnd, entry->first);
+        entry = host->timers.erase(entry);
+    }
+}
+
 // The 44-byte tool record (with lParam) that every common-controls version accepts.
 const UINT kToolInfoSize = 44;
 static_assert(sizeof(TTTOOLINFOW) >= kToolInfoSize, "tool record");
@@ -205,13 +219,17 @@ void DeletePlugin(duPlugin* plugin)
         if (named != host->names.end() && named->second == member)
             host->names.erase(named);
         host->messageHooks.erase(member);
+        KillTimersOf(host, member);
         duDestroyPlugin(member);
     }
 }
 
 duPlugin* ClonePlugin(duPlugin* templ, duPlugin* newParent, duWindowHost* host, int index)
 {
-    if (!IsValidPlugin(templ) || !IsValidPlugin(newParent) || !host || host->tornDown || !host->zorderList)
+    // The template's element lives in its skin's description: a window whose skin was released
+    // has none left to read.
+    if (!IsValidPlugin(templ) || !IsValidPlugin(newParent) || !host || host->tornDown || !host->zorderList ||
+        !host->windowManager)
         return nullptr;
     const TiXmlElement* element = templ->GetElement();
     if (!element)

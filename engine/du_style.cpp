@@ -32,18 +32,18 @@ UINT duParseStateName(LPCWSTR name)
 
 RECT duPlaceItem(const RECT& control, int left, int top, int right, int bottom, int width, int height)
 {
-    RECT r;
-    r.left = left >= 0 ? control.left + left : control.right + left;
-    r.top = top >= 0 ? control.top + top : control.bottom + top;
-    r.right = control.right + right;
-    r.bottom = control.bottom + bottom;
-    if (width != 0 && r.right - r.left != width)
-        r.right = r.left + width;
-    if (height != 0 && r.bottom - r.top != height)
-        r.bottom = r.top + height;
-    if (r.right == r.left && r.bottom == r.top)
-        r = control;
-    return r;
+    const long long cl = control.left, ct = control.top, cr = control.right, cb = control.bottom;
+    long long l = left >= 0 ? cl + left : cr + left;
+    long long t = top >= 0 ? ct + top : cb + top;
+    long long r = cr + right;
+    long long b = cb + bottom;
+    if (width != 0 && r - l != width)
+        r = l + width;
+    if (height != 0 && b - t != height)
+        b = t + height;
+    if (r == l && b == t)
+        return control;
+    return RECT{duClampCoord(l), duClampCoord(t), duClampCoord(r), duClampCoord(b)};
 }
 
 int duDashStyle(LPCWSTR name)

@@ -26,6 +26,11 @@ bool duEqualsNoCase(LPCWSTR a, LPCWSTR b)
     return *a == *b;
 }
 
+LONG duClampCoord(long long value)
+{
+    return static_cast<LONG>(value < -DU_COORD_LIMIT ? -DU_COORD_LIMIT : (value > DU_COORD_LIMIT ? DU_COORD_LIMIT : value));
+}
+
 LONG duParseInt(LPCWSTR text)
 {
     if (!text)

@@ -12,6 +12,10 @@ bool duEqualsNoCase(LPCWSTR a, LPCWSTR b);
 // Like atol: leading blanks, an optional sign, digits; anything else gives 0. Saturates at the
 // 32-bit limits instead of overflowing.
 LONG duParseInt(LPCWSTR text);
+// Coordinates computed from skin integers stay within +-DU_COORD_LIMIT, so that the difference of
+// two of them (a width or a height) still fits in 32 bits: compute in 64 bits, then clamp.
+const LONG DU_COORD_LIMIT = 0x3FFFFFFF;
+LONG duClampCoord(long long value);
 // Like atof.
 double duParseDouble(LPCWSTR text);
 

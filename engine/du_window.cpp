@@ -16,12 +16,14 @@ void duWindow::OnMouseLDown(POINT pt)
         return;
     RECT client;
     ::GetClientRect(hwnd_, &client);
-    const int b = borderSize_;
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-    if (pt.x < -b || pt.x >= width + b || pt.y < -b || pt.y >= height + b)
+    // In 64 bits: border and caption values come from the skin and may sit at the 32-bit limits.
+    const long long b = borderSize_;
+    const long long width = client.right - client.left;
+    const long long height = client.bottom - client.top;
+    const long long x = pt.x, y = pt.y;
+    if (x < -b || x >= width + b || y < -b || y >= height + b)
         return;
-    if (pt.x < captionLeft_ - b || pt.x >= width + b - captionRight_ || pt.y < captionTop_ || pt.y >= captionHeight_)
+    if (x < captionLeft_ - b || x >= width + b - captionRight_ || y < captionTop_ || y >= captionHeight_)
         return;
     if (::IsZoomed(hwnd_))
         return;

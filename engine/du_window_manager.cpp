@@ -8,6 +8,7 @@
 #include "du_plugin_registry.h"
 #include "du_res_manager.h"
 #include "du_script.h"
+#include "du_trace.h"
 #include "du_window_host.h"
 #include "skin_file.h"
 #include "skin_xml.h"
@@ -17,6 +18,7 @@
 
 #include <cwchar>
 #include <deque>
+#include <exception>
 #include <iterator>
 #include <new>
 
@@ -52,7 +54,9 @@ duWindowManager::duWindowManager() : files_(this) {}
 
 duWindowManager::~duWindowManager()
 {
+    runningHandlers_ = 0;  // nothing is kept back any more: everything goes now
     scriptHost_.reset();
+    FreeRetired();
     document_.reset();
     archive_.reset();
     DestroyResManager();
@@ -65,10 +69,36 @@ duWindowManager::~duWindowManager()
 
 void duWindowManager::DestroyResManager()
 {
-    if (resManager_) {
+    if (resManager_ && runningHandlers_ > 0)
+        retiredResManagers_.push_back(resManager_);
+    else if (resManager_)
         resManager_->Destroy();
-        resManager_ = nullptr;
+    resManager_ = nullptr;
+}
+
+void duWindowManager::RetireScriptHost()
+{
+    if (scriptHost_ && runningHandlers_ > 0)
+        retiredScripts_.push_back(std::move(scriptHost_));
+    scriptHost_.reset();
+}
+
+void duWindowManager::FreeRetired()
+{
+    // Scripts first: they may still hold shells of the resources.
+    retiredScripts_.clear();
+    for (duResManager* resources : retiredResManagers_)
+        resources->Destroy();
+    retiredResManagers_.clear();
+}
+
+void duWindowManager::DestroyWhenIdle()
+{
+    if (runningHandlers_ > 0) {
+        releasePending_ = true;
+        return;
     }
+    Destroy();
 }
 
 bool duWindowManager::OpenArchive(const void* data, size_t size)
@@ -123,8 +153,8 @@ bool duWindowManager::ReadSkin(Skin& skin, bool fontFallback, bool requireScript
     duAssignTypeInfo(skin.resources);
     ReleaseSkinFile(block, stream);
     // Added after the script ran: its top-level code cannot see them, its handlers can.
-    skin.script->AddScriptObject(static_cast<IDispatch*>(this), L"winManager");
-    skin.script->AddScriptObject(static_cast<IDispatch*>(skin.resources), L"resManager");
+    skin.script->AddScriptObject(duScriptShellOf(this).get(), L"winManager");
+    skin.script->AddScriptObject(duScriptShellOf(skin.resources).get(), L"resManager");
     return true;
 }
 
@@ -167,7 +197,17 @@ int duWindowManager::Reserved(int, int, int) { return 0; }
 
 int duWindowManager::CallScript(LPCWSTR name, int count, VARIANT* arguments)
 {
-    return scriptHost_ ? scriptHost_->CallFunction(name, count, arguments) : 0;
+    if (!scriptHost_)
+        return 0;
+    ++runningHandlers_;
+    // The handler may replace this host (ChangeSkin) or release this manager: both wait below.
+    const int result = scriptHost_->CallFunction(name, count, arguments);
+    if (--runningHandlers_ > 0)
+        return result;
+    FreeRetired();
+    if (releasePending_)
+        Destroy();
+    return result;
 }
 
 int duWindowManager::GetWindowCount() { return static_cast<int>(windows_.size()); }
@@ -273,6 +313,7 @@ int duWindowManager::ChangeSkin(LPCWSTR path)
         duCopyString(skinPath_, previous);
         return 0;
     }
+    RetireScriptHost();
     scriptHost_ = std::move(skin.script);
     // Controls loaded from the old description keep pointing into it.
     if (document_)
@@ -315,45 +356,60 @@ void duWindowManager::RemoveWindow(HWND hwnd)
 
 // ---- Entry points ----
 
-duWindowManager* LoadSkinFromMemory(const void* data, int size)
+namespace {
+
+// A new manager opened by `open`, with its skin loaded; null when memory ran out on the way.
+template <typename Open>
+duWindowManager* NewManager(Open open)
 {
-    if (!data || size <= 0)
-        return nullptr;
     ::CoInitialize(nullptr);  // a repeated initialisation is harmless
     RegisterMenuClass();
     auto* manager = new (std::nothrow) duWindowManager;
     if (!manager)
         return nullptr;
-    if (manager->OpenArchive(data, static_cast<size_t>(size)))
-        manager->LoadSkin();
+    try {
+        if (open(manager))
+            manager->LoadSkin();
+    } catch (const std::exception&) {
+        DuTrace(L"skin load failed: out of memory\n");
+        manager->Destroy();
+        return nullptr;
+    }
     return manager;
+}
+
+}  // namespace
+
+duWindowManager* LoadSkinFromMemory(const void* data, int size)
+{
+    if (!data || size <= 0)
+        return nullptr;
+    return NewManager([=](duWindowManager* manager) { return manager->OpenArchive(data, static_cast<size_t>(size)); });
 }
 
 duWindowManager* LoadSkinFromFolder(LPCWSTR folder)
 {
     if (!folder || !*folder)
         return nullptr;
-    ::CoInitialize(nullptr);
-    RegisterMenuClass();
-    auto* manager = new (std::nothrow) duWindowManager;
-    if (!manager)
-        return nullptr;
-    if (manager->OpenFolder(folder))
-        manager->LoadSkin();
-    return manager;
+    return NewManager([=](duWindowManager* manager) { return manager->OpenFolder(folder); });
 }
 
 int AttachSkinWindow(duWindowManager* manager, HWND hwnd, LPCWSTR name)
 {
     if (!manager || !hwnd || !::IsWindow(hwnd) || !name)
         return 0;
-    return manager->AttachWindow(hwnd, name);
+    try {
+        return manager->AttachWindow(hwnd, name);
+    } catch (const std::exception&) {
+        DuTrace(L"attach failed: out of memory\n");
+        return 0;
+    }
 }
 
 int ReleaseSkin(duWindowManager* manager)
 {
     if (!manager)
         return 0;
-    manager->Destroy();
+    manager->DestroyWhenIdle();
     return 1;
 }

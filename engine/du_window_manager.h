@@ -10,6 +10,9 @@
 //   skin (they stop painting styles and calling the script) instead of a dangling pointer.
 // - Descriptions replaced by ChangeSkin are kept until the manager goes: controls loaded from
 //   them still point at their elements (ClonePlugin reads them again).
+// - A script handler may change or release the skin that runs it: while a handler runs, the
+//   replaced script host and resource manager (and a released manager itself) are kept and freed
+//   when the outermost handler returns.
 #pragma once
 
 #include "du_object.h"
@@ -89,6 +92,8 @@ public:
     // The host of an attached window, or null; the window host removes itself at teardown.
     duWindowHost* FindWindowHost(HWND hwnd) const;
     void RemoveWindow(HWND hwnd);
+    // Destroy, at once or when the outermost running script handler returns.
+    void DestroyWhenIdle();
 
 protected:
     // Script host, document, archive, resource manager, window table, in this order.
@@ -112,6 +117,9 @@ private:
     struct Skin;
     bool ReadSkin(Skin& skin, bool fontFallback, bool requireScript);
     void DestroyResManager();
+    // What a running handler may still use is kept until it returns.
+    void RetireScriptHost();
+    void FreeRetired();
 
     wchar_t skinPath_[MAX_PATH] = {};
     std::unique_ptr<TiXmlDocument> document_;
@@ -122,6 +130,10 @@ private:
     std::map<HWND, duWindowHost*> windows_;
     Files files_;
     std::vector<std::unique_ptr<TiXmlDocument>> retiredDocuments_;
+    int runningHandlers_ = 0;
+    bool releasePending_ = false;
+    std::vector<std::unique_ptr<duScriptHost>> retiredScripts_;
+    std::vector<duResManager*> retiredResManagers_;
 };
 
 // ---- The application's entry points ----
@@ -134,5 +146,6 @@ duWindowManager* LoadSkinFromMemory(const void* data, int size);
 duWindowManager* LoadSkinFromFolder(LPCWSTR folder);
 // 0 for a null manager or name or a handle that is not a window; else AttachWindow.
 int AttachSkinWindow(duWindowManager* manager, HWND hwnd, LPCWSTR name);
-// Destroys the manager; 0 for null, else 1. Call it after destroying its windows.
+// Destroys the manager (when a script handler of it is running: as soon as the outermost one
+// returns); 0 for null, else 1. Call it after destroying its windows.
 int ReleaseSkin(duWindowManager* manager);

@@ -47,6 +47,12 @@ public:
         ++sum16Calls;
         return 0;
     }
+    virtual LPWSTR STDMETHODCALLTYPE Label16(int, int, int, int, int, int, int, int, int, int, int, int, int, int,
+                                             int, int)
+    {
+        ++sum16Calls;
+        return label;
+    }
 
     float lastFloat = 0;
     int lastRaw = -12345;

@@ -12,6 +12,7 @@
 
 std::vector<std::wstring> g_events;
 std::function<LRESULT(duPlugin*, UINT)> g_onNotify;
+std::function<void()> g_onRecord;
 std::vector<WPARAM> g_sysCommands;
 
 namespace {
@@ -137,6 +138,8 @@ HRESULT TestControl::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, V
                        text(params->rgvarg[0]));
     if (result)
         ::VariantInit(result);
+    if (g_onRecord)
+        g_onRecord();
     return S_OK;
 }
 

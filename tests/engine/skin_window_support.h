@@ -79,6 +79,8 @@ private:
 // has registered them yet.
 void RegisterTestControls();
 
+// Called after each logged Record call of a script (what a handler may do through a member).
+extern std::function<void()> g_onRecord;
 // Called for each WM_DIRECTUI_NOTIFY after it was logged; its result is the message's result.
 extern std::function<LRESULT(duPlugin* plugin, UINT code)> g_onNotify;
 // WM_SYSCOMMAND values seen by the host windows' own procedure (they are not acted upon).

@@ -19,10 +19,34 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
 namespace {
+
+TEST(ImageRectTest, IconsArePlacedInsideTheButton)
+{
+    const RECT control = {0, 0, 100, 40};
+    const LONG L = DU_COORD_LIMIT;
+    const struct {
+        int x, y, width, height;
+        duImageAlign minusOne;
+        RECT expected;
+    } cases[] = {
+        {-1, -1, 16, 16, duImageAlign::Center, {42, 12, 58, 28}},
+        {-1, 5, 16, 16, duImageAlign::Far, {84, 5, 100, 21}},
+        {3, 4, 16, 16, duImageAlign::Far, {3, 4, 19, 20}},
+        // Skin values at the 32-bit limits saturate instead of wrapping round.
+        {INT_MAX, 0, INT_MAX, 10, duImageAlign::Center, {L, 0, L, 10}},
+        {-1, 0, INT_MIN, 10, duImageAlign::Far, {L, 0, 100, 10}},
+    };
+    for (const auto& c : cases) {
+        RECT r = duImageRect(c.x, c.y, c.width, c.height, control, c.minusOne);
+        EXPECT_TRUE(EqualRect(&c.expected, &r)) << c.x << "," << c.y << " " << c.width << "x" << c.height << " -> "
+                                                << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
 
 template <typename R, typename... Args>
 R CallSlot(void* object, int slot, Args... args)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -17,6 +18,7 @@ const uint32_t kBackground = 0xFF102030u;
 
 TEST(PlacementTest, ItemRectangleInsideTheControl)
 {
+    const LONG L = DU_COORD_LIMIT;
     const RECT control = {100, 50, 298, 130};  // 198 x 80
     const struct {
         int left, top, right, bottom, width, height;
@@ -31,6 +33,9 @@ TEST(PlacementTest, ItemRectangleInsideTheControl)
         {0, 0, -198, -80, 0, 0, {100, 50, 298, 130}},    // a single point becomes the control
         {0, 0, 0, 0, 198, 80, {100, 50, 298, 130}},      // a width equal to the size changes nothing
         {50, 0, -200, 0, 0, 0, {150, 50, 98, 130}},      // negative sizes are left alone
+        // Skin integers at their limits saturate, so that widths and heights still fit in 32 bits.
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX, 0, 0, {L, -L, L, L}},
+        {-5, 0, 0, 0, INT_MAX, INT_MIN, {293, 50, L, -L}},
     };
     for (const auto& c : cases) {
         RECT r = duPlaceItem(control, c.left, c.top, c.right, c.bottom, c.width, c.height);
@@ -131,6 +136,32 @@ TEST(ImagePiecesTest, PaintModeArithmetic)
         EXPECT_EQ(n.mode, duParsePaintMode(n.name)) << n.name;
 }
 
+TEST(ImagePiecesTest, OnlyWhatMeetsTheClipIsBuilt)
+{
+    const RECT clip = {20, 0, 36, 8};
+    struct Case {
+        const char* what;
+        duPaintMode mode;
+        RECT dest, source;
+        const RECT* clip;
+        std::vector<duImagePiece> expected;
+    };
+    const Case cases[] = {
+        {"tile: the columns meeting the clip, cut to it", duPaintMode::Tile, {0, 0, 40, 8}, {0, 0, 16, 8}, &clip,
+         {{20, 0, 12, 8, 4, 0, 12, 8}, {32, 0, 4, 8, 0, 0, 4, 8}}},
+        {"normal outside the clip", duPaintMode::Normal, {0, 0, 8, 8}, {0, 0, 16, 8}, &clip, {}},
+        {"stretch outside the clip", duPaintMode::Stretch, {0, 0, 16, 8}, {0, 0, 16, 8}, &clip, {}},
+        {"tile across the whole 32-bit range: only the visible one", duPaintMode::Tile, {INT_MIN, 0, INT_MAX, 8},
+         {0, 0, 16, 8}, &clip, {{20, 0, 12, 8, 4, 0, 12, 8}, {32, 0, 4, 8, 0, 0, 4, 8}}},
+        {"1 x 1 tile over 4000 x 4000 without clip: too many pieces, none built", duPaintMode::Tile,
+         {0, 0, 4000, 4000}, {0, 0, 1, 1}, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<duImagePiece> pieces = duImagePieces(c.mode, c.dest, c.source, {0, 0, 0, 0}, 16, 8, c.clip);
+        EXPECT_TRUE(SamePieces(c.expected, pieces)) << c.what << ": " << Describe(pieces);
+    }
+}
+
 class ImagePaintTest : public testing::Test {
 protected:
     void SetUp() override
@@ -199,6 +230,24 @@ TEST_F(ImagePaintTest, NormalAndTileCopyUnscaledPixels)
     PaintAndCheck(tile, 50, 40, RECT{2, 2, 34, 37}, RECT{2, 2, 34, 37},
                   [](int x, int y, uint32_t p) { return p == PositionPixel((x - 2) % 16, (y - 2) % 16); },
                   "tile 32 x 35");
+}
+
+TEST_F(ImagePaintTest, SmallTilesOverLargeAreasPaintOnlyTheVisiblePart)
+{
+    AddPositionImage(manager_.get(), L"pos", 8, 8);
+    duImageStyle* dot = Item("<image picfile='pos' paintmode='tile' selectleft='1' selecttop='2'"
+                             " selectwidth='1' selectheight='1'/>");
+    PaintAndCheck(dot, 64, 48, RECT{0, 0, 4000, 4000}, RECT{0, 0, 64, 48},
+                  [](int, int, uint32_t p) { return p == PositionPixel(1, 2); }, "1 x 1 over 4000 x 4000");
+    duImageStyle* small = Item("<image picfile='pos' paintmode='tile' selectleft='4' selecttop='5'"
+                               " selectwidth='3' selectheight='2'/>");
+    PaintAndCheck(small, 320, 220, RECT{5, 7, 305, 207}, RECT{5, 7, 305, 207},
+                  [](int x, int y, uint32_t p) { return p == PositionPixel(4 + (x - 5) % 3, 5 + (y - 7) % 2); },
+                  "3 x 2 over 300 x 200");
+    duImageStyle* huge = Item("<image picfile='pos' paintmode='stretchpartall' left_part='1' top_part='1'"
+                              " right_part='1' bottom_part='1'/>");
+    PaintAndCheck(huge, 64, 48, RECT{-1000000000, -1000000000, 1000000000, 1000000000}, RECT{0, 0, 64, 48},
+                  [](int, int, uint32_t p) { return (p >> 24) == 0xFF; }, "stretched over 2e9");
 }
 
 // The source position of a destination coordinate must lie in the given source span.

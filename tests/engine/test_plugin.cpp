@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -56,6 +57,10 @@ TEST(PlaceAxisTest, AnchorTable)
         {2, DU_POS_CENTER, 7, 0, 100, 200, 107, 193},
         {3, -5, 0, 10, 40, 100, 35, 45},        // no right-edge reference
         {3, DU_POS_CENTER, 0, 10, 0, 100, DU_POS_CENTER, DU_POS_CENTER + 10},
+        // Limits saturate so that right - left still fits in 32 bits.
+        {0, INT_MAX, 0, INT_MAX, 0, 100, DU_COORD_LIMIT, DU_COORD_LIMIT},
+        {2, INT_MIN, INT_MIN, 0, 0, 100, -DU_COORD_LIMIT, DU_COORD_LIMIT},
+        {1, 0, 0, INT_MAX, INT_MIN, INT_MAX, -DU_COORD_LIMIT, DU_COORD_LIMIT},
     };
     for (const auto& c : cases) {
         LONG left = -1, right = -1;

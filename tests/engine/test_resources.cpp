@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -112,6 +113,31 @@ TEST_F(ResourceTest, FailedLoadsLeaveDefinedStates)
     EXPECT_EQ(0, image->CreateImage(4, -1));
     EXPECT_EQ(1, image->CreateImage(3, 1));
     EXPECT_EQ(0u, image->GetBits()[2]);  // transparent
+}
+
+// A 1 x 1 GIF of that many frames, each shown for 10 hundredths of a second.
+std::vector<BYTE> ManyFrameGif(int frames)
+{
+    std::vector<BYTE> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    const BYTE frame[] = {0x21, 0xF9, 4, 0, 10, 0, 0, 0,     // graphic control: delay 10
+                          0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,  // image descriptor 1 x 1
+                          2, 2, 0x44, 0x01, 0};             // one pixel of colour 0
+    for (int i = 0; i < frames; ++i)
+        gif.insert(gif.end(), std::begin(frame), std::end(frame));
+    gif.push_back(0x3B);
+    return gif;
+}
+
+TEST_F(ResourceTest, AnimationsKeepAtMost256Frames)
+{
+    duImage* image = NewImage();
+    for (int frames : {2, 300}) {
+        std::vector<BYTE> gif = ManyFrameGif(frames);
+        ASSERT_EQ(1, image->LoadFromMemory(gif.data(), static_cast<int>(gif.size()))) << frames;
+        const int kept = std::min(frames, 256);
+        EXPECT_EQ(kept, image->GetFrameCount()) << frames;
+        EXPECT_EQ(100, image->GetFrameDelay(kept - 1)) << frames;
+    }
 }
 
 TEST_F(ResourceTest, AnimatedGifKeepsEveryFrameAndItsDelay)

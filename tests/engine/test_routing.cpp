@@ -191,10 +191,12 @@ TEST_F(RoutingTest, TimersAreOwnedPerWindowAndDieWithTheirControl)
     EXPECT_EQ(0, KillPluginTimer(a_, id));
 
     DeletePlugin(b_);
+    EXPECT_EQ(0u, host_->timers.count(other));  // killed with its control
+    // A control made now may well get b's address: b's timer must not reach it.
+    ASSERT_NE(nullptr, ClonePlugin(a_, p_, host_, 2));
     g_events.clear();
     PumpMessages(60);
     EXPECT_TRUE(EventsWith(L"timer").empty());
-    EXPECT_EQ(0u, host_->timers.count(other));  // dropped at its first tick after the delete
 }
 
 TEST_F(RoutingTest, MessageHooksSeeEveryMessageUnlessDisabled)

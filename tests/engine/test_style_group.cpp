@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -268,6 +269,12 @@ TEST_F(StyleGroupTest, LineEndsCountFromTheFarEdgesWhenNegative)
     EXPECT_EQ(20, start.y);
     EXPECT_EQ(15, end.x);  // R.left = 12, + 3
     EXPECT_EQ(58, end.y);
+    // Points at the 32-bit limits saturate instead of wrapping round.
+    const POINT extreme = {INT_MAX, INT_MIN};
+    line->SetStartPoint(&extreme);
+    line->MapPoints(RECT{10, 20, 110, 60}, &start, &end);
+    EXPECT_EQ(DU_COORD_LIMIT, start.x);
+    EXPECT_EQ(-DU_COORD_LIMIT, start.y);
 
     line->SetLineType(nullptr);
     EXPECT_STREQ(L"solid", line->GetLineType());

@@ -3,6 +3,7 @@
 // at the members' vtable offsets.
 #include "du_engine.h"
 #include "du_object.h"
+#include "du_script_shell.h"
 #include "du_test_object.h"
 #include "du_type_info_cache.h"
 
@@ -246,11 +247,58 @@ TEST_F(TypeLibraryTest, FifteenParametersAreCalledSixteenAreNot)
         expected += i * i;  // each parameter weighted by its position
     EXPECT_EQ(expected, result.intVal);
 
+    // Sixteen: not called, reported as such, and no result is made up (a string result would
+    // otherwise be read from a bogus pointer).
     args.push_back(Int(16));
-    ASSERT_EQ(S_OK, Call(L"Sum16", args, &result));
+    for (LPCWSTR name : {L"Sum16", L"Label16"}) {
+        EXPECT_EQ(E_NOTIMPL, Call(name, args, &result)) << name;
+        EXPECT_EQ(VT_EMPTY, result.vt) << name;
+    }
     EXPECT_EQ(0, object_->sum16Calls);
-    EXPECT_EQ(VT_INT, result.vt);
-    EXPECT_EQ(-1, result.intVal);
+}
+
+TEST_F(TypeLibraryTest, ScriptShellsForwardWhileTheObjectLivesAndFailAfter)
+{
+    ComPtr<IDispatch> shell = duScriptShellOf(object_.get());
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(shell.get(), duScriptShellOf(object_.get()).get());  // one identity per object
+    EXPECT_TRUE(duIsScriptShell(shell.get()));
+    auto call = [&shell](LPCWSTR name, std::vector<VARIANT> args, VARIANT* result) {
+        DISPID id = DISPID_UNKNOWN;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        HRESULT hr = shell->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        if (FAILED(hr))
+            return hr;
+        DISPPARAMS params = {args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+        VariantInit(result);
+        return shell->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr, nullptr);
+    };
+
+    VARIANT result;
+    ASSERT_EQ(S_OK, call(L"Add", {Int(3), Int(10)}, &result));
+    EXPECT_EQ(7, result.intVal);
+    // A shell handed back reaches the member as its object; the object comes back as its shell,
+    // with a reference the caller releases.
+    VARIANT self = {};
+    self.vt = VT_DISPATCH;
+    self.pdispVal = shell.get();
+    ASSERT_EQ(S_OK, call(L"TakeRaw", {self}, &result));
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(static_cast<IDispatch*>(object_.get())), object_->lastRaw);
+    ASSERT_EQ(S_OK, call(L"GetSelf", {}, &result));
+    ASSERT_EQ(VT_DISPATCH, result.vt);
+    EXPECT_EQ(shell.get(), result.pdispVal);
+    VariantClear(&result);
+    EXPECT_EQ(1, object_->GetRefCount());
+
+    object_.reset();  // the owner destroys it while the shell is still held
+    EXPECT_EQ(RPC_E_DISCONNECTED, call(L"Add", {Int(3), Int(10)}, &result));
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    EXPECT_EQ(RPC_E_DISCONNECTED, shell->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr));
+    UINT count = 5;
+    EXPECT_EQ(S_OK, shell->GetTypeInfoCount(&count));
+    EXPECT_EQ(0u, count);
+    shell.reset();
+    EXPECT_EQ(0u, duScriptShellCount());
 }
 
 TEST(TypeLibraryLifetimeTest, CacheExistsOnlyWhileTheEngineRuns)

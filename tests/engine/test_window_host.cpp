@@ -217,7 +217,9 @@ TEST_F(WindowHostTest, CaptionDragStartsTheMoveLoopOnlyInsideTheCaption)
 {
     LoadSkin("", "<duwindow name=\"drag\" width=\"200\" height=\"100\" x=\"0\" y=\"0\" captionheight=\"30\">"
                  "<testctl name=\"a\" left=\"150\" top=\"0\" width=\"50\" height=\"20\"/></duwindow>"
-                 "<duwindow name=\"still\" width=\"200\" height=\"100\" x=\"0\" y=\"0\"/>");
+                 "<duwindow name=\"still\" width=\"200\" height=\"100\" x=\"0\" y=\"0\"/>"
+                 "<duwindow name=\"edge\" width=\"200\" height=\"100\" x=\"0\" y=\"0\" captionheight=\"30\""
+                 " bordersize=\"2147483647\" captionleft=\"-2147483648\"/>");
     HWND hwnd = Attach(L"drag");
     const struct {
         int x, y;
@@ -236,6 +238,12 @@ TEST_F(WindowHostTest, CaptionDragStartsTheMoveLoopOnlyInsideTheCaption)
     ::SendMessageW(still, WM_MOUSEMOVE, 0, MAKELPARAM(100, 10));
     ::SendMessageW(still, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
     EXPECT_TRUE(g_sysCommands.empty());
+    // Border and caption values at the 32-bit limits: the caption covers the whole window.
+    HWND edge = Attach(L"edge");
+    ::SendMessageW(edge, WM_MOUSEMOVE, 0, MAKELPARAM(100, 10));
+    ::SendMessageW(edge, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 10));
+    ::SendMessageW(edge, WM_LBUTTONUP, 0, MAKELPARAM(100, 10));
+    EXPECT_EQ(std::vector<WPARAM>{SC_MOVE + 9}, g_sysCommands);
 }
 
 TEST_F(WindowHostTest, PlainWindowGetsTheRegionOfItsResource)

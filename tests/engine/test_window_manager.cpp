@@ -5,6 +5,7 @@
 #include "du_plugin_registry.h"
 #include "du_res_manager.h"
 #include "du_script.h"
+#include "du_script_shell.h"
 #include "du_services.h"
 #include "du_style_group.h"
 #include "du_window_host.h"
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override
     {
+        g_onRecord = nullptr;
         for (HWND hwnd : windows_)
             ::DestroyWindow(hwnd);
         for (duWindowManager* manager : managers_)
@@ -305,6 +307,96 @@ TEST_F(WindowManagerTest, ScriptHandlerRunsBeforeTheNotificationAndMayThrow)
     EXPECT_EQ(expected, g_events);
 }
 
+TEST_F(WindowManagerTest, ScriptReferencesOutliveTheirControlsHarmlessly)
+{
+    const std::string script =
+        "var kept = [];\n"
+        "function win_ctl_MouseIn(control, x, y) { kept.push(control); }\n"
+        "function win_ctl_BtnClick(control, a, b) {\n"
+        "  for (var i = 0; i < kept.length; i++) {\n"
+        "    try { kept[i].Record(i, 0); } catch (e) { control.Record('gone', i); }\n"
+        "  }\n"
+        "}\n";
+    duWindowManager* manager = Load(BuildSkin(SkinXml("", kTestTemplate), {{"DirectUI.js", Utf16File(script)}}));
+    HWND closed = Window(), kept = Window(), other = Window();
+    for (HWND hwnd : {closed, kept, other})
+        ASSERT_EQ(1, AttachSkinWindow(manager, hwnd, L"win"));
+    duPlugin* survivor = GetPluginByName(kept, L"ctl");
+    duPlugin* deleted = GetPluginByName(other, L"ctl");
+    NotifyHost(GetPluginByName(closed, L"ctl"), DUM_MOUSEIN, 0, 0);
+    NotifyHost(deleted, DUM_MOUSEIN, 0, 0);
+    NotifyHost(survivor, DUM_MOUSEIN, 0, 0);
+
+    // One control goes with its window, one is deleted at run time; the script keeps all three.
+    ::DestroyWindow(closed);
+    DeletePlugin(deleted);
+    g_events.clear();
+    NotifyHost(survivor, DUM_BTNCLICK, 0, 0);
+    const std::vector<std::wstring> expected = {L"script ctl gone,0", L"script ctl gone,1", L"script ctl 2,0",
+                                                L"N13 ctl 0,0"};
+    EXPECT_EQ(expected, g_events);
+
+    // The script lets go of everything when the skin is released.
+    ::DestroyWindow(kept);
+    ::DestroyWindow(other);
+    EXPECT_EQ(1, ReleaseSkin(manager));
+    managers_.clear();
+    EXPECT_EQ(0u, duScriptShellCount());
+}
+
+TEST_F(WindowManagerTest, AHandlerMayChangeOrReleaseTheSkinThatRunsIt)
+{
+    TempFolder next;
+    const std::string config = Utf16File(SkinXml(ThemeWithStyle("new_style"), kTestTemplate));
+    WriteFileBytes(next.File(L"config.xml"), std::vector<char>(config.begin(), config.end()));
+    const std::string nextScript = Utf16File("function win_ctl_BtnClick(control, a, b) { control.Record('new', 0); }");
+    WriteFileBytes(next.File(L"DirectUI.js"), std::vector<char>(nextScript.begin(), nextScript.end()));
+    const std::wstring path = next.File(L"config.xml");
+    // The handler goes on running after the member that changed or released its skin.
+    const std::string script =
+        "function win_ctl_BtnClick(control, a, b) {\n"
+        "  control.Record(1, 2);\n"
+        "  var text = ''; for (var i = 0; i < 50; i++) text += i;\n"
+        "  control.Record(3, text.length);\n"
+        "}\n";
+    const std::vector<std::wstring> handled = {L"script ctl 1,2", L"script ctl 3,90", L"N13 ctl 0,0"};
+
+    TempFolder current;
+    const std::string currentConfig = Utf16File(SkinXml("", kTestTemplate));
+    WriteFileBytes(current.File(L"config.xml"), std::vector<char>(currentConfig.begin(), currentConfig.end()));
+    const std::string currentScript = Utf16File(script);
+    WriteFileBytes(current.File(L"DirectUI.js"), std::vector<char>(currentScript.begin(), currentScript.end()));
+
+    for (bool release : {false, true}) {
+        duWindowManager* manager = LoadSkinFromFolder(current.path().c_str());
+        ASSERT_NE(nullptr, manager);
+        managers_.push_back(manager);
+        HWND hwnd = Window();
+        ASSERT_EQ(1, AttachSkinWindow(manager, hwnd, L"win"));
+        duPlugin* ctl = GetPluginByName(hwnd, L"ctl");
+        int done = -1;
+        g_onRecord = [&] {
+            if (done < 0)
+                done = release ? ReleaseSkin(manager) : manager->ChangeSkin(path.c_str());
+        };
+        g_events.clear();
+        NotifyHost(ctl, DUM_BTNCLICK, 0, 0);
+        g_onRecord = nullptr;
+        EXPECT_EQ(1, done) << release;
+        EXPECT_EQ(handled, g_events) << release;
+        g_events.clear();
+        NotifyHost(ctl, DUM_BTNCLICK, 0, 0);
+        if (release) {
+            managers_.pop_back();
+            EXPECT_EQ(nullptr, duGetWindowHost(hwnd)->windowManager);  // released once the handler returned
+            EXPECT_EQ(std::vector<std::wstring>{L"N13 ctl 0,0"}, g_events);
+        } else {
+            EXPECT_NE(nullptr, manager->GetResManager()->GetResObj(L"new_style", DU_RES_STYLEGROUP));
+            EXPECT_EQ((std::vector<std::wstring>{L"script ctl new,0", L"N13 ctl 0,0"}), g_events);
+        }
+    }
+}
+
 TEST_F(WindowManagerTest, ReleasingTheSkinBeforeItsWindowLeavesTheWindowWithoutSkin)
 {
     duWindowManager* manager = LoadSkinFromMemory(kSkinArchive, static_cast<int>(kSkinArchiveSize));
@@ -317,6 +409,8 @@ TEST_F(WindowManagerTest, ReleasingTheSkinBeforeItsWindowLeavesTheWindowWithoutS
     duPlugin* close = GetPluginByName(hwnd, L"close_btn");
     EXPECT_EQ(1, Redraw(close, TRUE));  // paints nothing, touches no freed skin
     EXPECT_EQ(0, NotifyHost(close, DUM_BTNCLICK, 0, 0));
+    // Its template element went with the skin's description.
+    EXPECT_EQ(nullptr, ClonePlugin(close, close->GetParent(), host, 2));
     ::DestroyWindow(hwnd);
     EXPECT_FALSE(IsValidPlugin(close));
 }
