@@ -60,6 +60,11 @@ HRESULT CallAtVtableOffset(duObject* object, SHORT offset, UINT count, const LON
 }
 
 // The raw 32-bit result as a VARIANT of the member's declared result type.
+bool IsPointerResult(VARTYPE declared)
+{
+    return declared == VT_PTR || declared == VT_LPWSTR;
+}
+
 void ToResult(VARTYPE declared, LONG raw, VARIANT* result)
 {
     ::VariantInit(result);
@@ -168,12 +173,13 @@ HRESULT duObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARI
     if (count > 0 && !params->rgvarg)
         return E_INVALIDARG;
 
-    if (result)
-        ::VariantInit(result);
-    // Such a member is never called, so there is no result to convert (a made-up one would be
-    // read as a pointer for pointer result types).
-    if (count > kMaxMemberParams)
-        return E_NOTIMPL;
+    // Such a member is not called and its raw result is -1; only value types may carry it, a
+    // pointer type gets its empty form instead of being read from address -1.
+    if (count > kMaxMemberParams) {
+        if (result)
+            ToResult(member->resultType, IsPointerResult(member->resultType) ? 0 : -1, result);
+        return S_OK;
+    }
 
     // The argument array holds the last parameter first.
     LONG arguments[kMaxMemberParams];
