@@ -218,6 +218,8 @@ void duListBox::OnVScroll(int code, int position)
     if (position != scrollPos_) {
         scrollPos_ = position;
         Redraw(this, TRUE);
+        if (duScroll* bar = GetVertScrollBarControl())
+            bar->NoteOwnerRepainted();
     }
 }
 

@@ -105,6 +105,8 @@ void duListBoxEx::OnVScroll(int code, int position)
         scrollPos_ = position;
         Relayout();
         Redraw(this, TRUE);
+        if (duScroll* bar = GetVertScrollBarControl())
+            bar->NoteOwnerRepainted();
     }
 }
 

@@ -161,6 +161,15 @@ void duScroll::NotifyOwner(int code)
         owner->OnHScroll(code, pos_);
 }
 
+void duScroll::NotifyOwnerAndRepaint(int code)
+{
+    ownerRepainted_ = false;
+    NotifyOwner(code);
+    if (IsValidPlugin(this) && !ownerRepainted_)
+        Redraw(this, TRUE);
+    ownerRepainted_ = false;
+}
+
 void duScroll::SetHover(int part)
 {
     UINT* states[] = {nullptr, &upState_, nullptr, &thumbState_, nullptr, &downState_};
@@ -221,8 +230,7 @@ void duScroll::OnMouseLDown(POINT pt)
         downState_ = DU_STATE_PRESS;
     UpdateLayout();
     SetPluginTimer(this, timerId_, DU_SCROLL_REPEAT_PERIOD);
-    Redraw(this, TRUE);
-    NotifyOwner(code);
+    NotifyOwnerAndRepaint(code);
 }
 
 void duScroll::OnTimer(UINT id)
@@ -231,8 +239,7 @@ void duScroll::OnTimer(UINT id)
         return;
     const int code = StepPart(hoverPart_);
     UpdateLayout();
-    Redraw(this, TRUE);
-    NotifyOwner(code);
+    NotifyOwnerAndRepaint(code);
 }
 
 void duScroll::Drag(POINT local)
@@ -248,8 +255,7 @@ void duScroll::Drag(POINT local)
     previousPos_ = pos_;
     pos_ = Truncate(std::max(0.0, std::min(static_cast<double>(range), moved)));
     UpdateLayout();
-    NotifyOwner(DU_SCROLL_THUMB);
-    Redraw(this, TRUE);
+    NotifyOwnerAndRepaint(DU_SCROLL_THUMB);
 }
 
 void duScroll::OnMouseLUp(POINT pt)
@@ -302,8 +308,7 @@ void duScroll::OnMouseWheel(int, int delta, int, int)
         code = DU_SCROLL_WHEELDOWN;
     }
     UpdateLayout();
-    Redraw(this, TRUE);
-    NotifyOwner(code);
+    NotifyOwnerAndRepaint(code);
     if (IsValidPlugin(this))
         NotifyHost(this, vert_ ? DUM_VSCROLL : DUM_HSCROLL, code, pos_);
 }

@@ -84,6 +84,9 @@ public:
     UINT GetTimerId() const { return timerId_; }
     // False when the whole range is visible: no thumb, no track parts, no user action.
     bool CanScroll() const { return maxPos_ > 0 && page_ < maxPos_; }
+    // Called by an owner that repainted itself (its children, this bar among them, included)
+    // while handling this bar's OnVScroll / OnHScroll: the bar then skips its own repaint.
+    void NoteOwnerRepainted() { ownerRepainted_ = true; }
 
 protected:
     ~duScroll() = default;
@@ -99,6 +102,8 @@ private:
     void Drag(POINT local);
     void SetHover(int part);
     void NotifyOwner(int code);
+    // The owner call of a user action, then the bar's repaint unless the owner's covered it.
+    void NotifyOwnerAndRepaint(int code);
     void SetPart(int part, LONG first, LONG second);
 
     wchar_t upStyle_[DU_NAME_CAPACITY] = {};
@@ -127,6 +132,7 @@ private:
     int previousPos_ = 0;
     UINT timerId_ = 0;
     int minThumbSize_ = 0;
+    bool ownerRepainted_ = false;
 };
 
 // The scroll bar of a control: the live duScroll named `name` in the control's window, or null.

@@ -74,6 +74,8 @@ void duScrollContainer::OnVScroll(int code, int position)
         yPos_ = position;
         MoveView();
         Redraw(this, TRUE);
+        if (duScroll* bar = GetBars().vert)
+            bar->NoteOwnerRepainted();
     }
 }
 
@@ -89,6 +91,8 @@ void duScrollContainer::OnHScroll(int code, int position)
         xPos_ = position;
         MoveView();
         Redraw(this, TRUE);
+        if (duScroll* bar = GetBars().horz)
+            bar->NoteOwnerRepainted();
     }
 }
 

@@ -83,6 +83,8 @@ void duScrollView::OnVScroll(int code, int position)
     if (position != yOffset_) {
         yOffset_ = position;
         Redraw(this, TRUE);
+        if (duScroll* bar = GetBars().vert)
+            bar->NoteOwnerRepainted();
     }
 }
 
@@ -97,6 +99,8 @@ void duScrollView::OnHScroll(int code, int position)
     if (position != xOffset_) {
         xOffset_ = position;
         Redraw(this, TRUE);
+        if (duScroll* bar = GetBars().horz)
+            bar->NoteOwnerRepainted();
     }
 }
 
