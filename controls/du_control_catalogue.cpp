@@ -148,24 +148,26 @@ const duCatalogueAttribute kMLEdit[] = {
     COLOR_ATTR(L"selecttextcolor", L"RGB(255,255,255)"),
 };
 
-#define ENTRY(tag, cls, base, inherits, attrs) {tag, cls, base, inherits, attrs, std::size(attrs)}
-#define BARE(tag, cls, base) {tag, cls, base, nullptr, nullptr, 0}
+#define ENTRY(tag, cls, base, inherits, attrs) {tag, cls, base, inherits, attrs, std::size(attrs), DU_TIMER_NONE, false}
+#define BARE(tag, cls, base) {tag, cls, base, nullptr, nullptr, 0, DU_TIMER_NONE, false}
+// The same with a timer period and the message-hook flag.
+#define TIMED(tag, cls, base, inherits, attrs, period, hook) {tag, cls, base, inherits, attrs, std::size(attrs), period, hook}
 
 const duCatalogueEntry kCatalogue[] = {
-    ENTRY(L"edit", L"duEdit", L"duPlugin", nullptr, kEdit),
-    ENTRY(L"scrollbar", L"duScroll", L"duPlugin", nullptr, kScrollBar),
+    TIMED(L"edit", L"duEdit", L"duPlugin", nullptr, kEdit, 100, true),
+    TIMED(L"scrollbar", L"duScroll", L"duPlugin", nullptr, kScrollBar, 100, false),
     ENTRY(L"scrollview", L"duScrollView", L"duPlugin", nullptr, kScrollView),
     ENTRY(L"reportview", L"duReportView", L"duScrollView", L"scrollview", kReportView),
-    ENTRY(L"listbox", L"duListBox", L"duPlugin", nullptr, kListBox),
-    ENTRY(L"combobox", L"duComboBox", L"duEdit", L"edit", kCombo),
-    ENTRY(L"listboxex", L"duListBoxEx", L"duPlugin", nullptr, kListBoxEx),
+    TIMED(L"listbox", L"duListBox", L"duPlugin", nullptr, kListBox, 30, false),
+    TIMED(L"combobox", L"duComboBox", L"duEdit", L"edit", kCombo, 100, true),
+    TIMED(L"listboxex", L"duListBoxEx", L"duPlugin", nullptr, kListBoxEx, DU_TIMER_NONE, true),
     ENTRY(L"impanelnode", L"duIMPanelNode", L"duPlugin", nullptr, kIMPanelNode),
-    ENTRY(L"scrollcontainer", L"duScrollContainer", L"duPlugin", nullptr, kScrollContainer),
-    ENTRY(L"spin", L"duSpin", L"duEdit", L"edit", kSpin),
+    TIMED(L"scrollcontainer", L"duScrollContainer", L"duPlugin", nullptr, kScrollContainer, DU_TIMER_NONE, true),
+    TIMED(L"spin", L"duSpin", L"duEdit", L"edit", kSpin, 100, true),
     BARE(L"hwndobj", L"duHwndObj", L"duPlugin"),
-    ENTRY(L"gifctrl", L"duGifCtrl", L"duPlugin", nullptr, kGifCtrl),
-    ENTRY(L"ledtimer", L"duLEDTimer", L"duPlugin", nullptr, kLedTimer),
-    ENTRY(L"menubar", L"duMenuBar", L"duPlugin", nullptr, kMenuBar),
+    TIMED(L"gifctrl", L"duGifCtrl", L"duPlugin", nullptr, kGifCtrl, DU_TIMER_FRAME_DELAY, false),
+    TIMED(L"ledtimer", L"duLEDTimer", L"duPlugin", nullptr, kLedTimer, 1000, false),
+    TIMED(L"menubar", L"duMenuBar", L"duPlugin", nullptr, kMenuBar, DU_TIMER_NONE, true),
     ENTRY(L"outlookbar", L"duOutlookBar", L"duPlugin", nullptr, kOutlookBar),
     ENTRY(L"progress", L"duProgress", L"duPlugin", nullptr, kProgress),
     ENTRY(L"slider", L"duSlider", L"duPlugin", nullptr, kSlider),
@@ -177,14 +179,14 @@ const duCatalogueEntry kCatalogue[] = {
     ENTRY(L"menuitem", L"duMenuItem", L"duPlugin", nullptr, kMenuItem),
     ENTRY(L"page", L"duPage", L"duPlugin", nullptr, kPage),
     ENTRY(L"headerctrl", L"duHeaderCtrl", L"duPlugin", nullptr, kHeaderCtrl),
-    ENTRY(L"listctrl", L"duListCtrl", L"duScrollView", L"scrollview", kListCtrl),
-    {L"treelistctrl", L"duTreeListCtrl", L"duListCtrl", L"listctrl", nullptr, 0},
+    TIMED(L"listctrl", L"duListCtrl", L"duScrollView", L"scrollview", kListCtrl, DU_TIMER_NONE, true),
+    {L"treelistctrl", L"duTreeListCtrl", L"duListCtrl", L"listctrl", nullptr, 0, DU_TIMER_NONE, true},
     ENTRY(L"treelistitem", L"duTreeListItem", L"duPlugin", nullptr, kTreeListItem),
     ENTRY(L"flash", L"duFlash", L"duHwndObj", nullptr, kFlash),
-    ENTRY(L"animation", L"duAnimation", L"duPlugin", nullptr, kAnimation),
+    TIMED(L"animation", L"duAnimation", L"duPlugin", nullptr, kAnimation, DU_TIMER_NONE, true),
     ENTRY(L"pie", L"duPie", L"duPlugin", nullptr, kPie),
     BARE(L"menu", L"duMenu", L"duPlugin"),
-    ENTRY(L"mledit", L"duMLEdit", L"duPlugin", nullptr, kMLEdit),
+    TIMED(L"mledit", L"duMLEdit", L"duPlugin", nullptr, kMLEdit, 100, true),
     ENTRY(L"remotectrl", L"duRemoteCtrl", L"duPlugin", nullptr, kRemoteCtrl),
 };
 

@@ -17,6 +17,10 @@ struct duCatalogueAttribute {
     size_t capacity;        // characters of a text field including the terminator, 0 for numbers
 };
 
+// The period of a control's timer: none, fixed milliseconds, or the current GIF frame's delay.
+const int DU_TIMER_NONE = 0;
+const int DU_TIMER_FRAME_DELAY = -1;
+
 struct duCatalogueEntry {
     LPCWSTR tag;
     LPCWSTR cls;
@@ -24,6 +28,8 @@ struct duCatalogueEntry {
     LPCWSTR inherits;  // the tag whose attributes come first, or null
     const duCatalogueAttribute* attributes;
     size_t attributeCount;
+    int timerPeriod;   // DU_TIMER_NONE, milliseconds, or DU_TIMER_FRAME_DELAY
+    bool messageHook;  // joins its window's message-hook set in OnCreate (and leaves it when deleted)
 };
 
 // Every tag of the library in factory order.

@@ -1,10 +1,11 @@
 // The catalogue against the factory: every tag's class (any case), the families not built yet,
 // and for every built tag each attribute's binding type, field width and default as loaded from
-// an element that gives none.
+// an element that gives none, and whether it joins its window's message hooks.
 #include "controls_fixture.h"
 #include "du_control_catalogue.h"
 #include "du_control_factory.h"
 #include "du_list_box.h"
+#include "du_notify.h"
 #include "du_property_group.h"
 #include "du_scroll.h"
 
@@ -69,7 +70,7 @@ std::wstring FieldText(WORD type, void* field)
     }
 }
 
-TEST_F(CatalogueTest, BuiltTagsBindEveryAttributeWithItsTypeAndDefault)
+TEST_F(CatalogueTest, BuiltTagsBindEveryAttributeWithItsTypeAndDefaultAndHookAsListed)
 {
     std::string body;
     int index = 0;
@@ -90,6 +91,7 @@ TEST_F(CatalogueTest, BuiltTagsBindEveryAttributeWithItsTypeAndDefault)
     for (size_t i = 0; i < built.size(); ++i) {
         duPlugin* plugin = Find(hwnd_, (L"c" + std::to_wstring(i)).c_str());
         ASSERT_NE(nullptr, plugin);
+        EXPECT_EQ(built[i]->messageHook, host_->messageHooks.count(plugin) == 1) << built[i]->tag;
         duPropertyGroup* group = plugin->GetPropertyGroup();
         ASSERT_NE(nullptr, group);
         const std::vector<duCatalogueAttribute> attributes = duCatalogueAttributes(*built[i]);
@@ -123,6 +125,40 @@ TEST_F(CatalogueTest, AttributeEdgesOfTheSkinFormat)
     ASSERT_TRUE(list->GetPropertyGroup()->FindBinding(L"fade", nullptr, &fade, nullptr));
     EXPECT_FALSE(*static_cast<BOOL*>(fade));
     EXPECT_EQ(12, list->GetItemHeight());
+}
+
+// The library's notification codes name the script handlers "%s_%s_%s" (window, control, event):
+// a wrong letter and the skin's handler is never called.
+TEST(LibraryEvents, CodesSixteenToFiftyTwoNameTheirScriptEvents)
+{
+    const VARTYPE I = VT_I4, O = VT_DISPATCH, N = VT_EMPTY;
+    const struct {
+        UINT code;
+        const wchar_t* name;
+        VARTYPE param1, param2;
+    } rows[] = {
+        {16, L"ComboSelChange", I, N}, {17, L"ImpExpand", I, N}, {18, L"LbSelChanged", I, I},
+        {19, L"LbHover", I, I}, {20, L"LbRButtonDown", I, I}, {21, L"LbLButtonDbClick", I, I},
+        {22, L"LbExSelChanged", O, O}, {23, L"LbExDbClick", O, N}, {24, L"LbExHover", O, N},
+        {25, L"LbExContentMenu", O, N}, {26, L"MenuPopup", O, N}, {28, L"VScroll", I, I}, {29, L"HScroll", I, I},
+        {31, L"", N, N}, {32, L"SliderChanged", I, I}, {33, L"LkClick", N, N}, {34, L"GifClick", N, N},
+        {35, L"SpinChange", I, N}, {36, L"SplitterMoved", N, N}, {37, L"ScrollContainerSize", I, I},
+        {38, L"EditChange", N, N}, {39, L"XmlStaticHrefClick", N, N}, {40, L"TreeItemClick", I, I},
+        {41, L"TreeItemDBClick", I, N}, {42, L"TreeItemRBtnClick", I, I}, {43, L"TreeItemHover", I, I},
+        {44, L"PageChanged", I, I}, {45, L"HeaderSort", I, I}, {46, L"HeaderCkClick", I, N},
+        {47, L"TreeListItemChecked", I, I}, {48, L"MenuItemInit", N, N}, {49, L"MenuClick", N, N},
+        {50, L"MenuSize", N, N}, {51, L"MenuInit", N, N}, {52, L"", N, N},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        const duEventInfo* info = duGetEventInfo(row.code);
+        ASSERT_NE(nullptr, info);
+        EXPECT_STREQ(row.name, info->name);
+        EXPECT_EQ(row.param1, info->param1Type);
+        EXPECT_EQ(row.param2, info->param2Type);
+    }
+    EXPECT_EQ(nullptr, duGetEventInfo(53));
+    EXPECT_EQ(1417u, WM_DIRECTUI_ANIMATE);
 }
 
 }  // namespace
