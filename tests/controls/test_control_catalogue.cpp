@@ -4,10 +4,14 @@
 #include "controls_fixture.h"
 #include "du_control_catalogue.h"
 #include "du_control_factory.h"
+#include "du_im_panel_node.h"
 #include "du_list_box.h"
+#include "du_list_box_ex.h"
 #include "du_notify.h"
 #include "du_property_group.h"
 #include "du_scroll.h"
+#include "du_scroll_container.h"
+#include "du_scroll_view.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,62 @@ namespace {
 using Strings = std::vector<std::wstring>;
 
 class CatalogueTest : public ControlsTest {};
+
+template <typename R, typename... Args>
+R CallSlot(void* object, int slot, Args... args)
+{
+    using Method = R(STDMETHODCALLTYPE*)(void*, Args...);
+    Method method = (*reinterpret_cast<Method**>(object))[slot];
+    return method(object, args...);
+}
+
+// Scripts reach the added operations by their vtable slot: each class appends them after slot 97
+// in its documented order.
+TEST_F(CatalogueTest, AddedOperationsKeepTheirSlots)
+{
+    auto make = [](const wchar_t* tag) { return duObjectPtr<duPlugin>(duCreateControl(tag)); };
+    auto scroll = make(L"scrollbar");
+    CallSlot<void>(scroll.get(), 100, 500);  // SetMaxPos
+    CallSlot<void>(scroll.get(), 102, 40);   // SetPos
+    CallSlot<void>(scroll.get(), 110, 7);    // SetStep
+    CallSlot<void>(scroll.get(), 116, L"t"); // SetThumbStyle
+    auto* bar = static_cast<duScroll*>(scroll.get());
+    EXPECT_EQ(500, bar->GetMaxPos());
+    EXPECT_EQ(40, CallSlot<int>(bar, 101));
+    EXPECT_EQ(7, bar->GetStep());
+    EXPECT_STREQ(L"t", CallSlot<LPCWSTR>(bar, 115));
+
+    auto view = make(L"scrollview");
+    CallSlot<void>(view.get(), 111, L"h");  // SetHorzScrollBar
+    CallSlot<void>(view.get(), 112, L"v");  // SetVertScrollBar
+    EXPECT_STREQ(L"h", CallSlot<LPCWSTR>(view.get(), 98));
+    EXPECT_STREQ(L"v", static_cast<duScrollView*>(view.get())->GetVertScrollBar());
+    EXPECT_EQ(0, CallSlot<int>(view.get(), 110, 1, 1));  // OnViewSetCursor
+
+    auto container = make(L"scrollcontainer");
+    CallSlot<void>(container.get(), 105, L"content");  // SetView
+    EXPECT_STREQ(L"content", CallSlot<LPCWSTR>(container.get(), 100));
+
+    auto list = make(L"listbox");
+    EXPECT_EQ(1, CallSlot<int>(list.get(), 102, -1, L"a", static_cast<LPCWSTR>(nullptr)));  // InsertItem
+    EXPECT_EQ(1, CallSlot<int>(list.get(), 100, 0));                                       // SetCurSel
+    EXPECT_EQ(1, CallSlot<int>(list.get(), 118, 0, TRUE));                                 // SetItemDisable
+    auto* box = static_cast<duListBox*>(list.get());
+    EXPECT_EQ(1, box->GetItemCount());
+    EXPECT_EQ(0, CallSlot<int>(box, 99));
+    EXPECT_STREQ(L"a", CallSlot<LPCWSTR>(box, 105, 0));  // GetItemText
+    EXPECT_EQ(TRUE, box->IsItemDisable(0));
+
+    auto listEx = make(L"listboxex");
+    CallSlot<void>(listEx.get(), 99, L"rows");                 // SetItemStyle
+    CallSlot<void>(listEx.get(), 105, listEx.get());           // SetSelectedChild
+    EXPECT_STREQ(L"rows", static_cast<duListBoxEx*>(listEx.get())->GetItemStyle());
+    EXPECT_EQ(listEx.get(), CallSlot<duPlugin*>(listEx.get(), 102));
+
+    auto node = make(L"impanelnode");
+    EXPECT_EQ(0, CallSlot<int>(node.get(), 100));  // GetLevel
+    EXPECT_EQ(FALSE, CallSlot<BOOL>(node.get(), 99));
+}
 
 TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
 {
