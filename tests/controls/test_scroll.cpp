@@ -163,6 +163,15 @@ TEST_F(ScrollTest, ThumbDragHoldsCaptureAndEndsOnReleaseOutside)
     EXPECT_EQ(nullptr, GetCapturePlugin(bar));
     EXPECT_EQ(static_cast<UINT>(DU_STATE_NORMAL), bar->GetPartState(DU_SCROLL_PART_THUMB));
     EXPECT_EQ(DU_SCROLL_PART_NONE, bar->GetHoverPart());
+
+    // A range that stops needing a thumb during the drag still ends it and frees the capture.
+    Mouse(WM_MOUSEMOVE, 8, 15);
+    Mouse(WM_LBUTTONDOWN, 8, 15, MK_LBUTTON);
+    ASSERT_TRUE(bar->IsDragging());
+    bar->SetPage(1000);
+    Mouse(WM_LBUTTONUP, 250, 190);
+    EXPECT_FALSE(bar->IsDragging());
+    EXPECT_EQ(nullptr, GetCapturePlugin(bar));
 }
 
 TEST_F(ScrollTest, WheelMovesByStepTimesNotchesAndNotifiesTheHost)
