@@ -38,6 +38,28 @@ private:
     }
 };
 
+// A document view that logs the document points its handlers receive ("ldown 40,24").
+class RecordingView : public duScrollView {
+    DU_OBJECT_CLASS(RecordingView)
+
+public:
+    void STDMETHODCALLTYPE OnViewMouseLDown(POINT pt) override { Log(L"ldown", pt); }
+    void STDMETHODCALLTYPE OnViewMouseLUp(POINT pt) override { Log(L"lup", pt); }
+    void STDMETHODCALLTYPE OnViewMouseRDown(POINT pt) override { Log(L"rdown", pt); }
+    void STDMETHODCALLTYPE OnViewMouseRUp(POINT pt) override { Log(L"rup", pt); }
+    void STDMETHODCALLTYPE OnViewMouseDbClick(POINT pt) override { Log(L"dbclick", pt); }
+    void STDMETHODCALLTYPE OnViewMouseHover(POINT pt) override { Log(L"hover", pt); }
+
+protected:
+    ~RecordingView() = default;
+
+private:
+    static void Log(const wchar_t* what, POINT pt)
+    {
+        g_events.push_back(std::wstring(what) + L" " + std::to_wstring(pt.x) + L"," + std::to_wstring(pt.y));
+    }
+};
+
 using Strings = std::vector<std::wstring>;
 
 class ScrollTest : public ControlsTest {
@@ -46,6 +68,7 @@ protected:
     {
         ControlsTest::SetUp();
         duRegisterControl(L"scrollowner", []() -> duPlugin* { return new ScrollOwner; });
+        duRegisterControl(L"recordingview", []() -> duPlugin* { return new RecordingView; });
     }
     // A 16 x 120 vertical bar filling its owner at (0, 0): track 100 px between 10 px arrows.
     duScroll* AttachOwnedBar(const std::string& attributes)
@@ -263,6 +286,30 @@ TEST_F(ScrollTest, ScrollViewDrawsTheDocumentAtItsOffsetsInsideItsArea)
     EXPECT_EQ(14, view->GetYOffset());
     view->OnVScroll(DU_SCROLL_RESET, 50);
     EXPECT_EQ(0, view->GetYOffset());
+}
+
+TEST_F(ScrollTest, ScrollViewHandsMouseInputOnInDocumentCoordinates)
+{
+    AttachBody("<recordingview name=\"view\" left=\"50\" top=\"40\" width=\"100\" height=\"100\" image=\"doc\" "
+               "vertscrollbar=\"vbar\" horzscrollbar=\"hbar\">"
+               "<scrollbar name=\"vbar\" left=\"-16\" width=\"16\" top=\"0\" bottom=\"0\" vertanchor=\"2\"/>"
+               "<scrollbar name=\"hbar\" vert=\"false\" top=\"-16\" height=\"16\" left=\"0\" right=\"0\" "
+               "horzanchor=\"2\"/></recordingview>",
+               {{L"doc", 300, 300}});
+    auto* view = Control<duScrollView>(L"view");
+    view->OnVScroll(DU_SCROLL_THUMB, 14);
+    view->OnHScroll(DU_SCROLL_THUMB, 30);
+    g_events.clear();
+    const UINT messages[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDBLCLK};
+    for (UINT message : messages)
+        Mouse(message, 60, 50);
+    const Strings expected = {L"ldown 40,24", L"lup 40,24", L"rdown 40,24", L"rup 40,24", L"dbclick 40,24"};
+    Strings seen;
+    for (const std::wstring& event : g_events) {
+        if (event[0] >= L'a' && event[0] <= L'z')
+            seen.push_back(event);
+    }
+    EXPECT_EQ(expected, seen);
 }
 
 TEST_F(ScrollTest, ScrollContainerMovesItsViewChildAndTakesTheWheelAfterAClickInside)
