@@ -1,7 +1,8 @@
 // Control library benchmark on a real (layered) 640 x 400 window holding a 200 x 280 list box with
 // its bar (a fifth of the window), a caption and a side panel of labels:
 //  (a) filling the list box: microseconds per appended row for 100,000 rows, next to the same for
-//      1,000 rows and to appending the same texts to a bare vector, in the same run;
+//      1,000 rows and to appending the same texts to a bare vector, in the same run (medians of
+//      repeated fills);
 //  (b) scrolling by one row (a wheel notch on the bar: it moves one row, the list repaints) next to a full repaint of
 //      the window, for 1,000 and 100,000 rows, and their ratio; the target is at most a third,
 //      and neither may grow with the row count.
@@ -188,12 +189,19 @@ int main(int argc, char** argv)
 
     const std::vector<std::wstring> small = RowTexts(1000);
     const std::vector<std::wstring> large = RowTexts(100000);
-    const double bareSmall = BarePerRow(small);
-    const double fillSmall = FillPerRow(list, small);
+    // Fills are repeated (the small one more often) and their medians kept.
+    auto medianOf = [](int times, const std::function<double()>& measure) {
+        std::vector<double> values;
+        for (int i = 0; i < times; ++i)
+            values.push_back(measure());
+        return Median(values);
+    };
+    const double bareSmall = medianOf(21, [&] { return BarePerRow(small); });
+    const double fillSmall = medianOf(21, [&] { return FillPerRow(list, small); });
     const ScrollFigures smallShown = MeasureScroll(host, list, dc, repaints, true);
     const ScrollFigures smallPainted = MeasureScroll(host, list, dc, repaints, false);
-    const double bareLarge = BarePerRow(large);
-    const double fillLarge = FillPerRow(list, large);
+    const double bareLarge = medianOf(3, [&] { return BarePerRow(large); });
+    const double fillLarge = medianOf(3, [&] { return FillPerRow(list, large); });
     const ScrollFigures largeShown = MeasureScroll(host, list, dc, repaints, true);
     const ScrollFigures largePainted = MeasureScroll(host, list, dc, repaints, false);
 
