@@ -9,6 +9,10 @@
 // only during the call.
 const UINT WM_DIRECTUI_NOTIFY = WM_USER + 392;  // 1416
 
+// Posted to the host window by a playing animation control's thread, wParam = the control, lParam =
+// 0; the control repaints when its message hook sees it.
+const UINT WM_DIRECTUI_ANIMATE = WM_USER + 393;  // 1417
+
 struct DuNotify {
     INT_PTR code;
     INT_PTR param1;

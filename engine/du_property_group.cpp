@@ -75,3 +75,19 @@ void duPropertyGroup::Apply(const Binding& binding, const std::wstring& text)
         break;
     }
 }
+
+bool duPropertyGroup::FindBinding(LPCWSTR name, WORD* type, void** field, size_t* capacity) const
+{
+    for (const Binding& binding : bindings_) {
+        if (!name || binding.name != name)
+            continue;
+        if (type)
+            *type = binding.type;
+        if (field)
+            *field = binding.field;
+        if (capacity)
+            *capacity = binding.capacity;
+        return true;
+    }
+    return false;
+}

@@ -44,6 +44,9 @@ public:
     int LoadProperties();
 
     size_t size() const { return bindings_.size(); }
+    // The binding of an attribute name (as added): its type, field and capacity; false when the
+    // group binds no such name.
+    bool FindBinding(LPCWSTR name, WORD* type, void** field, size_t* capacity) const;
     // The element the group reads from (not owned).
     const TiXmlElement* GetElement() const { return element_; }
 

@@ -4,6 +4,7 @@
 
 #include "du_control_factory.h"
 #include "du_engine.h"
+#include "du_menu_class.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
 #include "du_res_manager.h"
@@ -32,7 +33,7 @@ void RegisterMenuClass()
     WNDCLASSEXW menu = {};
     menu.cbSize = sizeof(menu);
     menu.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    menu.lpfnWndProc = ::DefWindowProcW;
+    menu.lpfnWndProc = duMenuClassProc;
     menu.hInstance = ::GetModuleHandleW(nullptr);
     menu.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     menu.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);

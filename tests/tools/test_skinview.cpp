@@ -302,6 +302,28 @@ TEST_F(SkinviewTest, MissingImagesAreNamedAndTheWindowStillRenders)
     EXPECT_EQ(0xFF285AA0u, picture.pixels[30 * 120 + 60]);  // the rect item still paints
 }
 
+TEST_F(SkinviewTest, ControlsWithUnknownTagsAreNamed)
+{
+    const std::string config = std::string("<directui>") + "<theme/>" +
+                               "<ducontrol><duwindow name=\"w\" width=\"40\" height=\"30\">"
+                               "<listbox name=\"list\"><scrollbar name=\"bar\"/><mystery name=\"m\"/></listbox>"
+                               "<nosuchcontrol><button name=\"inner\"/></nosuchcontrol>"
+                               "</duwindow></ducontrol></directui>";
+    const std::wstring skin = FolderSkin(L"unknown", config);
+    const Result result = RunSkinview(Quote(skin) + L" --list");
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ((std::vector<std::string>{
+                  "skinview: warning: window 'w': control mystery 'm' has a tag that creates no control, and is "
+                  "left out with its children",
+                  "skinview: warning: window 'w': control nosuchcontrol '' has a tag that creates no control, and is "
+                  "left out with its children",
+                  "duwindow \"w\" 0,0 40x30",
+                  "  listbox \"list\" 0,0 0x0",
+                  "    scrollbar \"bar\" 0,0 0x0",
+              }),
+              result.lines);
+}
+
 TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
 {
     const std::wstring skin = FolderSkin(L"live", SmallSkin(120));

@@ -5,6 +5,7 @@
 // SKIN is a ZIP archive or a folder holding config.xml. Errors are one line on standard error;
 // exit status 0 on success, 1 for a bad skin or a failed step, 2 for a bad command line.
 #include "console_text.h"
+#include "du_control_library.h"
 #include "du_engine.h"
 #include "live_preview.h"
 #include "preview_skin.h"
@@ -62,6 +63,7 @@ int main()
     // Before the engine: the picture files are written through COM.
     ::CoInitialize(nullptr);
     InitDirectUI();
+    duRegisterControlLibrary();
     const int result = options.mode == SkinviewOptions::Live ? RunLivePreview(options) : OneShot(options);
     UninitDirectUI();
     ::CoUninitialize();

@@ -1,8 +1,10 @@
 // Opening and checking a skin for skinview.
 #include "preview_skin.h"
 
+#include "du_control_factory.h"
 #include "du_image.h"
 #include "du_image_style.h"
+#include "du_plugin.h"
 #include "du_res_manager.h"
 #include "du_style_group.h"
 #include "du_window_manager.h"
@@ -48,6 +50,31 @@ std::wstring EncodingProblem(const BYTE* bytes, size_t size)
 std::wstring Quoted(const wchar_t* text)
 {
     return L"'" + std::wstring(text ? text : L"") + L"'";
+}
+
+// Whether the control factory makes a control for the tag (the engine's and the registered
+// library families).
+bool KnownTag(const std::wstring& tag)
+{
+    duPlugin* plugin = duCreateControl(tag.c_str());
+    if (plugin)
+        plugin->Destroy();
+    return plugin != nullptr;
+}
+
+// The elements under a window template whose tag makes no control, as "<tag> 'name'"; the
+// subtree of such an element is skipped, as loading the window skips it.
+void CollectUnknownTags(const TiXmlElement* parent, std::vector<std::wstring>* unknown)
+{
+    for (const TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const std::wstring tag = Utf8ToWide(child->Value());
+        if (!KnownTag(tag)) {
+            const char* name = child->Attribute("name");
+            unknown->push_back(tag + L" " + Quoted(Utf8ToWide(name ? name : "").c_str()));
+            continue;
+        }
+        CollectUnknownTags(child, unknown);
+    }
 }
 
 }  // namespace
@@ -151,6 +178,16 @@ void PreviewSkin::Warn(const std::wstring& warning)
 
 void PreviewSkin::CollectWarnings()
 {
+    if (const TiXmlDocument* document = manager_->GetDocument()) {
+        for (const std::wstring& name : templates_) {
+            std::vector<std::wstring> unknown;
+            if (const TiXmlElement* templ = FindWindowTemplate(*document, name.c_str()))
+                CollectUnknownTags(templ, &unknown);
+            for (const std::wstring& control : unknown)
+                Warn(L"window " + Quoted(name.c_str()) + L": control " + control +
+                     L" has a tag that creates no control, and is left out with its children");
+        }
+    }
     duResManager* resources = manager_->GetResManager();
     if (!resources)
         return;

@@ -1,0 +1,231 @@
+// Control library benchmark on a real (layered) 640 x 400 window holding a 200 x 280 list box with
+// its bar (a fifth of the window), a caption and a side panel of labels:
+//  (a) filling the list box: microseconds per appended row for 100,000 rows, next to the same for
+//      1,000 rows and to appending the same texts to a bare vector, in the same run (medians of
+//      repeated fills);
+//  (b) scrolling by one row (a wheel notch on the bar: it moves one row, the list repaints) next to a full repaint of
+//      the window, for 1,000 and 100,000 rows, and their ratio; the target is at most a third,
+//      and neither may grow with the row count.
+// Usage: controls_bench [repaints]
+#include "du_control_library.h"
+#include "du_engine.h"
+#include "du_list_box.h"
+#include "du_plugin.h"
+#include "du_scroll.h"
+#include "du_window_host.h"
+#include "du_window_manager.h"
+#include "zip_builder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kRowHeight = 20;
+
+const char kConfig[] =
+    "<directui><theme><dsfont><font name=\"f\" height=\"13\" weight=\"400\" fontface=\"Tahoma\"/></dsfont><dsstyle>"
+    "<style name=\"back\"><rect state=\"all\" fillcolor=\"RGB(246,248,251)\" fill=\"true\"/>"
+    "<text left=\"12\" top=\"4\" height=\"24\" state=\"all\" textcolor=\"RGB(43,51,64)\" font=\"f\"/></style>"
+    "<style name=\"panel\"><rect state=\"all\" fillcolor=\"RGB(255,255,255)\" fill=\"true\" "
+    "bordercolor=\"RGB(198,206,218)\" border=\"true\" borderwidth=\"1\"/></style>"
+    "<style name=\"row\"><rect state=\"over\" fillcolor=\"RGB(226,236,252)\" fill=\"true\"/>"
+    "<rect state=\"press\" fillcolor=\"RGB(38,116,230)\" fill=\"true\"/>"
+    "<text left=\"8\" state=\"all\" textcolor=\"RGB(43,51,64)\" font=\"f\" valign=\"center\"/></style>"
+    "<style name=\"track\"><rect state=\"all\" fillcolor=\"RGB(236,240,245)\" fill=\"true\"/></style>"
+    "<style name=\"thumb\"><rect state=\"all\" fillcolor=\"RGB(150,162,180)\" fill=\"true\"/></style>"
+    "</dsstyle></theme><ducontrol>"
+    "<duwindow name=\"w\" style=\"back\" text=\"Rows\" x=\"0\" y=\"0\" width=\"640\" height=\"400\" layered=\"true\">"
+    "<listbox name=\"list\" style=\"panel\" itemstyle=\"row\" itemheight=\"20\" vertscrollbar=\"bar\" left=\"12\" "
+    "top=\"30\" width=\"200\" height=\"280\">"
+    "<scrollbar name=\"bar\" style=\"track\" thumbstyle=\"thumb\" step=\"20\" left=\"-12\" width=\"12\" top=\"0\" bottom=\"0\" "
+    "vertanchor=\"2\"/></listbox>"
+    "<layout name=\"side\" style=\"panel\" left=\"224\" top=\"30\" width=\"404\" height=\"358\">"
+    "<static name=\"l0\" style=\"back\" text=\"Name\" left=\"10\" top=\"10\" width=\"380\" height=\"28\"/>"
+    "<static name=\"l1\" style=\"back\" text=\"Size\" left=\"10\" top=\"48\" width=\"380\" height=\"28\"/>"
+    "<static name=\"l2\" style=\"back\" text=\"Modified\" left=\"10\" top=\"86\" width=\"380\" height=\"28\"/>"
+    "<static name=\"l3\" style=\"back\" text=\"Owner\" left=\"10\" top=\"124\" width=\"380\" height=\"28\"/>"
+    "<static name=\"l4\" style=\"back\" text=\"Location\" left=\"10\" top=\"162\" width=\"380\" height=\"28\"/>"
+    "<static name=\"l5\" style=\"back\" text=\"Comment\" left=\"10\" top=\"200\" width=\"380\" height=\"148\"/>"
+    "</layout></duwindow></ducontrol></directui>";
+
+std::string Utf16File(const std::string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : text) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+HWND CreateHost()
+{
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuarrowControlsBench";
+    RegisterClassExW(&wc);
+    HWND hwnd = CreateWindowExW(0, L"QuarrowControlsBench", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    return hwnd;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+double Now()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return counter.QuadPart * 1e6 / frequency.QuadPart;
+}
+
+double Microseconds(int calls, const std::function<void()>& call)
+{
+    const double start = Now();
+    for (int i = 0; i < calls; ++i)
+        call();
+    GdiFlush();
+    return (Now() - start) / calls;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::vector<std::wstring> RowTexts(int count)
+{
+    std::vector<std::wstring> texts;
+    texts.reserve(count);
+    for (int i = 0; i < count; ++i)
+        texts.push_back(L"Row " + std::to_wstring(i));
+    return texts;
+}
+
+// Microseconds per row to fill an empty list box with the texts.
+double FillPerRow(duListBox* list, const std::vector<std::wstring>& texts)
+{
+    list->ResetContent();
+    const double start = Now();
+    for (const std::wstring& text : texts)
+        list->InsertItem(-1, text.c_str(), nullptr);
+    return (Now() - start) / texts.size();
+}
+
+double BarePerRow(const std::vector<std::wstring>& texts)
+{
+    std::vector<std::wstring> copy;
+    const double start = Now();
+    for (const std::wstring& text : texts)
+        copy.push_back(text);
+    return (Now() - start) / texts.size();
+}
+
+struct ScrollFigures {
+    double full = 0;
+    double scroll = 0;
+};
+
+// One-row scrolls (down, and back up at the end of the range) against full repaints, in short
+// alternating rounds so that both see the same machine load.
+ScrollFigures MeasureScroll(duWindowHost* host, duListBox* list, HDC dc, int repaints, bool onScreen)
+{
+    duScroll* bar = list->GetVertScrollBarControl();
+    int delta = -WHEEL_DELTA;  // one notch down moves one row (the bar's step)
+    auto scroll = [&] {
+        const int towards = bar->GetPos() - (delta / WHEEL_DELTA) * kRowHeight;
+        if (towards < 0 || towards > bar->GetMaxPos() - bar->GetPage())
+            delta = -delta;
+        // The wheel's path: the bar moves, the list repaints (the bar with it).
+        bar->OnMouseWheel(0, delta, 0, 0);
+    };
+    auto full = [&] { host->FullPaint(dc); };
+    const int rounds = 20;
+    const int batch = std::max(1, repaints / rounds);
+    std::vector<double> fulls, scrolls;
+    host->showOnScreen = onScreen;
+    for (int round = 0; round < rounds; ++round) {
+        fulls.push_back(Microseconds(batch, full));
+        scrolls.push_back(Microseconds(batch, scroll));
+        Pump();
+    }
+    host->showOnScreen = true;
+    return ScrollFigures{Median(fulls), Median(scrolls)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int repaints = argc > 1 ? std::max(40, std::atoi(argv[1])) : 400;
+    InitDirectUI();
+    duRegisterControlLibrary();
+    const std::vector<unsigned char> archive = BuildZip({{"config.xml", Utf16File(kConfig), true}});
+    duWindowManager* manager = LoadSkinFromMemory(archive.data(), static_cast<int>(archive.size()));
+    HWND hwnd = CreateHost();
+    if (!manager || !AttachSkinWindow(manager, hwnd, L"w")) {
+        std::printf("the benchmark window does not attach\n");
+        return 1;
+    }
+    duWindowHost* host = duGetWindowHost(hwnd);
+    auto* list = static_cast<duListBox*>(GetPluginByName(hwnd, L"list"));
+    HDC dc = GetDC(hwnd);
+
+    const std::vector<std::wstring> small = RowTexts(1000);
+    const std::vector<std::wstring> large = RowTexts(100000);
+    // Fills are repeated (the small one more often) and their medians kept.
+    auto medianOf = [](int times, const std::function<double()>& measure) {
+        std::vector<double> values;
+        for (int i = 0; i < times; ++i)
+            values.push_back(measure());
+        return Median(values);
+    };
+    const double bareSmall = medianOf(21, [&] { return BarePerRow(small); });
+    const double fillSmall = medianOf(21, [&] { return FillPerRow(list, small); });
+    const ScrollFigures smallShown = MeasureScroll(host, list, dc, repaints, true);
+    const ScrollFigures smallPainted = MeasureScroll(host, list, dc, repaints, false);
+    const double bareLarge = medianOf(3, [&] { return BarePerRow(large); });
+    const double fillLarge = medianOf(3, [&] { return FillPerRow(list, large); });
+    const ScrollFigures largeShown = MeasureScroll(host, list, dc, repaints, true);
+    const ScrollFigures largePainted = MeasureScroll(host, list, dc, repaints, false);
+
+    std::printf("controls benchmark: list box 200 x 280 (20 px rows) in a 640 x 400 layered window\n");
+    std::printf("  %-48s %12s %12s\n", "", "1,000 rows", "100,000 rows");
+    std::printf("  %-48s %12.3f %12.3f\n", "fill, us per row", fillSmall, fillLarge);
+    std::printf("  %-48s %12.3f %12.3f\n", "bare vector append, us per row", bareSmall, bareLarge);
+    std::printf("  %-48s %12.1f %12.1f\n", "fill / bare append", fillSmall / bareSmall, fillLarge / bareLarge);
+    const struct {
+        const char* what;
+        const ScrollFigures& small;
+        const ScrollFigures& large;
+    } tables[] = {{"shown on screen (UpdateLayeredWindow)", smallShown, largeShown},
+                  {"painted and blended (no screen transfer)", smallPainted, largePainted}};
+    for (const auto& table : tables) {
+        std::printf("  %s (median us)\n", table.what);
+        std::printf("    %-46s %12.1f %12.1f\n", "full repaint of the window", table.small.full, table.large.full);
+        std::printf("    %-46s %12.1f %12.1f\n", "scroll by one row", table.small.scroll, table.large.scroll);
+        std::printf("    %-46s %12.2f %12.2f   (target <= 0.33)\n", "scroll / full", table.small.scroll / table.small.full,
+                    table.large.scroll / table.large.full);
+    }
+    ReleaseDC(hwnd, dc);
+    DestroyWindow(hwnd);
+    ReleaseSkin(manager);
+    UninitDirectUI();
+    return 0;
+}

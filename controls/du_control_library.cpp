@@ -1,0 +1,20 @@
+// The control library's registration of all its families.
+#include "du_control_library.h"
+
+namespace {
+
+using RegisterFamily = void (*)();
+
+// Factory order of the families; later families add their line here.
+const RegisterFamily kFamilies[] = {
+    duRegisterScrollControls,
+    duRegisterListControls,
+};
+
+}  // namespace
+
+void duRegisterControlLibrary()
+{
+    for (RegisterFamily family : kFamilies)
+        family();
+}

@@ -1,0 +1,11 @@
+// The control library's entry point: registers every built family's tags with the engine's
+// control factory. Programs that preview or test any skin call it after InitDirectUI; the update
+// program, whose skin needs none of these controls, does not link the library.
+#pragma once
+
+// Registers every family below (repeating it is harmless).
+void duRegisterControlLibrary();
+
+// One function per family, each defined in its family's source file.
+void duRegisterScrollControls();  // scrollbar, scrollview, scrollcontainer (du_scroll.cpp)
+void duRegisterListControls();    // listbox, listboxex, impanelnode (du_list_box.cpp)

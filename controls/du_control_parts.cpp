@@ -1,0 +1,60 @@
+// Shared pieces of the control library's families.
+#include "du_control_parts.h"
+
+#include "du_plugin_registry.h"
+#include "du_res_manager.h"
+#include "du_services.h"
+#include "du_style_group.h"
+
+#include <cwchar>
+
+duStyleGroup* duFindStyleGroup(duPlugin* plugin, LPCWSTR name)
+{
+    if (!plugin || !name || !*name)
+        return nullptr;
+    duResManager* resources = plugin->GetResManager();
+    if (!resources)
+        return nullptr;
+    return static_cast<duStyleGroup*>(resources->GetResObj(name, DU_RES_STYLEGROUP));
+}
+
+void duDrawNamedStyle(duPlugin* plugin, HDC dc, LPCWSTR style, const RECT& rect, UINT state, LPCWSTR text, int alpha)
+{
+    if (::IsRectEmpty(&rect))
+        return;
+    if (duStyleGroup* group = duFindStyleGroup(plugin, style))
+        group->Draw(dc, &rect, state, text, alpha);
+}
+
+POINT duToLocal(duPlugin* plugin, POINT pt)
+{
+    const RECT rect = duRectOf(plugin);
+    return POINT{pt.x - rect.left, pt.y - rect.top};
+}
+
+RECT duRectOf(duPlugin* plugin)
+{
+    RECT rect = {};
+    if (plugin)
+        plugin->GetRect(&rect);
+    return rect;
+}
+
+bool duIsLiveClass(duPlugin* plugin, LPCWSTR cls)
+{
+    return IsValidPlugin(plugin) && std::wcscmp(plugin->GetClass(), cls) == 0;
+}
+
+duPlugin* duFindControlOfClass(duPlugin* plugin, LPCWSTR name, LPCWSTR cls)
+{
+    if (!IsValidPlugin(plugin) || !name || !*name)
+        return nullptr;
+    duPlugin* found = plugin->GetPluginByName(name);
+    return duIsLiveClass(found, cls) ? found : nullptr;
+}
+
+void duShowIfChanged(duPlugin* plugin, BOOL show)
+{
+    if (IsValidPlugin(plugin) && (plugin->IsVisible() != FALSE) != (show != FALSE))
+        ShowPlugin(plugin, show);
+}

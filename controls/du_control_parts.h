@@ -1,0 +1,23 @@
+// Small pieces the control library's families share: named style groups painted over a part of a
+// control, local points and live-control tests by class.
+#pragma once
+
+#include "du_plugin.h"
+
+class duStyleGroup;
+
+// The style group of that name in the control's skin, or null (empty name, no skin, no such style).
+duStyleGroup* duFindStyleGroup(duPlugin* plugin, LPCWSTR name);
+// Draws the named style group over the rectangle for the state; nothing for an empty rectangle or
+// a missing style.
+void duDrawNamedStyle(duPlugin* plugin, HDC dc, LPCWSTR style, const RECT& rect, UINT state, LPCWSTR text, int alpha);
+// A client point of the host window in the control's own coordinates.
+POINT duToLocal(duPlugin* plugin, POINT pt);
+// The control's rectangle in the host window's client coordinates.
+RECT duRectOf(duPlugin* plugin);
+// True for a live control whose class is `cls`.
+bool duIsLiveClass(duPlugin* plugin, LPCWSTR cls);
+// The control named `name` in the plugin's window when it is a live control of class `cls`.
+duPlugin* duFindControlOfClass(duPlugin* plugin, LPCWSTR name, LPCWSTR cls);
+// Shows or hides through ShowPlugin only when the visible flag changes.
+void duShowIfChanged(duPlugin* plugin, BOOL show);

@@ -1,0 +1,24 @@
+// The rule by which a scroll view or scroll container shows its two named bars and sets their
+// ranges from the size of its content.
+#pragma once
+
+#include <windows.h>
+
+class duPlugin;
+class duScroll;
+
+struct duScrollBarPair {
+    duScroll* vert = nullptr;
+    duScroll* horz = nullptr;
+};
+
+// Shows or hides both bars for a control of width x height over content of viewWidth x
+// viewHeight, sets maxpos, page and the clamped pos of each shown bar and re-lays it out; a hidden
+// bar gets pos 0. Returns 0 (nothing done) when either bar is missing.
+int duUpdateScrollBarPair(const duScrollBarPair& bars, int width, int height, int viewWidth, int viewHeight);
+// The width of a vertical bar (or the height of a horizontal one) as it currently stands.
+int duBarThickness(duScroll* bar);
+// The part of the control's local rectangle left to the content beside its shown bars.
+RECT duViewArea(duPlugin* owner, const duScrollBarPair& bars);
+// Writes the owner side's error trace for a scroll code outside 0-7; true when the code is valid.
+bool duCheckScrollCode(int code, int position, bool trace);

@@ -1,0 +1,224 @@
+// The catalogue against the factory: every tag's class (any case), the families not built yet,
+// and for every built tag each attribute's binding type, field width and default as loaded from
+// an element that gives none, and whether it joins its window's message hooks.
+#include "controls_fixture.h"
+#include "du_control_catalogue.h"
+#include "du_control_factory.h"
+#include "du_im_panel_node.h"
+#include "du_list_box.h"
+#include "du_list_box_ex.h"
+#include "du_notify.h"
+#include "du_property_group.h"
+#include "du_scroll.h"
+#include "du_scroll_container.h"
+#include "du_scroll_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::wstring>;
+
+class CatalogueTest : public ControlsTest {};
+
+template <typename R, typename... Args>
+R CallSlot(void* object, int slot, Args... args)
+{
+    using Method = R(STDMETHODCALLTYPE*)(void*, Args...);
+    Method method = (*reinterpret_cast<Method**>(object))[slot];
+    return method(object, args...);
+}
+
+// Scripts reach the added operations by their vtable slot: each class appends them after slot 97
+// in its documented order.
+TEST_F(CatalogueTest, AddedOperationsKeepTheirSlots)
+{
+    auto make = [](const wchar_t* tag) { return duObjectPtr<duPlugin>(duCreateControl(tag)); };
+    auto scroll = make(L"scrollbar");
+    CallSlot<void>(scroll.get(), 100, 500);  // SetMaxPos
+    CallSlot<void>(scroll.get(), 102, 40);   // SetPos
+    CallSlot<void>(scroll.get(), 110, 7);    // SetStep
+    CallSlot<void>(scroll.get(), 116, L"t"); // SetThumbStyle
+    auto* bar = static_cast<duScroll*>(scroll.get());
+    EXPECT_EQ(500, bar->GetMaxPos());
+    EXPECT_EQ(40, CallSlot<int>(bar, 101));
+    EXPECT_EQ(7, bar->GetStep());
+    EXPECT_STREQ(L"t", CallSlot<LPCWSTR>(bar, 115));
+
+    auto view = make(L"scrollview");
+    CallSlot<void>(view.get(), 111, L"h");  // SetHorzScrollBar
+    CallSlot<void>(view.get(), 112, L"v");  // SetVertScrollBar
+    EXPECT_STREQ(L"h", CallSlot<LPCWSTR>(view.get(), 98));
+    EXPECT_STREQ(L"v", static_cast<duScrollView*>(view.get())->GetVertScrollBar());
+    EXPECT_EQ(0, CallSlot<int>(view.get(), 110, 1, 1));  // OnViewSetCursor
+
+    auto container = make(L"scrollcontainer");
+    CallSlot<void>(container.get(), 105, L"content");  // SetView
+    EXPECT_STREQ(L"content", CallSlot<LPCWSTR>(container.get(), 100));
+
+    auto list = make(L"listbox");
+    EXPECT_EQ(1, CallSlot<int>(list.get(), 102, -1, L"a", static_cast<LPCWSTR>(nullptr)));  // InsertItem
+    EXPECT_EQ(1, CallSlot<int>(list.get(), 100, 0));                                       // SetCurSel
+    EXPECT_EQ(1, CallSlot<int>(list.get(), 118, 0, TRUE));                                 // SetItemDisable
+    auto* box = static_cast<duListBox*>(list.get());
+    EXPECT_EQ(1, box->GetItemCount());
+    EXPECT_EQ(0, CallSlot<int>(box, 99));
+    EXPECT_STREQ(L"a", CallSlot<LPCWSTR>(box, 105, 0));  // GetItemText
+    EXPECT_EQ(TRUE, box->IsItemDisable(0));
+
+    auto listEx = make(L"listboxex");
+    CallSlot<void>(listEx.get(), 99, L"rows");                 // SetItemStyle
+    CallSlot<void>(listEx.get(), 105, listEx.get());           // SetSelectedChild
+    EXPECT_STREQ(L"rows", static_cast<duListBoxEx*>(listEx.get())->GetItemStyle());
+    EXPECT_EQ(listEx.get(), CallSlot<duPlugin*>(listEx.get(), 102));
+
+    auto node = make(L"impanelnode");
+    EXPECT_EQ(0, CallSlot<int>(node.get(), 100));  // GetLevel
+    EXPECT_EQ(FALSE, CallSlot<BOOL>(node.get(), 99));
+}
+
+TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
+{
+    size_t count = 0;
+    const duCatalogueEntry* catalogue = duGetControlCatalogue(&count);
+    ASSERT_EQ(34u, count);
+    std::set<std::wstring> tags;
+    for (size_t i = 0; i < count; ++i) {
+        const duCatalogueEntry& entry = catalogue[i];
+        SCOPED_TRACE(entry.tag);
+        EXPECT_TRUE(tags.insert(entry.tag).second);
+        duObjectPtr<duPlugin> plugin(duCreateControl(entry.tag));
+        if (plugin) {
+            EXPECT_STREQ(entry.cls, plugin->GetClass());
+        }
+    }
+    const Strings unbuilt = duUnbuiltCatalogueTags();
+    for (const wchar_t* built : {L"scrollbar", L"scrollview", L"scrollcontainer", L"listbox", L"listboxex",
+                                 L"impanelnode"})
+        EXPECT_EQ(unbuilt.end(), std::find(unbuilt.begin(), unbuilt.end(), built)) << built;
+    EXPECT_EQ(count - 6, unbuilt.size());
+
+    duObjectPtr<duPlugin> mixedCase(duCreateControl(L"ListBox"));
+    ASSERT_NE(nullptr, mixedCase);
+    EXPECT_STREQ(L"duListBox", mixedCase->GetClass());
+    EXPECT_EQ(nullptr, duCreateControl(L"listbox2"));
+}
+
+// The field's value as the skin would write it.
+std::wstring FieldText(WORD type, void* field)
+{
+    switch (type) {
+    case DU_PROP_INT:
+        return std::to_wstring(*static_cast<LONG*>(field));
+    case DU_PROP_FLOAT:
+        return std::to_wstring(static_cast<int>(*static_cast<float*>(field)));
+    case DU_PROP_BOOL:
+        return *static_cast<BOOL*>(field) ? L"true" : L"false";
+    case DU_PROP_COLOR: {
+        const COLORREF color = *static_cast<COLORREF*>(field);
+        return L"RGB(" + std::to_wstring(GetRValue(color)) + L"," + std::to_wstring(GetGValue(color)) + L"," +
+               std::to_wstring(GetBValue(color)) + L")";
+    }
+    default:
+        return static_cast<const wchar_t*>(field);
+    }
+}
+
+TEST_F(CatalogueTest, BuiltTagsBindEveryAttributeWithItsTypeAndDefaultAndHookAsListed)
+{
+    std::string body;
+    int index = 0;
+    size_t count = 0;
+    const duCatalogueEntry* catalogue = duGetControlCatalogue(&count);
+    std::vector<const duCatalogueEntry*> built;
+    for (size_t i = 0; i < count; ++i) {
+        duObjectPtr<duPlugin> plugin(duCreateControl(catalogue[i].tag));
+        if (!plugin)
+            continue;
+        built.push_back(&catalogue[i]);
+        std::string tag;
+        for (const wchar_t* c = catalogue[i].tag; *c; ++c)
+            tag += static_cast<char>(*c);
+        body += "<" + tag + " name=\"c" + std::to_string(index++) + "\" left=\"0\" top=\"0\" width=\"10\" height=\"10\"/>";
+    }
+    AttachBody(body);
+    for (size_t i = 0; i < built.size(); ++i) {
+        duPlugin* plugin = Find(hwnd_, (L"c" + std::to_wstring(i)).c_str());
+        ASSERT_NE(nullptr, plugin);
+        EXPECT_EQ(built[i]->messageHook, host_->messageHooks.count(plugin) == 1) << built[i]->tag;
+        duPropertyGroup* group = plugin->GetPropertyGroup();
+        ASSERT_NE(nullptr, group);
+        const std::vector<duCatalogueAttribute> attributes = duCatalogueAttributes(*built[i]);
+        EXPECT_EQ(attributes.size(), group->size()) << built[i]->tag;
+        for (const duCatalogueAttribute& attribute : attributes) {
+            SCOPED_TRACE(std::wstring(built[i]->tag) + L"." + attribute.name);
+            WORD type = 0;
+            void* field = nullptr;
+            size_t capacity = 0;
+            ASSERT_TRUE(group->FindBinding(attribute.name, &type, &field, &capacity));
+            EXPECT_EQ(attribute.type, type);
+            if (attribute.capacity) {
+                EXPECT_EQ(attribute.capacity, capacity);
+            }
+            if (std::wcscmp(attribute.name, L"minthumbsize") != 0) {
+                EXPECT_EQ(attribute.defaultValue, FieldText(type, field));
+            }
+        }
+    }
+}
+
+TEST_F(CatalogueTest, AttributeEdgesOfTheSkinFormat)
+{
+    AttachBody("<scrollbar name=\"bar\" minthumbsize=\"0\" vert=\"False\"/>"
+               "<listbox name=\"list\" fade=\"True\" itemheight=\"12\"/>");
+    auto* bar = Control<duScroll>(L"bar");
+    EXPECT_EQ(10, bar->GetMinThumbSize());
+    EXPECT_TRUE(bar->IsVert());  // only "true" and "false" count
+    auto* list = Control<duListBox>(L"list");
+    void* fade = nullptr;
+    ASSERT_TRUE(list->GetPropertyGroup()->FindBinding(L"fade", nullptr, &fade, nullptr));
+    EXPECT_FALSE(*static_cast<BOOL*>(fade));
+    EXPECT_EQ(12, list->GetItemHeight());
+}
+
+// The library's notification codes name the script handlers "%s_%s_%s" (window, control, event):
+// a wrong letter and the skin's handler is never called.
+TEST(LibraryEvents, CodesSixteenToFiftyTwoNameTheirScriptEvents)
+{
+    const VARTYPE I = VT_I4, O = VT_DISPATCH, N = VT_EMPTY;
+    const struct {
+        UINT code;
+        const wchar_t* name;
+        VARTYPE param1, param2;
+    } rows[] = {
+        {16, L"ComboSelChange", I, N}, {17, L"ImpExpand", I, N}, {18, L"LbSelChanged", I, I},
+        {19, L"LbHover", I, I}, {20, L"LbRButtonDown", I, I}, {21, L"LbLButtonDbClick", I, I},
+        {22, L"LbExSelChanged", O, O}, {23, L"LbExDbClick", O, N}, {24, L"LbExHover", O, N},
+        {25, L"LbExContentMenu", O, N}, {26, L"MenuPopup", O, N}, {28, L"VScroll", I, I}, {29, L"HScroll", I, I},
+        {31, L"", N, N}, {32, L"SliderChanged", I, I}, {33, L"LkClick", N, N}, {34, L"GifClick", N, N},
+        {35, L"SpinChange", I, N}, {36, L"SplitterMoved", N, N}, {37, L"ScrollContainerSize", I, I},
+        {38, L"EditChange", N, N}, {39, L"XmlStaticHrefClick", N, N}, {40, L"TreeItemClick", I, I},
+        {41, L"TreeItemDBClick", I, N}, {42, L"TreeItemRBtnClick", I, I}, {43, L"TreeItemHover", I, I},
+        {44, L"PageChanged", I, I}, {45, L"HeaderSort", I, I}, {46, L"HeaderCkClick", I, N},
+        {47, L"TreeListItemChecked", I, I}, {48, L"MenuItemInit", N, N}, {49, L"MenuClick", N, N},
+        {50, L"MenuSize", N, N}, {51, L"MenuInit", N, N}, {52, L"", N, N},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        const duEventInfo* info = duGetEventInfo(row.code);
+        ASSERT_NE(nullptr, info);
+        EXPECT_STREQ(row.name, info->name);
+        EXPECT_EQ(row.param1, info->param1Type);
+        EXPECT_EQ(row.param2, info->param2Type);
+    }
+    EXPECT_EQ(nullptr, duGetEventInfo(53));
+    EXPECT_EQ(1417u, WM_DIRECTUI_ANIMATE);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The control gallery against its golden pictures: each window of examples/controls_gallery with
+// the content that comes from code filled in (list rows, hovered parts, a scrolled view, a
+// collapsed group), painted and compared through skinview's picture code.
+#include "du_control_library.h"
+#include "du_engine.h"
+#include "du_im_panel_node.h"
+#include "du_list_box.h"
+#include "du_list_box_ex.h"
+#include "du_scroll.h"
+#include "du_scroll_view.h"
+#include "du_window_host.h"
+#include "png_file.h"
+#include "preview_skin.h"
+#include "preview_window.h"
+#include "scoped_handle.h"
+#include "skin_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// Font rasterisation may move a glyph's edge pixels by a few levels between systems.
+constexpr int kTolerance = 24;
+
+std::wstring SourcePath(const std::wstring& relative)
+{
+    return std::wstring(QUARROW_SOURCE_DIR) + L"/" + relative;
+}
+
+// The folder of this test program, where a mismatching picture is left.
+std::wstring OwnFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L"\\/"));
+}
+
+int ChannelDelta(uint32_t a, uint32_t b, int shift)
+{
+    return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+}
+
+// The number of pixels that differ by more than the tolerance in some channel.
+int Mismatches(const Picture& actual, const Picture& golden)
+{
+    if (actual.width != golden.width || actual.height != golden.height)
+        return actual.width * actual.height + 1;
+    int count = 0;
+    for (size_t i = 0; i < actual.pixels.size(); ++i) {
+        for (int shift : {0, 8, 16, 24}) {
+            if (ChannelDelta(actual.pixels[i], golden.pixels[i], shift) > kTolerance) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// The point at the middle of a part of a bar, in its window's client coordinates.
+POINT PartCentre(duScroll* bar, int part)
+{
+    RECT rect;
+    bar->GetRect(&rect);
+    const RECT partRect = bar->GetPartRect(part);
+    return POINT{rect.left + (partRect.left + partRect.right) / 2, rect.top + (partRect.top + partRect.bottom) / 2};
+}
+
+class ControlsGalleryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::CoInitialize(nullptr);
+        InitDirectUI();
+        duRegisterControlLibrary();
+        ASSERT_TRUE(skin_.Open(SourcePath(L"examples/controls_gallery"))) << WideToUtf8(skin_.error());
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        UninitDirectUI();
+        ::CoUninitialize();
+    }
+    HWND Open(const std::wstring& name)
+    {
+        window_.reset(CreatePreviewWindow(skin_.manager(), name, false));
+        HWND hwnd = window_.get();
+        if (hwnd) {
+            ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            MoveCursorTo(POINT{::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1});
+            SettlePreviewWindow(hwnd, 200, 3000);
+        }
+        return hwnd;
+    }
+    template <typename T>
+    T* Control(HWND hwnd, const wchar_t* name)
+    {
+        return static_cast<T*>(GetPluginByName(hwnd, name));
+    }
+    // Paints the window once more and compares its back buffer with the golden picture (or
+    // writes the picture when QUARROW_UPDATE_GOLDEN is set).
+    void ExpectGolden(HWND hwnd, const std::wstring& name)
+    {
+        SettlePreviewWindow(hwnd, 200, 3000);
+        {
+            ScopedWindowDC dc(hwnd);
+            ::SendMessageW(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(dc.get()), 0);
+        }
+        duWindowHost* host = duGetWindowHost(hwnd);
+        ASSERT_TRUE(host && host->backBits);
+        const Picture actual = UnpremultipliedPicture(host->backBits, host->backWidth, host->backHeight);
+        const std::wstring golden = SourcePath(L"tests/tools/golden/" + name + L".png");
+        if (std::getenv("QUARROW_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(WritePng(golden, actual));
+            return;
+        }
+        Picture expected;
+        ASSERT_TRUE(ReadPng(golden, &expected)) << WideToUtf8(golden);
+        const int mismatched = Mismatches(actual, expected);
+        if (mismatched) {
+            const std::wstring kept = OwnFolder() + L"\\" + name + L".png";
+            WritePng(kept, actual);
+            ADD_FAILURE() << WideToUtf8(name) << ": " << mismatched << " pixels differ; picture: " << WideToUtf8(kept);
+        }
+    }
+
+    PreviewSkin skin_;
+    ScopedWindow window_;
+};
+
+TEST_F(ControlsGalleryTest, ScrollAndListWindowMatchesItsGoldenPicture)
+{
+    HWND hwnd = Open(L"scroll_lists");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(skin_.warnings().empty());
+
+    // Bars: one with its thumb hovered, one with its down arrow hovered.
+    auto* thumbBar = Control<duScroll>(hwnd, L"bar_thumb_over");
+    thumbBar->OnMouseMove(PartCentre(thumbBar, DU_SCROLL_PART_THUMB));
+    auto* arrowBar = Control<duScroll>(hwnd, L"bar_arrow_over");
+    arrowBar->OnMouseMove(PartCentre(arrowBar, DU_SCROLL_PART_DOWN));
+
+    // The view scrolled into its picture.
+    auto* view = Control<duScrollView>(hwnd, L"view");
+    auto* vbar = Control<duScroll>(hwnd, L"view_vbar");
+    auto* hbar = Control<duScroll>(hwnd, L"view_hbar");
+    vbar->SetPos(40);
+    view->OnVScroll(DU_SCROLL_THUMB, 40);
+    hbar->SetPos(90);
+    view->OnHScroll(DU_SCROLL_THUMB, 90);
+
+    // Rows from code: a selected row, a hovered row and a disabled one.
+    auto* list = Control<duListBox>(hwnd, L"list");
+    const wchar_t* names[] = {L"Reports", L"Budget", L"Letters", L"Archive", L"Photos", L"Music",
+                              L"Recipes", L"Travel", L"Taxes",   L"Drafts",  L"Backups"};
+    for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
+        list->InsertItem(-1, names[i], i % 3 == 0 ? L"folder" : L"note");
+    list->SetCurSel(1);
+    list->SetItemDisable(3, TRUE);
+    RECT listRect;
+    list->GetRect(&listRect);
+    list->OnMouseMove(POINT{listRect.left + 30, listRect.top + 4 * list->GetItemHeight() + 5});
+
+    // Groups: the second one collapsed, a row of the first selected.
+    auto* groups = Control<duListBoxEx>(hwnd, L"groups");
+    Control<duIMPanelNode>(hwnd, L"pics_node")->Expand(FALSE);
+    groups->SetSelectedChild(GetPluginByName(hwnd, L"docs_1"));
+    groups->SetHotChild(GetPluginByName(hwnd, L"misc_1"));
+
+    ExpectGolden(hwnd, L"controls_gallery_scroll_lists");
+}
+
+}  // namespace
