@@ -111,6 +111,7 @@ foreach ([
     [['default_channel' => '7000'] + $good, 'default_channel'],
     [$good + ['chanels' => []], 'unknown member "chanels"'],
     [['charset' => 'NO-SUCH-SET'] + $good, 'charset'],
+    [['charset' => 'UTF-16'] + $good, 'charset'],
     [$in(['min_clent' => '2.0']), 'unknown member "min_clent"'],
     [$in(['version' => null]), 'version is missing'],
     [$in(['version' => 'v2']), 'version must be'],

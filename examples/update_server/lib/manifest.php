@@ -43,8 +43,9 @@ function qu_check_manifest(array $data): array
         $errors[] = "unknown member \"$key\"";
     }
     $charset = $data['charset'] ?? 'UTF-8';
-    if (!is_string($charset) || @iconv('UTF-8', $charset, 'a') === false) {
-        $errors[] = 'charset: not a character set iconv knows';
+    // ANSI code pages keep ASCII as it is; UTF-16 and the like would break the JSON text.
+    if (!is_string($charset) || @iconv('UTF-8', $charset, 'az09{}"\\') !== 'az09{}"\\') {
+        $errors[] = 'charset: must be an ASCII-compatible character set iconv knows';
         $charset = 'UTF-8';
     }
     $channels = [];
