@@ -12,20 +12,20 @@ require_once __DIR__ . '/rollout.php';
  */
 function qu_read_query(array $query): ?array
 {
-    $patterns = [
-        'mid' => '/^\d{0,10}$/',  // empty on the rare machine whose id computes to 0
-        'cid' => '/^-?\d{1,10}$/',
-        'ver' => '/^\d{1,10}(\.\d{1,10}){0,3}$/',
+    $valid = [
+        'mid' => function (string $v): bool { return preg_match('/^\d{0,10}$/D', $v) === 1; },  // empty: id 0
+        'cid' => function (string $v): bool { return preg_match('/^-?\d{1,10}$/D', $v) === 1; },
+        'ver' => 'qu_is_version',
     ];
     $values = [];
-    foreach ($patterns as $name => $pattern) {
+    foreach ($valid as $name => $isValid) {
         $value = $query[$name] ?? null;
-        if (!is_string($value) || !preg_match($pattern, $value)) {
+        if (!is_string($value) || !$isValid($value)) {
             return null;
         }
         $values[$name] = $value;
     }
-    return qu_is_version($values['ver']) ? $values : null;
+    return $values;
 }
 
 /** The channel's release when this client is to get it, else null. */

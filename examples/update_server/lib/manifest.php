@@ -81,7 +81,8 @@ function qu_is_list(array $a): bool
 
 function qu_is_channel_code(string $code): bool
 {
-    return preg_match('/^-?\d{1,10}$/', $code) === 1 && abs((int)$code) <= QU_INT_MAX;
+    // as the client writes it: plain decimal, no leading zero
+    return preg_match('/^(0|-?[1-9]\d{0,9})$/D', $code) === 1 && abs((int)$code) <= QU_INT_MAX;
 }
 
 /** Checks one release, adding its faults to $errors; returns it with every member present. */
@@ -123,7 +124,7 @@ function qu_check_release(string $where, $release, string $charset, array &$erro
     } elseif (@iconv('UTF-8', $charset, $r['notes']) === false) {
         $fault('notes', "cannot be written in the charset $charset");
     }
-    if (is_int($r['update_type']) || (is_string($r['update_type']) && preg_match('/^\d{1,9}$/', $r['update_type']))) {
+    if (is_int($r['update_type']) || (is_string($r['update_type']) && preg_match('/^\d{1,9}$/D', $r['update_type']))) {
         $r['update_type'] = (string)(int)$r['update_type'];
     } else {
         $fault('update_type', 'must be a whole number (2: silent update)');
@@ -136,7 +137,7 @@ function qu_check_release(string $where, $release, string $charset, array &$erro
     } elseif ($r['url'] !== null) {
         $fault('url', 'must be a text');
     }
-    if (is_string($r['sha256']) && preg_match('/^[0-9a-fA-F]{64}$/', $r['sha256'])) {
+    if (is_string($r['sha256']) && preg_match('/^[0-9a-fA-F]{64}$/D', $r['sha256'])) {
         $r['sha256'] = strtolower($r['sha256']);
     } elseif ($r['sha256'] !== null) {
         $fault('sha256', 'must be 64 hexadecimal digits');
@@ -156,13 +157,13 @@ function qu_check_release(string $where, $release, string $charset, array &$erro
  */
 function qu_package_url_fault(string $url): ?string
 {
-    if (!preg_match('~^https?://[^\x00-\x20\x7f-\xff/?#]+/[\x21-\x7e]*$~i', $url)) {
+    if (!preg_match('~^https?://[^\x00-\x20\x7f-\xff/?#]+/[\x21-\x7e]*$~iD', $url)) {
         return 'must be an http:// or https:// address of printable ASCII without blanks';
     }
     if (strpbrk($url, '?#') !== false) {
         return 'must not carry a query or fragment (the client takes them into the file name)';
     }
-    if (!preg_match('~/[^/\\\\:]+\.(exe|msi)$~i', $url)) {
+    if (!preg_match('~/[^/\\\\:]+\.(exe|msi)$~iD', $url)) {
         return 'must end in the package\'s file name, .exe or .msi';
     }
     return null;

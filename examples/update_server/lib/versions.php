@@ -50,7 +50,7 @@ function qu_compare_versions(string $a, string $b): int
 /** The strict form manifests and queries must use: one to four plain numbers, e.g. 2.0.51.2510. */
 function qu_is_version(string $text): bool
 {
-    if (!preg_match('/^\d{1,10}(\.\d{1,10}){0,3}$/', $text)) {
+    if (!preg_match('/^\d{1,10}(\.\d{1,10}){0,3}$/D', $text)) {
         return false;
     }
     foreach (explode('.', $text) as $number) {
