@@ -137,6 +137,8 @@ foreach ([
 }
 [, $errors] = qu_check_manifest($in(['sha256' => str_repeat('AB', 32), 'update_type' => '2']));
 check($errors === [], 'upper-case hash and a textual update type are accepted');
+[, $errors] = qu_load_manifest(__DIR__ . '/../../examples/update_server/releases.json');
+check($errors === [], 'the example manifest is valid: ' . implode('; ', $errors));
 
 // The answer's bytes: texts in the manifest's charset, raw, with only JSON's own escapes; a GBK
 // character whose second byte is a backslash is escaped so the client's reader restores it.
