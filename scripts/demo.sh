@@ -5,7 +5,9 @@
 #      cut (error view), the tray menu is opened, the retry completes, "install now" starts the
 #      installer; screenshots of each view are saved;
 #   2. silent update (type 2): no window, the installer starts with "/s";
-#   3. no update: the program ends without showing anything.
+#   3. no update: the program ends without showing anything;
+#   4. the reference update endpoint (examples/update_server) in place of the test server: the
+#      release check verifies the package, the pop-up downloads it and offers to install it.
 # Usage: scripts/demo.sh            (sets the machine up and builds on its first run)
 set -euo pipefail
 
@@ -182,6 +184,66 @@ shown=no
 while kill -0 "$app_pid" 2>/dev/null; do [ -n "$(window_geometry)" ] && shown=yes; sleep 0.05; done
 say "no update: the program ended after $(( ($(date +%s%N) - start) / 1000000 )) ms; window shown: $shown; installer started: $([ -e "$record" ] && echo yes || echo no)"
 stop_server
+
+# ---- 4. the reference update endpoint ------------------------------------------------------------
+# PHP's built-in server runs examples/update_server on the program's compiled-in address; the
+# package is a static file on a second server, as on any web server or CDN.
+wait_php_started() {  # log, name
+    for _ in $(seq 100); do grep -q 'started' "$1" 2>/dev/null && return; sleep 0.1; done
+    say "$2 did not start"; exit 1
+}
+demo_reference_endpoint() {
+    say "== 4. the reference update endpoint"
+    command -v php >/dev/null || { say "php is missing: scripts/setup.sh installs it (php-cli)"; exit 1; }
+    local site=$demo/endpoint package files_port endpoint_pid query
+    mkdir -p "$site/files"
+    package=$site/files/QuarrowSetup.exe
+    cp "$demo/www/QuarrowSetup.exe" "$package"
+    files_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    php -S "127.0.0.1:$files_port" -t "$site/files" >"$site/files.log" 2>&1 &
+    pids+=($!)
+    cat >"$site/releases.json" <<EOF
+{
+  "default_channel": "6000",
+  "channels": {
+    "6000": {
+      "version": "2.0.52.0", "notes": "Quarrow 2.0.52", "update_type": 1,
+      "url": "http://127.0.0.1:$files_port/QuarrowSetup.exe",
+      "sha256": "$(sha256sum "$package" | cut -d' ' -f1)", "size": $(stat -c %s "$package"),
+      "rollout": 100
+    }
+  }
+}
+EOF
+    wait_php_started "$site/files.log" "the package server"
+    say "release check of the manifest:"
+    php "$root/examples/update_server/release_check.php" "$site/releases.json" | sed 's/^/  /'
+    QUARROW_RELEASES=$site/releases.json php -S "127.0.0.1:$port" -t "$root/examples/update_server/public" \
+        >"$site/endpoint.log" 2>&1 &
+    endpoint_pid=$!
+    pids+=("$endpoint_pid")
+    wait_php_started "$site/endpoint.log" "the endpoint"
+    rm -f "$record"
+    wine "$app" &
+    app_pid=$!
+    pids+=("$app_pid")
+    wait_window
+    for _ in $(seq 300); do [[ $(window_geometry) == 201x90* ]] && break; sleep 0.1; done
+    wait_window
+    shoot 6-endpoint
+    query=$(grep -o 'POST /api/check_update.php?.*' "$site/endpoint.log" | head -n 1 | cut -d' ' -f2)
+    say "the program asked: $query"
+    say "the endpoint answered: $(python3 -c 'import sys, urllib.request as u
+print(u.urlopen(u.Request(sys.argv[1], data=b"", method="POST"), timeout=10).read().decode())' "http://127.0.0.1:$port$query")"
+    say "the pop-up downloaded the package from the static server: install view at $geometry"
+    click_window 155 74                 # "立即安装"
+    wait_record
+    wait_exit "$app_pid" 10 || say "the update client is still running"
+    say "the installer was started with: $(record_line command-line)"
+    kill "$endpoint_pid" 2>/dev/null || true
+}
+demo_reference_endpoint
+# ---- end of 4 ------------------------------------------------------------------------------------
 
 say "screenshots: $shots"
 ls "$shots"/*.png | grep -v -- -screen | sed 's/^/  /'
