@@ -300,6 +300,17 @@ private:
     ComPtr<IDispatch> shell_;
 };
 
+// Runs a COM method's body; running out of memory ends here as E_OUTOFMEMORY.
+template <typename Body>
+HRESULT Guarded(Body body)
+{
+    try {
+        return body();
+    } catch (const std::exception&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
 // A new object of the control with a reference for the caller; null when memory ran out.
 IDispatch* NewAccessible(duPlugin* plugin)
 {
@@ -357,266 +368,296 @@ HRESULT duAccessible::Resolve(const VARIANT& child, duPlugin** out) const
 
 HRESULT duAccessible::get_accParent(IDispatch** parent)
 {
-    if (!parent)
-        return E_POINTER;
-    *parent = nullptr;
-    duPlugin* self = Target();
-    if (!self)
-        return RPC_E_DISCONNECTED;
-    if (duPlugin* up = self->GetParent(); IsValidPlugin(up)) {
-        *parent = NewAccessible(up);
-        return *parent ? S_OK : E_OUTOFMEMORY;
-    }
-    // The root's parent is the system's object of the window itself.
-    using FromWindow = decltype(&::AccessibleObjectFromWindow);
-    static const auto fromWindow = OleaccFunction<FromWindow>("AccessibleObjectFromWindow");
-    if (!fromWindow)
-        return S_FALSE;
-    HRESULT hr = fromWindow(self->GetHwnd(), static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                            reinterpret_cast<void**>(parent));
-    return SUCCEEDED(hr) && *parent ? S_OK : S_FALSE;
+    return Guarded([&]() -> HRESULT {
+        if (!parent)
+            return E_POINTER;
+        *parent = nullptr;
+        duPlugin* self = Target();
+        if (!self)
+            return RPC_E_DISCONNECTED;
+        if (duPlugin* up = self->GetParent(); IsValidPlugin(up)) {
+            *parent = NewAccessible(up);
+            return *parent ? S_OK : E_OUTOFMEMORY;
+        }
+        // The root's parent is the system's object of the window itself.
+        using FromWindow = decltype(&::AccessibleObjectFromWindow);
+        static const auto fromWindow = OleaccFunction<FromWindow>("AccessibleObjectFromWindow");
+        if (!fromWindow)
+            return S_FALSE;
+        HRESULT hr = fromWindow(self->GetHwnd(), static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                reinterpret_cast<void**>(parent));
+        return SUCCEEDED(hr) && *parent ? S_OK : S_FALSE;
+    });
 }
 
 HRESULT duAccessible::get_accChildCount(LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = 0;
-    duPlugin* self = Target();
-    if (!self)
-        return RPC_E_DISCONNECTED;
-    *count = static_cast<LONG>(VisibleChildren(self).size());
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        duPlugin* self = Target();
+        if (!self)
+            return RPC_E_DISCONNECTED;
+        *count = static_cast<LONG>(VisibleChildren(self).size());
+        return S_OK;
+    });
 }
 
 HRESULT duAccessible::get_accChild(VARIANT child, IDispatch** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    *object = NewAccessible(plugin);
-    return *object ? S_OK : E_OUTOFMEMORY;
+    return Guarded([&]() -> HRESULT {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        *object = NewAccessible(plugin);
+        return *object ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT duAccessible::get_accName(VARIANT child, BSTR* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = nullptr;
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    *name = MakeBstr(duAccessibleName(plugin));
-    return *name ? S_OK : E_OUTOFMEMORY;
+    return Guarded([&]() -> HRESULT {
+        if (!name)
+            return E_POINTER;
+        *name = nullptr;
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        *name = MakeBstr(duAccessibleName(plugin));
+        return *name ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT duAccessible::get_accValue(VARIANT child, BSTR* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = nullptr;
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    if (duAccessibleRoleOf(plugin) != ROLE_SYSTEM_PROGRESSBAR)
-        return DISP_E_MEMBERNOTFOUND;
-    *value = MakeBstr(PercentageOf(plugin->GetText()));
-    return *value ? S_OK : E_OUTOFMEMORY;
+    return Guarded([&]() -> HRESULT {
+        if (!value)
+            return E_POINTER;
+        *value = nullptr;
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        if (duAccessibleRoleOf(plugin) != ROLE_SYSTEM_PROGRESSBAR)
+            return DISP_E_MEMBERNOTFOUND;
+        *value = MakeBstr(PercentageOf(plugin->GetText()));
+        return *value ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT duAccessible::get_accDescription(VARIANT child, BSTR* description)
 {
-    if (!description)
-        return E_POINTER;
-    *description = nullptr;
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    // A tooltip that is not already the name describes the control.
-    const duAccessibleRole& record = duGetAccessibleRole(plugin);
-    LPCWSTR tooltip = record.tooltip ? record.tooltip(plugin) : nullptr;
-    if (!tooltip || !*tooltip || duAccessibleName(plugin) == tooltip)
-        return S_FALSE;
-    *description = ::SysAllocString(tooltip);
-    return *description ? S_OK : E_OUTOFMEMORY;
+    return Guarded([&]() -> HRESULT {
+        if (!description)
+            return E_POINTER;
+        *description = nullptr;
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        // A tooltip that is not already the name describes the control.
+        const duAccessibleRole& record = duGetAccessibleRole(plugin);
+        LPCWSTR tooltip = record.tooltip ? record.tooltip(plugin) : nullptr;
+        if (!tooltip || !*tooltip || duAccessibleName(plugin) == tooltip)
+            return S_FALSE;
+        *description = ::SysAllocString(tooltip);
+        return *description ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT duAccessible::get_accRole(VARIANT child, VARIANT* role)
 {
-    if (!role)
-        return E_POINTER;
-    ::VariantInit(role);
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    role->vt = VT_I4;
-    role->lVal = duAccessibleRoleOf(plugin);
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        if (!role)
+            return E_POINTER;
+        ::VariantInit(role);
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        role->vt = VT_I4;
+        role->lVal = duAccessibleRoleOf(plugin);
+        return S_OK;
+    });
 }
 
 HRESULT duAccessible::get_accState(VARIANT child, VARIANT* state)
 {
-    if (!state)
-        return E_POINTER;
-    ::VariantInit(state);
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    state->vt = VT_I4;
-    state->lVal = StatesOf(plugin);
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        if (!state)
+            return E_POINTER;
+        ::VariantInit(state);
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        state->vt = VT_I4;
+        state->lVal = StatesOf(plugin);
+        return S_OK;
+    });
 }
 
 HRESULT duAccessible::get_accFocus(VARIANT* focus)
 {
-    if (!focus)
-        return E_POINTER;
-    ::VariantInit(focus);
-    duPlugin* self = Target();
-    if (!self)
-        return RPC_E_DISCONNECTED;
-    duWindowHost* host = self->GetHost();
-    duPlugin* focused = host ? host->focusPlugin : nullptr;
-    if (::GetFocus() != self->GetHwnd())
-        return S_FALSE;
-    if (!IsValidPlugin(focused) || focused == host->GetRoot())
-        focused = host->GetRoot();
-    if (!IsDescendant(focused, self))
-        return S_FALSE;
-    return ControlVariant(focused, self, focus);
+    return Guarded([&]() -> HRESULT {
+        if (!focus)
+            return E_POINTER;
+        ::VariantInit(focus);
+        duPlugin* self = Target();
+        if (!self)
+            return RPC_E_DISCONNECTED;
+        duWindowHost* host = self->GetHost();
+        duPlugin* focused = host ? host->focusPlugin : nullptr;
+        if (::GetFocus() != self->GetHwnd())
+            return S_FALSE;
+        if (!IsValidPlugin(focused) || focused == host->GetRoot())
+            focused = host->GetRoot();
+        if (!IsDescendant(focused, self))
+            return S_FALSE;
+        return ControlVariant(focused, self, focus);
+    });
 }
 
 HRESULT duAccessible::get_accDefaultAction(VARIANT child, BSTR* action)
 {
-    if (!action)
-        return E_POINTER;
-    *action = nullptr;
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    LPCWSTR text = DefaultActionOf(plugin);
-    if (!text)
-        return DISP_E_MEMBERNOTFOUND;
-    *action = ::SysAllocString(text);
-    return *action ? S_OK : E_OUTOFMEMORY;
+    return Guarded([&]() -> HRESULT {
+        if (!action)
+            return E_POINTER;
+        *action = nullptr;
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        LPCWSTR text = DefaultActionOf(plugin);
+        if (!text)
+            return DISP_E_MEMBERNOTFOUND;
+        *action = ::SysAllocString(text);
+        return *action ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT duAccessible::accSelect(LONG flags, VARIANT child)
 {
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    if (flags != SELFLAG_TAKEFOCUS)
-        return DISP_E_MEMBERNOTFOUND;
-    if (!duGetAccessibleRole(plugin).focusable || plugin->IsDisable() || !plugin->IsShown())
-        return S_FALSE;
-    SetFocusPlugin(plugin->GetHost(), plugin);
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        if (flags != SELFLAG_TAKEFOCUS)
+            return DISP_E_MEMBERNOTFOUND;
+        if (!duGetAccessibleRole(plugin).focusable || plugin->IsDisable() || !plugin->IsShown())
+            return S_FALSE;
+        SetFocusPlugin(plugin->GetHost(), plugin);
+        return S_OK;
+    });
 }
 
 HRESULT duAccessible::accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child)
 {
-    if (!left || !top || !width || !height)
-        return E_POINTER;
-    *left = *top = *width = *height = 0;
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    RECT rect;
-    plugin->GetRect(&rect);
-    ::MapWindowPoints(plugin->GetHwnd(), nullptr, reinterpret_cast<POINT*>(&rect), 2);
-    *left = rect.left;
-    *top = rect.top;
-    *width = rect.right - rect.left;
-    *height = rect.bottom - rect.top;
-    return S_OK;
+    return Guarded([&]() -> HRESULT {
+        if (!left || !top || !width || !height)
+            return E_POINTER;
+        *left = *top = *width = *height = 0;
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        RECT rect;
+        plugin->GetRect(&rect);
+        ::MapWindowPoints(plugin->GetHwnd(), nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        *left = rect.left;
+        *top = rect.top;
+        *width = rect.right - rect.left;
+        *height = rect.bottom - rect.top;
+        return S_OK;
+    });
 }
 
 HRESULT duAccessible::accNavigate(LONG direction, VARIANT start, VARIANT* end)
 {
-    if (!end)
-        return E_POINTER;
-    ::VariantInit(end);
-    duPlugin* self = Target();
-    duPlugin* from = nullptr;
-    HRESULT hr = Resolve(start, &from);
-    if (FAILED(hr))
-        return hr;
-    duPlugin* found = nullptr;
-    switch (direction) {
-    case NAVDIR_FIRSTCHILD:
-    case NAVDIR_LASTCHILD: {
-        if (from != self)
-            return E_INVALIDARG;
-        const std::vector<duPlugin*> children = VisibleChildren(from);
-        if (!children.empty())
-            found = direction == NAVDIR_FIRSTCHILD ? children.front() : children.back();
-        break;
-    }
-    case NAVDIR_NEXT:
-    case NAVDIR_PREVIOUS: {
-        const bool next = direction == NAVDIR_NEXT;
-        for (duPlugin* sibling = next ? from->GetNextSibling() : from->GetPreSibling(); sibling;
-             sibling = next ? sibling->GetNextSibling() : sibling->GetPreSibling()) {
-            if (IsValidPlugin(sibling) && sibling->IsVisible()) {
-                found = sibling;
-                break;
-            }
+    return Guarded([&]() -> HRESULT {
+        if (!end)
+            return E_POINTER;
+        ::VariantInit(end);
+        duPlugin* self = Target();
+        duPlugin* from = nullptr;
+        HRESULT hr = Resolve(start, &from);
+        if (FAILED(hr))
+            return hr;
+        duPlugin* found = nullptr;
+        switch (direction) {
+        case NAVDIR_FIRSTCHILD:
+        case NAVDIR_LASTCHILD: {
+            if (from != self)
+                return E_INVALIDARG;
+            const std::vector<duPlugin*> children = VisibleChildren(from);
+            if (!children.empty())
+                found = direction == NAVDIR_FIRSTCHILD ? children.front() : children.back();
+            break;
         }
-        break;
-    }
-    default:
-        return DISP_E_MEMBERNOTFOUND;  // no spatial navigation
-    }
-    if (!found)
-        return S_FALSE;
-    return ControlVariant(found, nullptr, end);
+        case NAVDIR_NEXT:
+        case NAVDIR_PREVIOUS: {
+            const bool next = direction == NAVDIR_NEXT;
+            for (duPlugin* sibling = next ? from->GetNextSibling() : from->GetPreSibling(); sibling;
+                 sibling = next ? sibling->GetNextSibling() : sibling->GetPreSibling()) {
+                if (IsValidPlugin(sibling) && sibling->IsVisible()) {
+                    found = sibling;
+                    break;
+                }
+            }
+            break;
+        }
+        default:
+            return DISP_E_MEMBERNOTFOUND;  // no spatial navigation
+        }
+        if (!found)
+            return S_FALSE;
+        return ControlVariant(found, nullptr, end);
+    });
 }
 
 HRESULT duAccessible::accHitTest(LONG x, LONG y, VARIANT* hit)
 {
-    if (!hit)
-        return E_POINTER;
-    ::VariantInit(hit);
-    duPlugin* self = Target();
-    if (!self)
-        return RPC_E_DISCONNECTED;
-    POINT pt = {x, y};
-    ::ScreenToClient(self->GetHwnd(), &pt);
-    RECT rect;
-    self->GetRect(&rect);
-    if (!::PtInRect(&rect, pt))
-        return S_FALSE;
-    duPlugin* found = duHitTest(self->GetHost(), pt);
-    // What lies over this control without being part of it does not count.
-    return ControlVariant(found && IsDescendant(found, self) ? found : self, self, hit);
+    return Guarded([&]() -> HRESULT {
+        if (!hit)
+            return E_POINTER;
+        ::VariantInit(hit);
+        duPlugin* self = Target();
+        if (!self)
+            return RPC_E_DISCONNECTED;
+        POINT pt = {x, y};
+        ::ScreenToClient(self->GetHwnd(), &pt);
+        RECT rect;
+        self->GetRect(&rect);
+        if (!::PtInRect(&rect, pt))
+            return S_FALSE;
+        duPlugin* found = duHitTest(self->GetHost(), pt);
+        // What lies over this control without being part of it does not count.
+        return ControlVariant(found && IsDescendant(found, self) ? found : self, self, hit);
+    });
 }
 
 HRESULT duAccessible::accDoDefaultAction(VARIANT child)
 {
-    duPlugin* plugin = nullptr;
-    HRESULT hr = Resolve(child, &plugin);
-    if (FAILED(hr))
-        return hr;
-    if (!DefaultActionOf(plugin))
-        return DISP_E_MEMBERNOTFOUND;
-    if (plugin->IsDisable() || !plugin->IsShown())
-        return E_FAIL;
-    // Posted: the click may start anything (an installer, a modal window), and the caller, often
-    // another process, must not wait for it.
-    return ::PostMessageW(plugin->GetHwnd(), DefaultActionMessage(), 0, duAccessibleId(plugin)) ? S_OK : E_FAIL;
+    return Guarded([&]() -> HRESULT {
+        duPlugin* plugin = nullptr;
+        HRESULT hr = Resolve(child, &plugin);
+        if (FAILED(hr))
+            return hr;
+        if (!DefaultActionOf(plugin))
+            return DISP_E_MEMBERNOTFOUND;
+        if (plugin->IsDisable() || !plugin->IsShown())
+            return E_FAIL;
+        // Posted: the click may start anything (an installer, a modal window), and the caller, often
+        // another process, must not wait for it.
+        return ::PostMessageW(plugin->GetHwnd(), DefaultActionMessage(), 0, duAccessibleId(plugin)) ? S_OK : E_FAIL;
+    });
 }
 
 // NotifyWinEvent for a control; nothing while it is not live in an attached window.

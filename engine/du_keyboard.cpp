@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -148,6 +149,19 @@ void duKeyboardKeyDown(duWindowHost* host, UINT key, UINT flags)
         return;
     host->keyboardCues = true;
     duClickPlugin(focus);
+}
+
+void duTakeFocusOnActivation(duWindowHost* host)
+{
+    if (!host || host->tornDown || ::IsIconic(host->hwnd))
+        return;
+    const HWND focus = ::GetFocus();
+    if (focus == host->hwnd || (focus && ::IsChild(host->hwnd, focus)))
+        return;
+    wchar_t name[32] = {};
+    ::GetClassNameW(host->hwnd, name, 32);
+    if (std::wcscmp(name, L"dulibMenuClass") != 0)
+        ::SetFocus(host->hwnd);
 }
 
 void duPaintFocusCue(HDC dc, duPlugin* plugin)

@@ -19,6 +19,11 @@ std::vector<duPlugin*> duTabOrder(duWindowHost* host);
 // WM_KEYDOWN after the focus control had it (key flags: high word of lParam).
 void duKeyboardKeyDown(duWindowHost* host, UINT key, UINT flags);
 
+// WM_ACTIVATE (active), after the replaced procedure: a window activated without a click (the
+// tray icon, Alt+Tab) takes the keyboard focus when nothing inside it has it, as plain windows do,
+// so that its keys work. Menu windows never take the focus.
+void duTakeFocusOnActivation(duWindowHost* host);
+
 // Paints the focus rectangle over the control (viewport at the control's corner, as DrawObject
 // sees it) when it holds the focus after keyboard use and its style looks the same focused.
 void duPaintFocusCue(HDC dc, duPlugin* plugin);

@@ -319,6 +319,12 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_SETFOCUS:
         duAccessibleFocusChanged(host);
         break;
+    case WM_ACTIVATE: {
+        const LRESULT result = passOn();
+        if (!host->tornDown && LOWORD(wParam) != WA_INACTIVE)
+            duTakeFocusOnActivation(host);
+        return host->tornDown ? 0 : result;
+    }
     case WM_COMMAND:
         // A child edit window took the focus: no control keeps it.
         if (HIWORD(wParam) == EN_SETFOCUS)

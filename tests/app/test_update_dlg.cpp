@@ -384,4 +384,25 @@ TEST_F(UpdateDlgTest, ScreenReaderHearsThePopUpReadsItsViewsAndPressesRetryAndIn
     EXPECT_EQ(RPC_E_DISCONNECTED, client->get_accName(SelfChild(), &name));
 }
 
+TEST_F(UpdateDlgTest, KeyboardWorksOnceTheTrayIconActivatesThePopUp)
+{
+    server.SetRoutes({Package(200000, 50)});
+    Open();
+    // Another window is in front, as when the user works elsewhere and then clicks the tray icon.
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, other);
+    SetForegroundWindow(other);
+    SetFocus(other);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == other; }, 5000));
+    SendMessageW(hwnd, WM_UPDATE_TRAY, 0, WM_LBUTTONUP);
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == hwnd; }, 5000));
+
+    // Keys reach the focus window: Tab moves to the close button, Enter presses it.
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(hwnd); }, 5000));
+    DestroyWindow(other);
+}
+
 }  // namespace

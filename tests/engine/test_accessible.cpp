@@ -404,6 +404,12 @@ TEST_F(AccessibleTest, ChangesAreReportedAsWinEventsOfTheirControls)
         // The radio that lost its check is reported too.
         {"radio", L"weekly_radio", [](duPlugin* p) { static_cast<duRadio*>(p)->SetCheck(TRUE); },
          EVENT_OBJECT_STATECHANGE, L"Every week"},
+        {"focus", L"backup_btn",
+         [](duPlugin* p) {
+             ::SetFocus(p->GetHwnd());  // reported only while the window has the keyboard focus
+             SetFocusPlugin(p->GetHost(), p);
+         },
+         EVENT_OBJECT_FOCUS, L"Back up now"},
         {"disable", L"backup_btn", [](duPlugin* p) { p->SetDisable(TRUE); }, EVENT_OBJECT_STATECHANGE, L"Back up now"},
     };
     for (const auto& c : cases) {
