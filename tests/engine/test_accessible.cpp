@@ -504,8 +504,25 @@ TEST_F(AccessibleTest, TabVisitsFocusableControlsInSkinOrderAndKeysActivate)
     EXPECT_TRUE(static_cast<duRadio*>(Find(hwnd, L"weekly_radio"))->IsChecked());
     EXPECT_FALSE(static_cast<duRadio*>(Find(hwnd, L"daily_radio"))->IsChecked());
 
-    // Hidden and disabled controls are skipped.
+    // The focus as a screen reader reads it, while the window has the keyboard focus.
+    ::SetFocus(hwnd);
+    ComPtr<IAccessible> client = ClientObject(hwnd);
+    ComPtr<IAccessible> backup = FindObject(client.get(), L"Back up now");
+    ComPtr<IAccessible> music = FindObject(client.get(), L"Music");
+    ASSERT_TRUE(backup && music);
+    EXPECT_TRUE(Read(backup.get(), 0).state & STATE_SYSTEM_FOCUSED);
+    EXPECT_FALSE(Read(music.get(), 0).state & STATE_SYSTEM_FOCUSED);
+    VARIANT focus;
+    ASSERT_EQ(S_OK, client->get_accFocus(&focus));
+    ASSERT_EQ(VT_DISPATCH, focus.vt);
+    ComPtr<IAccessible> focused;
+    focus.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(focused.put()));
+    ::VariantClear(&focus);
+    EXPECT_EQ(L"Back up now", Read(focused.get(), 0).name);
+
+    // Hidden and disabled controls are skipped; an object kept of a hidden one reads invisible.
     ShowPlugin(Find(hwnd, L"folders_layout"), FALSE);
+    EXPECT_TRUE(Read(music.get(), 0).state & STATE_SYSTEM_INVISIBLE);
     Find(hwnd, L"cancel_btn")->SetDisable(TRUE);
     EXPECT_EQ((std::vector<std::wstring>{L"close_btn", L"daily_radio", L"weekly_radio", L"backup_btn"}),
               Names(duTabOrder(host)));
