@@ -1,16 +1,13 @@
-// The IAccessible objects of skin windows, the role table, event ids and WM_GETOBJECT.
+// The IAccessible objects of skin windows and the window messages that reach them.
 #include "du_accessible.h"
 
 #include "com_ptr.h"
-#include "du_button.h"
-#include "du_check_box.h"
+#include "du_oleacc.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
-#include "du_radio.h"
 #include "du_routing.h"
 #include "du_script_shell.h"
 #include "du_services.h"
-#include "du_tab_button.h"
 #include "du_window.h"
 #include "du_window_host.h"
 
@@ -20,82 +17,16 @@
 #include <algorithm>
 #include <cwctype>
 #include <exception>
-#include <map>
 #include <new>
 #include <vector>
 
 namespace {
-
-// ---- oleacc, loaded on first use: a run that shows no window never needs it ----
-
-HMODULE Oleacc()
-{
-    static HMODULE module = ::LoadLibraryW(L"oleacc.dll");
-    return module;
-}
-
-template <typename Function>
-Function OleaccFunction(const char* name)
-{
-    HMODULE module = Oleacc();
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name))) : nullptr;
-}
-
-// ---- Roles ----
-
-std::wstring Lower(LPCWSTR text)
-{
-    std::wstring lower = text ? text : L"";
-    for (wchar_t& c : lower)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return lower;
-}
-
-template <typename Control>
-LPCWSTR TooltipOf(duPlugin* plugin)
-{
-    auto* control = dynamic_cast<Control*>(plugin);
-    return control ? control->GetTooltip() : nullptr;
-}
-
-std::map<std::wstring, duAccessibleRole>& RoleTable()
-{
-    static std::map<std::wstring, duAccessibleRole> table = [] {
-        using Check = duAccessibleCheck;
-        std::map<std::wstring, duAccessibleRole> roles;
-        roles[L"duwindow"] = {ROLE_SYSTEM_WINDOW, nullptr, nullptr, false, Check::None, nullptr};
-        roles[L"layout"] = {ROLE_SYSTEM_GROUPING, nullptr, nullptr, false, Check::None, nullptr};
-        roles[L"gridlayout"] = {ROLE_SYSTEM_GROUPING, nullptr, nullptr, false, Check::None, nullptr};
-        roles[L"button"] = {ROLE_SYSTEM_PUSHBUTTON, L"press", nullptr, true, Check::None, &TooltipOf<duButton>};
-        roles[L"checkbox"] = {ROLE_SYSTEM_CHECKBUTTON, L"check", L"uncheck", true, Check::Checked,
-                              &TooltipOf<duCheckBox>};
-        roles[L"radio"] = {ROLE_SYSTEM_RADIOBUTTON, L"check", nullptr, true, Check::Checked, &TooltipOf<duRadio>};
-        roles[L"tabbutton"] = {ROLE_SYSTEM_PAGETAB, L"select", nullptr, true, Check::Selected,
-                               &TooltipOf<duTabButton>};
-        roles[L"static"] = {ROLE_SYSTEM_STATICTEXT, nullptr, nullptr, false, Check::None, nullptr};
-        return roles;
-    }();
-    return table;
-}
-
-// ---- What is kept per control: its event id and a role the application gave it ----
-
-LONG g_lastId = 0;
-std::map<duPlugin*, LONG> g_idOf;
-std::map<LONG, duPlugin*> g_controlOf;
-std::map<duPlugin*, LONG> g_roleOf;
 
 // A registered message, so that no application message is taken.
 UINT DefaultActionMessage()
 {
     static const UINT message = ::RegisterWindowMessageW(L"duAccessibleDefaultAction");
     return message;
-}
-
-duPlugin* ControlOfId(LONG id)
-{
-    auto found = g_controlOf.find(id);
-    return found != g_controlOf.end() && IsValidPlugin(found->second) ? found->second : nullptr;
 }
 
 // The window host of a live control, or null.
@@ -359,7 +290,7 @@ HRESULT duAccessible::Resolve(const VARIANT& child, duPlugin** out) const
         *out = children[static_cast<size_t>(child.lVal) - 1];
         return S_OK;
     }
-    duPlugin* named = ControlOfId(child.lVal);
+    duPlugin* named = duAccessibleControlOf(child.lVal);
     if (!named || named->GetHwnd() != self->GetHwnd())
         return E_INVALIDARG;
     *out = named;
@@ -381,7 +312,7 @@ HRESULT duAccessible::get_accParent(IDispatch** parent)
         }
         // The root's parent is the system's object of the window itself.
         using FromWindow = decltype(&::AccessibleObjectFromWindow);
-        static const auto fromWindow = OleaccFunction<FromWindow>("AccessibleObjectFromWindow");
+        static const auto fromWindow = duOleaccFunction<FromWindow>("AccessibleObjectFromWindow");
         if (!fromWindow)
             return S_FALSE;
         HRESULT hr = fromWindow(self->GetHwnd(), static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
@@ -660,97 +591,7 @@ HRESULT duAccessible::accDoDefaultAction(VARIANT child)
     });
 }
 
-// NotifyWinEvent for a control; nothing while it is not live in an attached window.
-void Notify(duPlugin* plugin, DWORD event)
-{
-    if (!LiveHost(plugin))
-        return;
-    ::NotifyWinEvent(event, plugin->GetHwnd(), OBJID_CLIENT, duAccessibleId(plugin));
-}
-
 }  // namespace
-
-// ---- Roles ----
-
-int duRegisterAccessibleRole(LPCWSTR tag, const duAccessibleRole& role)
-{
-    if (!tag || !*tag)
-        return 0;
-    RoleTable()[Lower(tag)] = role;
-    return 1;
-}
-
-const duAccessibleRole& duGetAccessibleRole(duPlugin* plugin)
-{
-    static const duAccessibleRole unknown;
-    if (!plugin)
-        return unknown;
-    const auto& table = RoleTable();
-    auto found = table.find(Lower(plugin->GetType()));
-    return found == table.end() ? unknown : found->second;
-}
-
-LONG duAccessibleRoleOf(duPlugin* plugin)
-{
-    auto given = g_roleOf.find(plugin);
-    return given != g_roleOf.end() ? given->second : duGetAccessibleRole(plugin).role;
-}
-
-int duSetAccessibleRole(duPlugin* plugin, LONG role)
-{
-    if (!IsValidPlugin(plugin))
-        return 0;
-    g_roleOf[plugin] = role;
-    return 1;
-}
-
-std::wstring duAccessibleName(duPlugin* plugin)
-{
-    if (!plugin)
-        return std::wstring();
-    if (LPCWSTR text = plugin->GetText(); text && *text)
-        return text;
-    const duAccessibleRole& record = duGetAccessibleRole(plugin);
-    if (LPCWSTR tooltip = record.tooltip ? record.tooltip(plugin) : nullptr; tooltip && *tooltip)
-        return tooltip;
-    return plugin->GetName();
-}
-
-std::wstring duAccessibleRoleText(LONG role)
-{
-    using RoleText = decltype(&::GetRoleTextW);
-    static const auto roleText = OleaccFunction<RoleText>("GetRoleTextW");
-    wchar_t text[128] = {};
-    if (roleText && roleText(static_cast<DWORD>(role), text, 128) > 0)
-        return text;
-    return L"role " + std::to_wstring(role);
-}
-
-LONG duAccessibleId(duPlugin* plugin)
-{
-    duWindowHost* host = LiveHost(plugin);
-    if (!host)
-        return CHILDID_SELF;
-    if (plugin == host->GetRoot())
-        return CHILDID_SELF;
-    auto found = g_idOf.find(plugin);
-    if (found != g_idOf.end())
-        return found->second;
-    const LONG id = -(++g_lastId);
-    g_idOf[plugin] = id;
-    g_controlOf[id] = plugin;
-    return id;
-}
-
-void duAccessibleForget(duPlugin* plugin)
-{
-    g_roleOf.erase(plugin);
-    auto found = g_idOf.find(plugin);
-    if (found == g_idOf.end())
-        return;
-    g_controlOf.erase(found->second);
-    g_idOf.erase(found);
-}
 
 // ---- Messages ----
 
@@ -761,7 +602,7 @@ bool duAccessibleMessage(duWindowHost* host, UINT message, WPARAM wParam, LPARAM
             return false;
         duPlugin* root = host->GetRoot();
         using FromObject = decltype(&::LresultFromObject);
-        static const auto fromObject = OleaccFunction<FromObject>("LresultFromObject");
+        static const auto fromObject = duOleaccFunction<FromObject>("LresultFromObject");
         if (!IsValidPlugin(root) || !fromObject)
             return false;
         ComPtr<IDispatch> object = ComPtr<IDispatch>::Attach(NewAccessible(root));
@@ -769,47 +610,11 @@ bool duAccessibleMessage(duWindowHost* host, UINT message, WPARAM wParam, LPARAM
         return true;
     }
     if (message == DefaultActionMessage() && DefaultActionMessage() != 0) {
-        duPlugin* plugin = ControlOfId(static_cast<LONG>(lParam));
+        duPlugin* plugin = duAccessibleControlOf(static_cast<LONG>(lParam));
         if (plugin && plugin->GetHost() == host)
             duClickPlugin(plugin);
         *result = 0;
         return true;
     }
     return false;
-}
-
-// ---- Events ----
-
-void duAccessibleEvent(duPlugin* plugin, DWORD event)
-{
-    Notify(plugin, event);
-}
-
-void duAccessibleCheckChanged(duPlugin* plugin)
-{
-    if (IsValidPlugin(plugin) && duGetAccessibleRole(plugin).check != duAccessibleCheck::None)
-        Notify(plugin, EVENT_OBJECT_STATECHANGE);
-}
-
-void duAccessibleTextChanged(duPlugin* plugin)
-{
-    Notify(plugin, EVENT_OBJECT_NAMECHANGE);
-    if (IsValidPlugin(plugin) && duAccessibleRoleOf(plugin) == ROLE_SYSTEM_PROGRESSBAR)
-        Notify(plugin, EVENT_OBJECT_VALUECHANGE);
-}
-
-void duAccessibleFocusChanged(duWindowHost* host)
-{
-    if (!host || host->tornDown || ::GetFocus() != host->hwnd)
-        return;
-    duPlugin* focus = host->focusPlugin;
-    if (IsValidPlugin(focus) && focus != host->GetRoot())
-        Notify(focus, EVENT_OBJECT_FOCUS);
-}
-
-void duAccessibleAlert(HWND hwnd)
-{
-    duWindowHost* host = duGetWindowHost(hwnd);
-    if (host && !host->tornDown)
-        ::NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }

@@ -50,8 +50,10 @@ std::wstring duAccessibleName(duPlugin* plugin);
 // The role as the system words it ("push button"), for listings.
 std::wstring duAccessibleRoleText(LONG role);
 
-// The control's id in events (CHILDID_SELF for a window's root control).
+// The control's id in events (CHILDID_SELF for a window's root control), and back: the live
+// control of an id, or null.
 LONG duAccessibleId(duPlugin* plugin);
+duPlugin* duAccessibleControlOf(LONG id);
 
 // WM_GETOBJECT and the posted default action; true when the message was answered (*result).
 bool duAccessibleMessage(duWindowHost* host, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
