@@ -6,11 +6,14 @@
 #include "update_job.h"
 #include "update_messages.h"
 
+#include "du_accessible.h"
 #include "du_notify.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
 #include "du_window_manager.h"
 #include "wildcard_match.h"
+
+#include <oleacc.h>
 
 #include <cwchar>
 #include <memory>
@@ -111,6 +114,8 @@ LRESULT CUpdateDlg::OnCreate(WPARAM wParam, LPARAM lParam)
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
     AttachSkinWindow(skin_, hwnd, L"update_window");
+    // The percentage text is what a screen reader should present as the download's progress.
+    duSetAccessibleRole(GetPluginByName(hwnd, L"download_static"), ROLE_SYSTEM_PROGRESSBAR);
     AddTrayIcon();
     StartDownload();
     return 0;
@@ -218,6 +223,7 @@ LRESULT CUpdateDlg::OnDone(WPARAM, LPARAM)
     SetForegroundWindow(hwnd);
     SetControlVisible(L"install_layout", true);
     SetControlVisible(L"download_layout", false);
+    duAccessibleAlert(hwnd);
     return 0;
 }
 
@@ -295,4 +301,5 @@ void CUpdateDlg::ShowInCorner()
     SetWindowPos(hwnd, HWND_TOP, work.right - client.right, work.bottom - client.bottom, 0, 0,
                  SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(hwnd);
+    duAccessibleAlert(hwnd);
 }

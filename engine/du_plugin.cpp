@@ -2,6 +2,7 @@
 // and the engine routines GetPluginByName, Redraw, ResizePlugin, NotifyHost.
 #include "du_plugin.h"
 
+#include "du_accessible.h"
 #include "du_control_factory.h"
 #include "du_cursor.h"
 #include "du_notify.h"
@@ -110,6 +111,7 @@ void duDestroyPlugin(duPlugin* plugin)
         registry->Remove(plugin);
     // Gone for scripts at once, even while its destruction waits for the routing to return.
     duDetachScriptShell(plugin);
+    duAccessibleForget(plugin);
     if (g_routingDepth == 0) {
         plugin->Destroy();
         return;
@@ -196,15 +198,39 @@ HGDIOBJ duPlugin::GetGdiHandle() { return gdiHandle_; }
 
 void duPlugin::SetName(LPCWSTR name) { duCopyString(name_, name); }
 void duPlugin::SetStyle(LPCWSTR style) { duCopyString(style_, style); }
-void duPlugin::SetText(LPCWSTR text) { text_ = text ? text : L""; }
+void duPlugin::SetText(LPCWSTR text)
+{
+    if (text_ == (text ? text : L""))
+        return;
+    text_ = text ? text : L"";
+    duAccessibleTextChanged(this);
+}
 void duPlugin::SetCursor(LPCWSTR cursor) { duCopyString(cursor_, cursor); }
-void duPlugin::SetVisible(BOOL visible) { visible_ = visible; }
+void duPlugin::SetVisible(BOOL visible)
+{
+    const bool changed = !visible_ != !visible;
+    visible_ = visible;
+    if (changed)
+        duAccessibleEvent(this, visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
+}
 void duPlugin::SetFocus(BOOL focus) { focus_ = focus; }
-void duPlugin::SetDisable(BOOL disable) { disable_ = disable; }
+void duPlugin::SetDisable(BOOL disable)
+{
+    const bool changed = !disable_ != !disable;
+    disable_ = disable;
+    if (changed)
+        duAccessibleEvent(this, EVENT_OBJECT_STATECHANGE);
+}
 void duPlugin::SetCached(BOOL cached) { cached_ = cached; }
 void duPlugin::SetOpaque(BOOL opaque) { opaque_ = opaque; }
 void duPlugin::SetHwnd(HWND hwnd) { hwnd_ = hwnd; }
-void duPlugin::SetState(UINT state) { state_ = state; }
+void duPlugin::SetState(UINT state)
+{
+    const bool checkedChanged = ((state_ & 0xFF00) != 0) != ((state & 0xFF00) != 0);
+    state_ = state;
+    if (checkedChanged)
+        duAccessibleCheckChanged(this);
+}
 void duPlugin::SetZorder(int zorder) { zorder_ = zorder; }
 
 void duPlugin::SetRect(const RECT* rect)

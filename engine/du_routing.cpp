@@ -1,6 +1,8 @@
 // Input routing: the engine's window procedure for attached windows.
 #include "du_routing.h"
 
+#include "du_accessible.h"
+#include "du_keyboard.h"
 #include "du_notify.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
@@ -226,6 +228,9 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
         duDestroyWindowHost(host);
         return result;
     }
+    // Assistive technology reads disabled and inactive windows too.
+    if (LRESULT answered = 0; duAccessibleMessage(host, message, wParam, lParam, &answered))
+        return answered;
     if (::GetActiveWindow() != hwnd && !::IsWindowEnabled(hwnd))
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
 
@@ -308,7 +313,18 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
             auto handler = message == WM_KEYDOWN ? &duPlugin::OnKeyDown : &duPlugin::OnKeyUp;
             (host->focusPlugin->*handler)(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         }
+        if (message == WM_KEYDOWN && !host->tornDown)
+            duKeyboardKeyDown(host, static_cast<UINT>(wParam), HIWORD(lParam));
         break;
+    case WM_SETFOCUS:
+        duAccessibleFocusChanged(host);
+        break;
+    case WM_ACTIVATE: {
+        const LRESULT result = passOn();
+        if (!host->tornDown && LOWORD(wParam) != WA_INACTIVE)
+            duTakeFocusOnActivation(host);
+        return host->tornDown ? 0 : result;
+    }
     case WM_COMMAND:
         // A child edit window took the focus: no control keeps it.
         if (HIWORD(wParam) == EN_SETFOCUS)
@@ -356,6 +372,43 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+int duClickPlugin(duPlugin* plugin)
+{
+    duWindowHost* host = Accepts(plugin) ? plugin->GetHost() : nullptr;
+    if (!host || host->tornDown || !plugin->IsShown())
+        return 0;
+    duRoutingScope scope;
+    RECT rect;
+    plugin->GetRect(&rect);
+    const POINT pt = {rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2};
+    duPlugin* previousHot = host->hotPlugin;
+    if (previousHot != plugin) {
+        host->hotPlugin = plugin;
+        if (Accepts(previousHot)) {
+            previousHot->OnMouseLeave(host->lastMousePoint);
+            if (IsValidPlugin(previousHot) && !host->tornDown)
+                NotifyHost(previousHot, DUM_MOUSELEAVE, 0, 0);
+        }
+        CallAndNotify(host, plugin, &duPlugin::OnMouseIn, DUM_MOUSEIN, pt);
+    }
+    if (host->tornDown)
+        return 1;
+    CallAndNotify(host, plugin, &duPlugin::OnMouseLDown, DUM_MOUSELDOWN, pt);
+    if (!host->tornDown && IsValidPlugin(plugin) && plugin != host->focusPlugin && plugin != host->GetRoot())
+        SetFocusPlugin(host, plugin);
+    if (host->tornDown)
+        return 1;
+    CallAndNotify(host, plugin, &duPlugin::OnMouseLUp, DUM_MOUSELUP, pt);
+    // The mouse is not over the control: it leaves again, and the next mouse message finds what
+    // really lies under the cursor.
+    if (!host->tornDown && previousHot != plugin && host->hotPlugin == plugin) {
+        CallAndNotify(host, plugin, &duPlugin::OnMouseLeave, DUM_MOUSELEAVE, pt, false);
+        if (!host->tornDown && host->hotPlugin == plugin)
+            host->hotPlugin = nullptr;
+    }
+    return 1;
+}
 
 duPlugin* duHitTest(duWindowHost* host, POINT pt)
 {

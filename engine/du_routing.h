@@ -14,3 +14,9 @@ LRESULT CALLBACK duWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 // The topmost live, shown control whose rectangle and visible rectangle contain the point
 // (client coordinates), disabled ones included; null when none.
 duPlugin* duHitTest(duWindowHost* host, POINT pt);
+
+// A click on the control as the mouse gives one at its centre, for the keyboard and assistive
+// technology: it becomes hot, is pressed (the focus moves to it) and released, with the handlers
+// and notifications of the routing, then leaves again unless it was hot before. 0 when the
+// control is not live, disabled or not shown.
+int duClickPlugin(duPlugin* plugin);

@@ -173,6 +173,13 @@ void duDetachScriptShell(duObject* object)
     g_shellOf.erase(found);
 }
 
+duObject* duScriptShellTarget(IUnknown* pointer)
+{
+    if (!duIsScriptShell(pointer))
+        return nullptr;
+    return static_cast<duScriptShell*>(static_cast<IDispatch*>(pointer))->Target();
+}
+
 bool duIsScriptShell(IUnknown* pointer)
 {
     return pointer && g_shells.count(pointer) != 0;

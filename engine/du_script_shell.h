@@ -23,6 +23,8 @@ class duObject;
 ComPtr<IDispatch> duScriptShellOf(duObject* object);
 // Cuts the object off its shell, if it has one.
 void duDetachScriptShell(duObject* object);
+// The object behind a shell; null once it is cut off, and for anything that is not a shell.
+duObject* duScriptShellTarget(IUnknown* pointer);
 // True when the pointer is a shell (live or cut off).
 bool duIsScriptShell(IUnknown* pointer);
 // The number of shells that exist (tests).

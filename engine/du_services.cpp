@@ -1,6 +1,7 @@
 // Control services: timers, capture, message hooks, focus, tooltips, show/hide, delete, clone.
 #include "du_services.h"
 
+#include "du_accessible.h"
 #include "du_control_factory.h"
 #include "du_notify.h"
 #include "du_plugin.h"
@@ -289,6 +290,7 @@ void SetFocusPlugin(duWindowHost* host, duPlugin* plugin)
     if (host->tornDown)
         return;
     host->focusPlugin = IsValidPlugin(plugin) ? plugin : host->GetRoot();
+    duAccessibleFocusChanged(host);
 }
 
 void ShowTooltip(duWindowHost* host, LPCWSTR text)

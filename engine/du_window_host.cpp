@@ -3,6 +3,7 @@
 #include "du_window_host.h"
 
 #include "du_control_factory.h"
+#include "du_keyboard.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
 #include "du_res_manager.h"
@@ -88,6 +89,7 @@ void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
     POINT previous;
     ::SetViewportOrgEx(dc, rect.left - origin.x, rect.top - origin.y, &previous);
     plugin->DrawObject(dc);
+    duPaintFocusCue(dc, plugin);
     ::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
     ::SelectClipRgn(dc, hadClip ? saved.get() : nullptr);
 }

@@ -88,6 +88,8 @@ public:
     POINT lastMousePoint = {0, 0};
     // Set by Teardown: the window is gone, routing that is still on the stack stops.
     bool tornDown = false;
+    // Set once the keyboard moved the focus or clicked: focus rectangles are shown from then on.
+    bool keyboardCues = false;
     // Cleared, painting stops at the back buffer and nothing reaches the screen (the window
     // benchmark times the engine's painting apart from the window system's transfer).
     bool showOnScreen = true;

@@ -5,6 +5,7 @@
 #include "update_job.h"
 #include "update_messages.h"
 
+#include "com_ptr.h"
 #include "download.h"
 #include "du_engine.h"
 #include "du_notify.h"
@@ -17,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -279,6 +283,126 @@ TEST_F(UpdateDlgTest, InstallNowStartsTheInstallerWithoutArgumentsAndQuits)
     }
     EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + job.packagePath + L"\" \r\n"))
         << std::string(text.begin(), text.end());
+}
+
+// ---- As a screen reader meets the pop-up ----
+
+std::vector<HWND> g_alerts;
+
+void CALLBACK RecordAlert(HWINEVENTHOOK, DWORD, HWND hwnd, LONG, LONG, DWORD, DWORD)
+{
+    g_alerts.push_back(hwnd);
+}
+
+VARIANT SelfChild()
+{
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = CHILDID_SELF;
+    return v;
+}
+
+// "role name" of every object, depth first, with the objects themselves.
+void ReadTree(IAccessible* object, std::vector<std::wstring>* lines, std::vector<ComPtr<IAccessible>>* objects)
+{
+    BSTR name = nullptr;
+    object->get_accName(SelfChild(), &name);
+    VARIANT role;
+    object->get_accRole(SelfChild(), &role);
+    lines->push_back(std::to_wstring(role.lVal) + L" " + (name ? name : L""));
+    SysFreeString(name);
+    objects->push_back(ComPtr<IAccessible>::Copy(object));
+    LONG count = 0;
+    object->get_accChildCount(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        VARIANT child;
+        child.vt = VT_I4;
+        child.lVal = i;
+        ComPtr<IDispatch> dispatch;
+        ComPtr<IAccessible> sub;
+        if (SUCCEEDED(object->get_accChild(child, dispatch.put())) && dispatch &&
+            SUCCEEDED(dispatch->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(sub.put()))))
+            ReadTree(sub.get(), lines, objects);
+    }
+}
+
+std::wstring Line(LONG role, const wchar_t* name)
+{
+    return std::to_wstring(role) + L" " + name;
+}
+
+TEST_F(UpdateDlgTest, ScreenReaderHearsThePopUpReadsItsViewsAndPressesRetryAndInstall)
+{
+    std::vector<char> installer;
+    ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
+    Route complete;
+    complete.path = "/files/setup.exe";
+    complete.reply.body.assign(installer.begin(), installer.end());
+    server.SetRoutes({Package(200000, 10, 40, 1), complete});
+    g_alerts.clear();
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, &RecordAlert,
+                                         GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(nullptr, hook);
+    Open();
+    EXPECT_TRUE(PumpUntil([&] { return std::count(g_alerts.begin(), g_alerts.end(), hwnd) > 0; }, 5000));
+    UnhookWinEvent(hook);
+    ASSERT_TRUE(PumpUntil([&] { return View() == "010"; }, 30000));
+
+    ComPtr<IAccessible> client;
+    ASSERT_EQ(S_OK, AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                               reinterpret_cast<void**>(client.put())));
+    std::vector<std::wstring> lines;
+    std::vector<ComPtr<IAccessible>> objects;
+    ReadTree(client.get(), &lines, &objects);
+    EXPECT_EQ((std::vector<std::wstring>{Line(ROLE_SYSTEM_WINDOW, L"澜羽-更新"),
+                                         Line(ROLE_SYSTEM_GROUPING, L"error_layout"),
+                                         Line(ROLE_SYSTEM_PUSHBUTTON, L"重新下载"),
+                                         Line(ROLE_SYSTEM_STATICTEXT, L"下载失败！"),
+                                         Line(ROLE_SYSTEM_PUSHBUTTON, L"close_btn")}),
+              lines);
+
+    // Retry pressed through the interface starts the download again, shown as a progress bar.
+    ASSERT_EQ(S_OK, objects[2]->accDoDefaultAction(SelfChild()));
+    ASSERT_TRUE(PumpUntil([&] { return View() != "010"; }, 5000));
+    lines.clear();
+    objects.clear();
+    ReadTree(client.get(), &lines, &objects);
+    ASSERT_GE(lines.size(), 3u);
+    const std::wstring progress = Line(ROLE_SYSTEM_PROGRESSBAR, kDownloading);
+    EXPECT_EQ(progress, lines[2].substr(0, progress.size()));
+
+    // Install now, pressed the same way, ends the window.
+    ASSERT_TRUE(PumpUntil([&] { return View() == "001"; }, 30000));
+    lines.clear();
+    objects.clear();
+    ReadTree(client.get(), &lines, &objects);
+    auto install = std::find(lines.begin(), lines.end(), Line(ROLE_SYSTEM_PUSHBUTTON, L"立即安装"));
+    ASSERT_NE(lines.end(), install);
+    ASSERT_EQ(S_OK, objects[static_cast<size_t>(install - lines.begin())]->accDoDefaultAction(SelfChild()));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }, 5000));
+    BSTR name = nullptr;
+    EXPECT_EQ(RPC_E_DISCONNECTED, client->get_accName(SelfChild(), &name));
+}
+
+TEST_F(UpdateDlgTest, KeyboardWorksOnceTheTrayIconActivatesThePopUp)
+{
+    server.SetRoutes({Package(200000, 50)});
+    Open();
+    // Another window is in front, as when the user works elsewhere and then clicks the tray icon.
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, other);
+    SetForegroundWindow(other);
+    SetFocus(other);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == other; }, 5000));
+    SendMessageW(hwnd, WM_UPDATE_TRAY, 0, WM_LBUTTONUP);
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == hwnd; }, 5000));
+
+    // Keys reach the focus window: Tab moves to the close button, Enter presses it.
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(hwnd); }, 5000));
+    DestroyWindow(other);
 }
 
 }  // namespace

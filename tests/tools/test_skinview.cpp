@@ -204,18 +204,18 @@ TEST_F(SkinviewTest, ListsEachTemplatesControlTreeAfterPlacement)
     const Result result = RunSkinview(Quote(ProductSkin()) + L" --list");
     EXPECT_EQ(0, result.exitCode);
     const std::vector<std::string> expected = {
-        "duwindow \"update_window\" 0,0 198x80",
-        "  layout \"download_layout\" 6,29 186x80",
-        "    static \"download_static\" 12,39 186x20",
-        "  layout \"error_layout\" 6,29 186x80",
-        "    button \"redownload_btn\" 78,39 50x20",
-        "    static \"download_error\" 12,39 60x20",
-        "  layout \"install_layout\" 6,29 186x80 hidden",
-        "    button \"install_btn\" 126,64 56x20",
-        "    static \"install_static\" 12,39 186x20",
-        "  button \"close_btn\" 178,9 20x11",
-        "duwindow \"traymenu_window\" 0,0 104x31",
-        "  button \"exit_btn\" 1,1 102x29",
+        "duwindow \"update_window\" 0,0 198x80 | window \"澜羽-更新\"",
+        "  layout \"download_layout\" 6,29 186x80 | grouping \"download_layout\"",
+        "    static \"download_static\" 12,39 186x20 | static text \"download_static\"",
+        "  layout \"error_layout\" 6,29 186x80 | grouping \"error_layout\"",
+        "    button \"redownload_btn\" 78,39 50x20 | push button \"重新下载\"",
+        "    static \"download_error\" 12,39 60x20 | static text \"下载失败！\"",
+        "  layout \"install_layout\" 6,29 186x80 hidden | grouping \"install_layout\"",
+        "    button \"install_btn\" 126,64 56x20 | push button \"立即安装\"",
+        "    static \"install_static\" 12,39 186x20 | static text \"更新下载完成，下次启动时安装\"",
+        "  button \"close_btn\" 178,9 20x11 | push button \"close_btn\"",
+        "duwindow \"traymenu_window\" 0,0 104x31 | window \"traymenu_window\"",
+        "  button \"exit_btn\" 1,1 102x29 | push button \"退出\"",
     };
     EXPECT_EQ(expected, result.lines);
 }

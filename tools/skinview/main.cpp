@@ -1,7 +1,7 @@
 // skinview: the skin previewer for skin authors.
 //   skinview SKIN [--window NAME]...          every template (or the named ones) in a live window
 //   skinview SKIN --png OUT --window NAME ...  one window's back buffer as a PNG
-//   skinview SKIN --list                       the templates and their control trees
+//   skinview SKIN --list                       the templates, their control trees and roles
 // SKIN is a ZIP archive or a folder holding config.xml. Errors are one line on standard error;
 // exit status 0 on success, 1 for a bad skin or a failed step, 2 for a bad command line.
 #include "console_text.h"

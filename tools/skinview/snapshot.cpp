@@ -2,6 +2,7 @@
 #include "snapshot.h"
 
 #include "console_text.h"
+#include "du_accessible.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
 #include "du_window.h"
@@ -39,7 +40,8 @@ void PrintTree(duPlugin* plugin, int depth)
         PrintLine(std::wstring(static_cast<size_t>(depth) * 2, L' ') + plugin->GetType() + L" \"" +
                   plugin->GetName() + L"\" " + std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) + L" " +
                   std::to_wstring(rect.right - rect.left) + L"x" + std::to_wstring(rect.bottom - rect.top) +
-                  (plugin->IsVisible() ? L"" : L" hidden"));
+                  (plugin->IsVisible() ? L"" : L" hidden") + L" | " +
+                  duAccessibleRoleText(duAccessibleRoleOf(plugin)) + L" \"" + duAccessibleName(plugin) + L"\"");
         PrintTree(plugin->GetFirstChild(), depth + 1);
     }
 }
