@@ -100,9 +100,8 @@ void ServerVerification::Attach(CURL* handle, const std::string& url)
     hostName_ = AnsiToWide(host);
     curl_url_cleanup(parsed);
 
-    // The library's built-in bundle path names a file of the build machine; trust comes from the
-    // system's store, and a revocation server that cannot be reached must not fail every update.
-    curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
+    // Where the secure channel validates by itself too (Windows), a revocation server that cannot
+    // be reached must not fail every update there either.
     curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
     curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &ServerVerification::BeforeRequest);
     curl_easy_setopt(handle, CURLOPT_PREREQDATA, this);
