@@ -42,13 +42,21 @@ std::vector<TlsCase> CasesFromEnvironment()
     return cases;
 }
 
-// The host's file seen through the prefix's drive for the host's root folder.
-std::wstring HostFile(std::wstring unixPath)
+// A host path as this process sees it: under Wine a Unix path lies on the drive of the host's
+// root folder.
+std::wstring HostFile(std::wstring path)
 {
-    for (wchar_t& c : unixPath)
+    if (path.empty() || path[0] != L'/')
+        return path;
+    for (wchar_t& c : path)
         if (c == L'/')
             c = L'\\';
-    return L"Z:" + unixPath;
+    return L"Z:" + path;
+}
+
+bool RunsUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 // The root in the current user's Root store while the object lives.
@@ -136,6 +144,9 @@ protected:
         cases = CasesFromEnvironment();
         if (cases.empty())
             GTEST_SKIP() << "runs under https_servers.py, which provides the servers";
+        // Windows asks the user before a root joins the user's store; that wait has no limit.
+        if (!RunsUnderWine())
+            GTEST_SKIP() << "trusts its root without asking only under Wine";
         ASSERT_TRUE(ReadFileBytes(HostFile(Environment(L"QUARROW_TLS_ROOT")), rootDer));
     }
 
