@@ -78,7 +78,6 @@ bool SslPolicyAccepts(PCCERT_CHAIN_CONTEXT chain, std::wstring hostName)
     ssl.pwszServerName = &hostName[0];
     CERT_CHAIN_POLICY_PARA policy = {};
     policy.cbSize = sizeof(policy);
-    policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;
     policy.pvExtraPolicyPara = &ssl;
     CERT_CHAIN_POLICY_STATUS status = {};
     status.cbSize = sizeof(status);

@@ -21,9 +21,8 @@ public:
 
 private:
     static int BeforeRequest(void* self, char* remoteIp, char* localIp, int remotePort, int localPort);
-    bool ServerIsTrusted() const;
-
     bool ConnectionIsPlainHttp() const;
+    bool ServerIsTrusted() const;
 
     CURL* handle_ = nullptr;
     std::wstring hostName_;
