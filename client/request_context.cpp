@@ -71,6 +71,7 @@ void RequestContext::Open(const std::string& url)
     curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    verification_.Attach(handle_, url);
 
     curl_slist_free_all(headers_);
     headers_ = nullptr;

@@ -3,6 +3,7 @@
 // send the client's own header lines; the file transfers send libcurl's defaults.
 #pragma once
 
+#include "cert_verify.h"
 #include "update_job.h"  // ProgressCallback
 
 #include <curl/curl.h>
@@ -58,4 +59,5 @@ private:
     curl_slist* headers_ = nullptr;
     std::string requestBody_;
     std::string response_;
+    ServerVerification verification_;
 };

@@ -9,6 +9,12 @@ std::wstring OwnFolder()
     return text.substr(0, text.find_last_of(L'\\'));
 }
 
+namespace {
+
+constexpr DWORD kFinishLimitMs = 30000;
+
+}  // namespace
+
 Program::Program(const std::wstring& arguments, const wchar_t* name)
 {
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
@@ -77,11 +83,21 @@ bool Program::ReadLine(std::string& line, DWORD timeoutMs)
 
 int Program::Finish(std::vector<std::string>& lines)
 {
+    // Reading to the pipe's end is not enough: a process the program started (Wine's desktop
+    // process, say) can keep the pipe open long after the program itself has ended.
+    const DWORD start = GetTickCount();
     std::string line;
-    while (ReadLine(line))
-        lines.push_back(line);
-    WaitForSingleObject(process_.get(), 30000);
+    for (;;) {
+        const bool ended = WaitForSingleObject(process_.get(), 50) != WAIT_TIMEOUT;
+        if (ReadLine(line, 200)) {
+            lines.push_back(line);
+            continue;
+        }
+        if (ended || GetTickCount() - start >= kFinishLimitMs)
+            break;
+    }
     DWORD code = 1234;
-    GetExitCodeProcess(process_.get(), &code);
+    if (WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0 || !GetExitCodeProcess(process_.get(), &code))
+        return 1234;
     return static_cast<int>(code);
 }

@@ -1,0 +1,29 @@
+// Verification of an HTTPS server by the client itself, with the system's trust store: chain to a
+// trusted root, validity period, server-authentication usage, host name and, where the system can
+// learn it, revocation. It runs once the connection stands and before the request goes out, so an
+// unverified server never sees the request and never answers it.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+class ServerVerification {
+public:
+    ServerVerification() = default;
+    ServerVerification(const ServerVerification&) = delete;
+    ServerVerification& operator=(const ServerVerification&) = delete;
+
+    // Hooks the check into the handle for the URL's host. Plain HTTP URLs pass unchecked; a
+    // server that fails stops the transfer before its request is sent, and libcurl reports the
+    // transfer as aborted (CURLE_ABORTED_BY_CALLBACK).
+    void Attach(CURL* handle, const std::string& url);
+
+private:
+    static int BeforeRequest(void* self, char* remoteIp, char* localIp, int remotePort, int localPort);
+    bool ConnectionIsPlainHttp() const;
+    bool ServerIsTrusted() const;
+
+    CURL* handle_ = nullptr;
+    std::wstring hostName_;
+};

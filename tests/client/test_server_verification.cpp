@@ -1,0 +1,183 @@
+// The update check and both downloads against loopback HTTPS servers whose certificates were made
+// for this run by https_servers.py, which starts the servers and passes them in the environment:
+// only a server that chains to a root of the system's trust store, is valid now, is meant for
+// server authentication and names the host is accepted, and a revocation server that nobody
+// answers at does not refuse it.
+#include "service_fixture.h"
+
+#include "ansi_text.h"
+
+#include <wincrypt.h>
+
+namespace {
+
+struct TlsCase {
+    std::string name;
+    std::string port;
+    bool accepted = false;
+};
+
+std::wstring Environment(const wchar_t* name)
+{
+    wchar_t value[4096] = {};
+    DWORD length = GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
+    return length > 0 && length < ARRAYSIZE(value) ? value : L"";
+}
+
+// Entries "name,port,accepted|refused" separated by ";".
+std::vector<TlsCase> CasesFromEnvironment()
+{
+    std::string text = WideToAnsi(Environment(L"QUARROW_TLS_CASES"));
+    std::vector<TlsCase> cases;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        std::string entry = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        size_t first = entry.find(','), second = entry.rfind(',');
+        if (first != std::string::npos && second > first)
+            cases.push_back({entry.substr(0, first), entry.substr(first + 1, second - first - 1),
+                             entry.substr(second + 1) == "accepted"});
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return cases;
+}
+
+// A host path as this process sees it: under Wine a Unix path lies on the drive of the host's
+// root folder.
+std::wstring HostFile(std::wstring path)
+{
+    if (path.empty() || path[0] != L'/')
+        return path;
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return L"Z:" + path;
+}
+
+bool RunsUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The root in the current user's Root store while the object lives.
+class TrustedRoot {
+public:
+    explicit TrustedRoot(const std::vector<char>& der)
+        : store_(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root"))
+    {
+        // Committed at once: a store opened later (the chain engine's) reads what was written.
+        if (store_ && !der.empty() &&
+            CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                             static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING,
+                                             &added_))
+            CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+    }
+    ~TrustedRoot()
+    {
+        if (added_) {
+            CertDeleteCertificateFromStore(added_);  // frees the context too
+            CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+        }
+        if (store_)
+            CertCloseStore(store_, 0);
+    }
+    TrustedRoot(const TrustedRoot&) = delete;
+    TrustedRoot& operator=(const TrustedRoot&) = delete;
+    explicit operator bool() const { return added_ != nullptr; }
+
+private:
+    HCERTSTORE store_;
+    PCCERT_CONTEXT added_ = nullptr;
+};
+
+// What every server sends for a GET: 64 KiB of the bytes 0 to 255 over and over.
+std::string Package()
+{
+    std::string bytes(65536, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 256);
+    return bytes;
+}
+
+// What a download left in the file: 'p' the whole package, '-' no file, else its size.
+std::string Left(const std::wstring& file)
+{
+    std::vector<char> bytes;
+    if (!ReadFileBytes(file, bytes))
+        return "-";
+    return std::string(bytes.begin(), bytes.end()) == Package() ? "p" : std::to_string(bytes.size());
+}
+
+struct Outcome {
+    int check = -1;
+    std::wstring version;
+    int streamed = -1;
+    std::string streamedFile;  // as Left gives it
+    int quiet = -1;
+    std::string quietFile;
+};
+
+Outcome CheckAndDownload(const std::string& port, const TempFolder& folder)
+{
+    const std::string base = "https://localhost:" + port;
+    const std::wstring packageUrl = AnsiToWide(base + "/files/setup.exe");
+    const std::wstring streamed = folder.File(L"streamed.exe"), quiet = folder.File(L"quiet.exe");
+    DeleteFileW(streamed.c_str());
+    DeleteFileW(quiet.c_str());
+
+    Outcome outcome;
+    UpdateInfo info;
+    outcome.check = ClientAPI::Get().CheckUpdate(base + "/api/check_update.php?", info);
+    outcome.version = info.version_number;
+    outcome.streamed = ClientAPI::Get().DownloadFile(packageUrl, streamed, nullptr, nullptr);
+    outcome.streamedFile = Left(streamed);
+    outcome.quiet = ClientAPI::Get().DownloadFileQuiet(packageUrl, quiet);
+    outcome.quietFile = Left(quiet);
+    return outcome;
+}
+
+class ServerVerificationTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        cases = CasesFromEnvironment();
+        if (cases.empty())
+            GTEST_SKIP() << "runs under https_servers.py, which provides the servers";
+        // Windows asks the user before a root joins the user's store; that wait has no limit.
+        if (!RunsUnderWine())
+            GTEST_SKIP() << "trusts its root without asking only under Wine";
+        ASSERT_TRUE(ReadFileBytes(HostFile(Environment(L"QUARROW_TLS_ROOT")), rootDer));
+    }
+
+    std::vector<TlsCase> cases;
+    std::vector<char> rootDer;
+    TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(ServerVerificationTest, OnlyAVerifiedServerAnswersTheCheckAndTheDownloads)
+{
+    TrustedRoot root(rootDer);
+    ASSERT_TRUE(root);
+    for (const TlsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome outcome = CheckAndDownload(c.port, folder);
+        if (c.accepted) {
+            EXPECT_EQ(0, outcome.check);
+            EXPECT_EQ(L"9.0.0.1", outcome.version);
+            EXPECT_EQ(0, outcome.streamed);
+            EXPECT_EQ("p", outcome.streamedFile);
+            EXPECT_EQ(0, outcome.quiet);
+            EXPECT_EQ("p", outcome.quietFile);
+        } else {
+            EXPECT_EQ(ClientAPI_Error_Net, outcome.check);
+            EXPECT_EQ(L"", outcome.version);
+            EXPECT_NE(0, outcome.streamed);
+            EXPECT_EQ("0", outcome.streamedFile);  // created before the request; nothing arrived
+            EXPECT_NE(0, outcome.quiet);
+            EXPECT_EQ("-", outcome.quietFile);
+        }
+    }
+}
