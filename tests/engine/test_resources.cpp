@@ -354,6 +354,38 @@ TEST_F(ResourceTest, CursorsLoadThroughATemporaryFileThatIsRemoved)
     EXPECT_EQ(0, cursor->LoadFromFile(folder.File(L"none.cur").c_str()));
 }
 
+// Files the system's loader would read past or divide by (a zero height crashes Wine's) are
+// refused before they reach it; each row spoils one field of the sound file.
+TEST_F(ResourceTest, BrokenCursorFilesAreRefusedBeforeTheSystemReadsThem)
+{
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        int width;  // bytes written
+    } kSpoiled[] = {
+        {"no images", 4, 0, 2},
+        {"not a cursor type", 2, 3, 2},
+        {"image beyond the file", 18, 0x10000, 4},
+        {"image longer than the file", 14, 0x10000, 4},
+        {"zero height", 22 + 8, 0, 4},
+        {"negative width", 22 + 4, 0xFFFFFFFF, 4},
+        {"odd bit count", 22 + 14, 3, 2},
+        {"compressed", 22 + 16, BI_RLE8, 4},
+        {"huge palette", 22 + 32, 0x10000000, 4},
+        {"masks cut short", 14, sizeof(BITMAPINFOHEADER) + 32 * 32 * 4, 4},
+    };
+    duObjectPtr<duCursor> cursor(static_cast<duCursor*>(manager_->CreateResObj(L"hand", DU_RES_CURSOR)));
+    for (const auto& row : kSpoiled) {
+        std::vector<BYTE> file = CursorFile();
+        std::memcpy(file.data() + row.at, &row.value, static_cast<size_t>(row.width));
+        EXPECT_EQ(0, cursor->LoadFromMemory(file.data(), static_cast<int>(file.size()))) << row.what;
+        EXPECT_EQ(nullptr, cursor->GetHCursor()) << row.what;
+    }
+    std::vector<BYTE> sound = CursorFile();
+    EXPECT_EQ(1, cursor->LoadFromMemory(sound.data(), static_cast<int>(sound.size())));
+}
+
 bool Inside(HRGN region, int x, int y)
 {
     return PtInRegion(region, x, y) != FALSE;
