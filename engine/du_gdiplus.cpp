@@ -93,6 +93,43 @@ std::vector<int> FrameDelays(GpImage* image, UINT frames)
     return delays;
 }
 
+// A PNG whose chunks claim more bytes than the file holds is refused before decoding: a decoder
+// that trusts the length reads past its buffer (Wine's does). Other formats pass; the stream is
+// left at its start.
+bool IsSoundPngStream(IStream* stream)
+{
+    static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    STATSTG stat = {};
+    LARGE_INTEGER start = {};
+    BYTE head[8] = {};
+    ULONG read = 0;
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) ||
+        FAILED(stream->Read(head, sizeof(head), &read)) || read != sizeof(head) ||
+        std::memcmp(head, kSignature, sizeof(head)) != 0) {
+        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        return true;
+    }
+    const ULONGLONG size = stat.cbSize.QuadPart;
+    ULONGLONG at = sizeof(kSignature);
+    bool sound = true;
+    while (at + 12 <= size) {
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(at);
+        if (FAILED(stream->Seek(position, STREAM_SEEK_SET, nullptr)) || FAILED(stream->Read(head, 8, &read)) || read != 8)
+            break;
+        ULONGLONG length = (ULONGLONG{head[0]} << 24) | (ULONGLONG{head[1]} << 16) | (ULONGLONG{head[2]} << 8) | head[3];
+        if (length > size - at - 12) {
+            sound = false;
+            break;
+        }
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            break;
+        at += 12 + length;
+    }
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return sound;
+}
+
 }  // namespace
 
 bool duGdiplusStartup(ULONG_PTR* token)
@@ -114,7 +151,7 @@ bool duDecodeImage(IStream* stream, duDecodedImage* result)
 {
     *result = duDecodedImage();
     GpImageHolder image;
-    if (!stream || GdipLoadImageFromStream(stream, image.put()) != Ok)
+    if (!stream || !IsSoundPngStream(stream) || GdipLoadImageFromStream(stream, image.put()) != Ok)
         return false;
     UINT width = 0, height = 0;
     GdipGetImageWidth(image.get(), &width);

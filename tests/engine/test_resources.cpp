@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -112,6 +113,36 @@ TEST_F(ResourceTest, FailedLoadsLeaveDefinedStates)
     EXPECT_EQ(0, image->CreateImage(4, -1));
     EXPECT_EQ(1, image->CreateImage(3, 1));
     EXPECT_EQ(0u, image->GetBits()[2]);  // transparent
+}
+
+// A chunk that claims more bytes than the file holds is refused before the decoder trusts it;
+// bytes after the end chunk are no such claim.
+TEST_F(ResourceTest, PngChunksLongerThanTheFileAreRefused)
+{
+    const std::vector<BYTE> png = EncodePng(std::vector<uint32_t>(4, 0xFF00FF00u), 2, 2);
+    const size_t idat = std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4) - png.begin() - 4;
+    auto withLength = [&](size_t at, uint32_t length) {
+        std::vector<BYTE> bytes = png;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<BYTE>(length >> (24 - 8 * i));
+        return bytes;
+    };
+    std::vector<BYTE> trailing = png;
+    trailing.insert(trailing.end(), {0, 0, 0, 0xFF, 'z', 'z', 'z', 'z'});
+    const struct {
+        const char* what;
+        std::vector<BYTE> bytes;
+        int loaded;
+    } kFiles[] = {
+        {"sound", png, 1},
+        {"data chunk past the end", withLength(idat, 0x7FFFFFF0u), 0},
+        {"data chunk one byte too long", withLength(idat, static_cast<uint32_t>(png.size() - idat - 12 + 1)), 0},
+        {"header chunk past the end", withLength(8, 0xFFFFFFFFu), 0},
+        {"bytes after the end chunk", trailing, 1},
+    };
+    duImage* image = NewImage();
+    for (const auto& row : kFiles)
+        EXPECT_EQ(row.loaded, image->LoadFromMemory(row.bytes.data(), static_cast<int>(row.bytes.size()))) << row.what;
 }
 
 TEST_F(ResourceTest, AnimatedGifKeepsEveryFrameAndItsDelay)
