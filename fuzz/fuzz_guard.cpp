@@ -19,6 +19,7 @@ volatile bool g_replayed = false;
 std::atomic<DWORD> g_caseStart{0};
 std::atomic<LONG> g_dying{0};
 HANDLE g_stop = nullptr;
+HANDLE g_overflow = nullptr;  // set by a thread out of stack: the watchdog saves for it
 HANDLE g_watchdog = nullptr;
 
 // FNV-1a of the input names its file, so the same input is saved once.
@@ -83,6 +84,28 @@ void PrintWhere(DWORD code, const char* what, void* address)
                  static_cast<unsigned long>(static_cast<char*>(address) - reinterpret_cast<char*>(module)));
 }
 
+// Words on the stack that point into the program's own code: candidates for the callers of a
+// crash in a system module (map them with the build's symbols).
+void PrintProgramReturnAddresses(const CONTEXT* context)
+{
+    auto base = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    auto headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    ULONG_PTR low = reinterpret_cast<ULONG_PTR>(base), high = low + headers->OptionalHeader.SizeOfImage;
+    MEMORY_BASIC_INFORMATION region = {};
+    const ULONG_PTR* sp = reinterpret_cast<const ULONG_PTR*>(context->Esp);
+    if (!VirtualQuery(sp, &region, sizeof(region)))
+        return;
+    const ULONG_PTR* top = reinterpret_cast<const ULONG_PTR*>(static_cast<const BYTE*>(region.BaseAddress) + region.RegionSize);
+    int shown = 0;
+    std::fprintf(stderr, "fuzz: program addresses on the stack:");
+    for (; sp < top && shown < 24; ++sp)
+        if (*sp >= low && *sp < high) {
+            std::fprintf(stderr, " %08lx", static_cast<unsigned long>(*sp));
+            ++shown;
+        }
+    std::fprintf(stderr, "\n");
+}
+
 bool IsFatal(DWORD code)
 {
     switch (code) {
@@ -101,10 +124,16 @@ bool IsFatal(DWORD code)
     }
 }
 
-// A stack overflow leaves too little stack for the unhandled-exception path: catch it first.
+// A stack overflow leaves too little stack for the unhandled-exception path, or for saving: the
+// watchdog's thread does that while this one waits to be ended.
 LONG CALLBACK OnFirstChance(EXCEPTION_POINTERS* info)
 {
     DWORD code = info->ExceptionRecord->ExceptionCode;
+    if (code == EXCEPTION_STACK_OVERFLOW && g_overflow) {
+        SetEvent(g_overflow);
+        for (int i = 0; i < 600; ++i)
+            Sleep(100);
+    }
     if (code == EXCEPTION_STACK_OVERFLOW || code == 0xC0000374 || code == 0xC0000409) {
         PrintWhere(code, "exception", info->ExceptionRecord->ExceptionAddress);
         Die("crash", kFuzzCrash);
@@ -116,6 +145,7 @@ LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* info)
 {
     DWORD code = info->ExceptionRecord->ExceptionCode;
     PrintWhere(code, "unhandled exception", info->ExceptionRecord->ExceptionAddress);
+    PrintProgramReturnAddresses(info->ContextRecord);
     Die(IsFatal(code) ? "crash" : "exception", kFuzzCrash);
 }
 
@@ -133,7 +163,15 @@ void OnAbort(int)
 
 DWORD WINAPI Watchdog(void*)
 {
-    while (WaitForSingleObject(g_stop, 100) == WAIT_TIMEOUT) {
+    HANDLE events[2] = {g_stop, g_overflow};
+    for (;;) {
+        DWORD woken = WaitForMultipleObjects(2, events, FALSE, 100);
+        if (woken == WAIT_OBJECT_0)
+            break;
+        if (woken == WAIT_OBJECT_0 + 1) {
+            std::fprintf(stderr, "fuzz: stack overflow\n");
+            Die("crash", kFuzzCrash);
+        }
         DWORD start = g_caseStart.load();
         if (start && GetTickCount() - start > g_limitMs) {
             std::fprintf(stderr, "fuzz: a case ran longer than %lu ms\n", g_limitMs);
@@ -155,6 +193,7 @@ void GuardInstall(const std::wstring& findingsFolder, DWORD caseLimitMs)
     std::signal(SIGABRT, OnAbort);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     g_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_overflow = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     g_watchdog = CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
 }
 

@@ -100,10 +100,9 @@ bool SetUp(const FuzzTarget& target, const Options& options)
     return false;
 }
 
-// Runs one saved input; its target is the name of its folder unless one was given.
-int Replay(const std::wstring& path, const Options& options)
+// Runs one saved input; its target is the name of its folder unless one is given.
+int Replay(const std::wstring& path, std::string target, const Options& options)
 {
-    std::string target = options.target;
     if (target == "all") {
         size_t slash = path.find_last_of(L"\\/");
         size_t parent = slash == std::wstring::npos ? std::wstring::npos : path.find_last_of(L"\\/", slash - 1);
@@ -118,10 +117,12 @@ int Replay(const std::wstring& path, const Options& options)
     }
     if (!SetUp(*found, options))
         return kFuzzReplayFailed;
+    DWORD start = GetTickCount();
     GuardBeginCase(found->name, &input, true);
     found->run(input);
     GuardEndCase();
-    std::printf("replayed %ls: %s, %zu bytes, no crash or hang\n", path.c_str(), found->name, input.size());
+    std::printf("replayed %ls: %s, %zu bytes, %lu ms, no crash or hang\n", path.c_str(), found->name, input.size(),
+                GetTickCount() - start);
     return kFuzzClean;
 }
 
@@ -214,14 +215,14 @@ int main(int argc, char** argv)
     int status = kFuzzClean;
 
     // Saved findings first: each one a regression case.
-    std::vector<std::wstring> replays = options.replays;
+    for (const auto& path : options.replays)
+        if (int result = Replay(path, options.target, options))
+            status = result;
     if (!options.regressions.empty())
         for (size_t i = 0; i < kFuzzTargetCount; ++i)
             for (const auto& path : FilesIn(options.regressions + L"\\" + Widen(kFuzzTargets[i].name)))
-                replays.push_back(path);
-    for (const auto& path : replays)
-        if (int result = Replay(path, options))
-            status = result;
+                if (int result = Replay(path, kFuzzTargets[i].name, options))
+                    status = result;
     if (!options.replays.empty())
         return status;
 
