@@ -93,8 +93,8 @@ std::vector<int> FrameDelays(GpImage* image, UINT frames)
     return delays;
 }
 
-// A PNG whose chunks claim more bytes than the file holds is refused before decoding: a decoder
-// that trusts the length reads past its buffer (Wine's does). Other formats pass; the stream is
+// A PNG whose chunks claim more bytes than the file holds, or whose last chunk is cut short, is
+// refused before decoding: a decoder that trusts the lengths reads past its buffer (Wine's does). Other formats pass; the stream is
 // left at its start.
 bool IsSoundPngStream(IStream* stream)
 {
@@ -126,6 +126,10 @@ bool IsSoundPngStream(IStream* stream)
             break;
         at += 12 + length;
     }
+    // Without the end chunk, the file must end where a chunk ends: a chunk cut short is read past
+    // its end as well.
+    if (sound && at + 12 > size && at != size)
+        sound = false;
     stream->Seek(start, STREAM_SEEK_SET, nullptr);
     return sound;
 }

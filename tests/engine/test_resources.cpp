@@ -115,8 +115,8 @@ TEST_F(ResourceTest, FailedLoadsLeaveDefinedStates)
     EXPECT_EQ(0u, image->GetBits()[2]);  // transparent
 }
 
-// A chunk that claims more bytes than the file holds is refused before the decoder trusts it;
-// bytes after the end chunk are no such claim.
+// A chunk that claims more bytes than the file holds, or that is cut short, is refused before the
+// decoder trusts it; bytes after the end chunk are no such claim.
 TEST_F(ResourceTest, PngChunksLongerThanTheFileAreRefused)
 {
     const std::vector<BYTE> png = EncodePng(std::vector<uint32_t>(4, 0xFF00FF00u), 2, 2);
@@ -139,6 +139,7 @@ TEST_F(ResourceTest, PngChunksLongerThanTheFileAreRefused)
         {"data chunk one byte too long", withLength(idat, static_cast<uint32_t>(png.size() - idat - 12 + 1)), 0},
         {"header chunk past the end", withLength(8, 0xFFFFFFFFu), 0},
         {"bytes after the end chunk", trailing, 1},
+        {"end chunk cut short", std::vector<BYTE>(png.begin(), png.end() - 4), 0},
     };
     duImage* image = NewImage();
     for (const auto& row : kFiles)
