@@ -134,8 +134,13 @@ LONG CALLBACK OnFirstChance(EXCEPTION_POINTERS* info)
         for (int i = 0; i < 600; ++i)
             Sleep(100);
     }
-    if (code == EXCEPTION_STACK_OVERFLOW || code == 0xC0000374 || code == 0xC0000409) {
+    // Access violations are taken at first chance too: under Wine a fault inside a system module
+    // can fault again while it unwinds and end the process without reaching the unhandled
+    // filter. Nothing the harness runs expects one.
+    if (code == EXCEPTION_STACK_OVERFLOW || code == EXCEPTION_ACCESS_VIOLATION || code == 0xC0000374 ||
+        code == 0xC0000409) {
         PrintWhere(code, "exception", info->ExceptionRecord->ExceptionAddress);
+        PrintProgramReturnAddresses(info->ContextRecord);
         Die("crash", kFuzzCrash);
     }
     return EXCEPTION_CONTINUE_SEARCH;

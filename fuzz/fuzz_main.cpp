@@ -3,7 +3,7 @@
 // the findings folder) and reports growth of memory and handles; replays saved inputs.
 //
 // Usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] [--timeout MS]
-//                     [--findings DIR] [--replay FILE]... [--regressions DIR]
+//                     [--findings DIR] [--replay FILE]... [--regressions DIR] [--small-limits 0|1]
 #include "fuzz_guard.h"
 #include "fuzz_targets.h"
 
@@ -67,6 +67,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.replays.push_back(Widen(value));
         else if (name == "--regressions")
             options.regressions = Widen(value);
+        else if (name == "--small-limits")
+            UseSmallLimits(std::strtol(value, nullptr, 10) != 0);
         else
             return false;
     }
@@ -207,7 +209,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] "
-                             "[--timeout MS] [--findings DIR] [--replay FILE]... [--regressions DIR]\n");
+                             "[--timeout MS] [--findings DIR] [--replay FILE]... [--regressions DIR] [--small-limits 0|1]\n");
         return kFuzzUsage;
     }
     setvbuf(stdout, nullptr, _IOLBF, 4096);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 const char* const kLimitNumbers[] = {
@@ -33,6 +34,19 @@ namespace {
 const uint32_t kLimitWords[] = {0,      1,      0x7F,       0x80,       0xFF,       0x100,      0x7FFF,
                                 0x8000, 0xFFFF, 0x10000,    0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE,
                                 0x3FFF, 4000,   0x0FFFFFFF, 0x40000000};
+
+bool g_smallLimits = false;
+
+// A limit number, or with small limits only one whose magnitude is at most 65536.
+const char* LimitNumber(FuzzRandom& random)
+{
+    for (;;) {
+        const char* number = kLimitNumbers[random.Below(kLimitNumberCount)];
+        double value = std::strtod(number, nullptr);
+        if (!g_smallLimits || (value >= -65536.0 && value <= 65536.0))
+            return number;
+    }
+}
 
 using Mutator = void (*)(std::string& data, const std::vector<std::string>& corpus, FuzzRandom& random);
 
@@ -122,7 +136,7 @@ void ReplaceNumber(std::string& data, const std::vector<std::string>&, FuzzRando
     for (size_t i = 0; i < data.size(); ++i)
         if (std::isdigit(static_cast<unsigned char>(data[i])) && (i == 0 || !IsNumberChar(data[i - 1])))
             starts.push_back(i);
-    const char* number = kLimitNumbers[random.Below(kLimitNumberCount)];
+    const char* number = LimitNumber(random);
     if (starts.empty()) {
         data.insert(Position(data, random), number);
         return;
@@ -147,8 +161,7 @@ void ReplaceQuoted(std::string& data, const std::vector<std::string>&, FuzzRando
     size_t end = data.find('"', start);
     if (end == std::string::npos)
         return;
-    std::string value = random.OneIn(2) ? kLimitNumbers[random.Below(kLimitNumberCount)]
-                                        : kOddTexts[random.Below(kOddTextCount)];
+    std::string value = random.OneIn(2) ? LimitNumber(random) : kOddTexts[random.Below(kOddTextCount)];
     if (random.OneIn(8))
         value.assign(1000 + random.Below(20000), 'W');
     data.replace(start, end - start, value);
@@ -216,7 +229,7 @@ void InsertIniLine(std::string& data, const std::vector<std::string>&, FuzzRando
 {
     static const char* const kLines[] = {"[config]\n", "code=", "[", "]\n", "code", "=\n", ";", "#", "\n\n", "\r\n"};
     std::string line = random.Pick(kLines);
-    line += random.OneIn(2) ? kLimitNumbers[random.Below(kLimitNumberCount)] : kOddTexts[random.Below(kOddTextCount)];
+    line += random.OneIn(2) ? LimitNumber(random) : kOddTexts[random.Below(kOddTextCount)];
     data.insert(Position(data, random), line + "\n");
 }
 
@@ -283,6 +296,8 @@ Mutator PickMutator(InputKind kind, FuzzRandom& random)
 }
 
 }  // namespace
+
+void UseSmallLimits(bool small) { g_smallLimits = small; }
 
 std::string Mutate(const std::vector<std::string>& corpus, InputKind kind, FuzzRandom& random)
 {

@@ -22,6 +22,10 @@ constexpr size_t kMaxInputSize = 1 << 20;
 // One to four stacked mutations of a corpus member (another member may be spliced in).
 std::string Mutate(const std::vector<std::string>& corpus, InputKind kind, FuzzRandom& random);
 
+// Text numbers at limits kept within +-65536 (no 2^31 or 2^32 edges): for runs that must not meet
+// the overflows of skin integers that are still open.
+void UseSmallLimits(bool small);
+
 // Numbers at the edges of the types that skins, answers and settings carry, as text.
 extern const char* const kLimitNumbers[];
 extern const size_t kLimitNumberCount;

@@ -22,6 +22,8 @@ struct Member {
     std::vector<ArgKind> params;
 };
 
+// Values are of the declared kinds only: the bridge hands every argument over as its raw 32 bits,
+// so a number where a text is declared is a wild pointer by the bridge's design.
 // Members a script must not reach: raw tree links, handles and records it cannot make, objects
 // handed to the caller (never freed by anyone), freeing the object itself, and reloading the
 // skin from inside the script that the reload would destroy.
@@ -47,7 +49,7 @@ const char* const kTexts[] = {"\"\"", "\"*\"", "\"?\"", "\"%s%s%s%n\"", "\"logo\
                               "\"close_btn_style\"", "\"update_window\"", "\"traymenu_window\"",
                               "\"install_btn\"", "\"download_layout\"", "\"exit_btn\"", "\"\\u5fae\\u8f6f\"",
                               "\"\\ud800\"", "\"..\\\\config.xml\"", "new Array(200).join(\"n\")",
-                              "new Array(5000).join(\"\\u00e9\")", "null", "12345"};
+                              "new Array(5000).join(\"\\u00e9\")", "null"};
 const char* const kPlugins[] = {"ctl", "ctl.GetParent()", "ctl.GetFirstChild()", "ctl.GetNextSibling()",
                                 "ctl.GetPluginByName(\"close_btn\")", "ctl.GetPluginByName(\"download_layout\")",
                                 "null"};
