@@ -2,6 +2,7 @@
 #include "du_gdiplus.h"
 
 #include "du_surface.h"
+#include "icon_file.h"
 
 #include <algorithm>
 using std::max;  // the GDI+ headers of some SDKs expect min and max in scope
@@ -9,6 +10,7 @@ using std::min;
 #include <gdiplus.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -134,6 +136,27 @@ bool IsSoundPngStream(IStream* stream)
     return sound;
 }
 
+// An icon or cursor file goes to the decoder only when it is sound (icon_file.h); other formats
+// pass. The stream is left at its start.
+bool IsSoundIconStream(IStream* stream)
+{
+    const ULONGLONG kMaxIconFile = 16u << 20;
+    STATSTG stat = {};
+    LARGE_INTEGER start = {};
+    BYTE head[4] = {};
+    ULONG read = 0;
+    bool sound = true;
+    if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+        SUCCEEDED(stream->Read(head, sizeof(head), &read)) && LooksLikeIconFile(head, read)) {
+        std::vector<BYTE> bytes(static_cast<size_t>(std::min(stat.cbSize.QuadPart, kMaxIconFile)));
+        sound = stat.cbSize.QuadPart <= kMaxIconFile && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+                SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) &&
+                read == bytes.size() && IsSoundIconFile(bytes.data(), bytes.size());
+    }
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return sound;
+}
+
 }  // namespace
 
 bool duGdiplusStartup(ULONG_PTR* token)
@@ -155,7 +178,8 @@ bool duDecodeImage(IStream* stream, duDecodedImage* result)
 {
     *result = duDecodedImage();
     GpImageHolder image;
-    if (!stream || !IsSoundPngStream(stream) || GdipLoadImageFromStream(stream, image.put()) != Ok)
+    if (!stream || !IsSoundPngStream(stream) || !IsSoundIconStream(stream) ||
+        GdipLoadImageFromStream(stream, image.put()) != Ok)
         return false;
     UINT width = 0, height = 0;
     GdipGetImageWidth(image.get(), &width);

@@ -418,6 +418,25 @@ TEST_F(ResourceTest, BrokenCursorFilesAreRefusedBeforeTheSystemReadsThem)
     EXPECT_EQ(1, cursor->LoadFromMemory(sound.data(), static_cast<int>(sound.size())));
 }
 
+// Icon files decode through the same checks before the image decoder reads them.
+TEST_F(ResourceTest, BrokenIconFilesAreRefusedBeforeDecoding)
+{
+    std::vector<BYTE> icon = CursorFile();
+    icon[2] = 1;  // an icon
+    std::vector<BYTE> empty = icon;
+    empty[4] = 0;  // no entries
+    std::vector<BYTE> flat = icon;
+    std::memset(flat.data() + 22 + 8, 0, 4);  // zero height
+    const struct {
+        const char* what;
+        const std::vector<BYTE>& bytes;
+        int loaded;
+    } kFiles[] = {{"sound", icon, 1}, {"no entries", empty, 0}, {"zero height", flat, 0}};
+    duImage* image = NewImage();
+    for (const auto& row : kFiles)
+        EXPECT_EQ(row.loaded, image->LoadFromMemory(row.bytes.data(), static_cast<int>(row.bytes.size()))) << row.what;
+}
+
 bool Inside(HRGN region, int x, int y)
 {
     return PtInRegion(region, x, y) != FALSE;
