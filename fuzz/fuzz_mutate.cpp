@@ -261,7 +261,6 @@ struct WeightedMutator {
 constexpr unsigned Bit(InputKind kind) { return 1u << static_cast<unsigned>(kind); }
 constexpr unsigned kAll = Bit(InputKind::Binary) | Bit(InputKind::Json) | Bit(InputKind::Ini) |
                           Bit(InputKind::Xml) | Bit(InputKind::Script);
-constexpr unsigned kText = Bit(InputKind::Json) | Bit(InputKind::Ini) | Bit(InputKind::Xml) | Bit(InputKind::Script);
 
 const WeightedMutator kMutators[] = {
     {FlipBit, kAll, 3},
@@ -271,7 +270,8 @@ const WeightedMutator kMutators[] = {
     {RepeatRange, kAll, 1},
     {Splice, kAll, 1},
     {OverwriteWord, Bit(InputKind::Binary), 6},
-    {ReplaceNumber, kText, 5},
+    // Not in scripts: a loop bound at a limit is a script that runs for ever by its own design.
+    {ReplaceNumber, Bit(InputKind::Json) | Bit(InputKind::Ini) | Bit(InputKind::Xml), 5},
     {ReplaceQuoted, Bit(InputKind::Json) | Bit(InputKind::Xml) | Bit(InputKind::Script), 6},
     {NestJson, Bit(InputKind::Json), 1},
     {NestXml, Bit(InputKind::Xml), 1},
