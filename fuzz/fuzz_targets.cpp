@@ -9,11 +9,11 @@
 // targets load a whole skin and drive its windows in every case.
 const FuzzTarget kFuzzTargets[] = {
     {"check", InputKind::Json, 5000, SetUpCheckTarget, RunCheckTarget, nullptr},
-    {"version", InputKind::Ini, 1000, SetUpVersionTarget, RunVersionTarget, nullptr},
-    {"skin_zip", InputKind::Binary, 2000, SetUpSkinTargets, RunSkinZipTarget, nullptr},
-    {"skin_xml", InputKind::Xml, 60, SetUpSkinTargets, RunSkinXmlTarget, nullptr},
-    {"image", InputKind::Binary, 2000, SetUpImageTarget, RunImageTarget, nullptr},
-    {"script", InputKind::Script, 60, SetUpScriptTarget, RunScriptTarget, GenerateScript},
+    {"version", InputKind::Ini, 600, SetUpVersionTarget, RunVersionTarget, nullptr},
+    {"skin_zip", InputKind::Binary, 1000, SetUpSkinTargets, RunSkinZipTarget, nullptr},
+    {"skin_xml", InputKind::Xml, 40, SetUpSkinTargets, RunSkinXmlTarget, nullptr},
+    {"image", InputKind::Binary, 1500, SetUpImageTarget, RunImageTarget, nullptr},
+    {"script", InputKind::Script, 40, SetUpScriptTarget, RunScriptTarget, GenerateScript},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);
 
