@@ -1,9 +1,15 @@
 // The update check's rules outside the exchange itself: the compiled-in check URL, the local file
 // name of a package URL and the four-number version comparison. ClientAPI::CheckUpdate and the
-// update job's check routine are defined in update_check.cpp.
+// update job's check routine are defined in update_check.cpp, with the reading of its answer.
 #pragma once
 
 #include <string>
+
+struct UpdateInfo;
+
+// The body of the check's answer read into info, which is left as it was on failure: 0, or
+// ClientAPI_Error_Data when the body is not an object (or null) of text members.
+int ReadCheckAnswer(const std::string& response, UpdateInfo& info);
 
 // The base URL of the check, ending in "?".
 extern const char kUpdateCheckUrl[];

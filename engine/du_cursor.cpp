@@ -4,6 +4,7 @@
 #include "du_res_manager.h"
 #include "du_skin_files.h"
 #include "du_xml.h"
+#include "icon_file.h"
 #include "scoped_handle.h"
 
 duCursor::~duCursor()
@@ -48,7 +49,7 @@ int duCursor::LoadFromFile(LPCWSTR path)
 int duCursor::LoadFromMemory(const BYTE* bytes, int size)
 {
     SetHCursor(nullptr);
-    if (!bytes || size <= 0)
+    if (!bytes || size <= 0 || !IsSoundIconFile(bytes, static_cast<size_t>(size)))
         return 0;
     wchar_t folder[MAX_PATH] = {};
     wchar_t path[MAX_PATH] = {};

@@ -22,7 +22,8 @@ public:
     virtual void STDMETHODCALLTYPE SetHCursor(HCURSOR cursor);
     virtual int STDMETHODCALLTYPE LoadFromFile(LPCWSTR path);
     // The system loads cursors only from files: the bytes go through a temporary file ("CUR"
-    // prefix in the temporary folder) that is deleted again.
+    // prefix in the temporary folder) that is deleted again. An icon or cursor file whose
+    // directory or images are not sound is refused (0) before the system reads it.
     virtual int STDMETHODCALLTYPE LoadFromMemory(const BYTE* bytes, int size);
 
 protected:

@@ -2,6 +2,7 @@
 #include "du_gdiplus.h"
 
 #include "du_surface.h"
+#include "icon_file.h"
 
 #include <algorithm>
 using std::max;  // the GDI+ headers of some SDKs expect min and max in scope
@@ -11,6 +12,7 @@ using std::min;
 #include <climits>
 #include <cstring>
 #include <new>
+#include <vector>
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -101,6 +103,68 @@ std::vector<int> FrameDelays(GpImage* image, UINT frames)
     return delays;
 }
 
+// A PNG whose chunks claim more bytes than the file holds, or whose last chunk is cut short, is
+// refused before decoding: a decoder that trusts the lengths reads past its buffer (Wine's does). Other formats pass; the stream is
+// left at its start.
+bool IsSoundPngStream(IStream* stream)
+{
+    static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    STATSTG stat = {};
+    LARGE_INTEGER start = {};
+    BYTE head[8] = {};
+    ULONG read = 0;
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) ||
+        FAILED(stream->Read(head, sizeof(head), &read)) || read != sizeof(head) ||
+        std::memcmp(head, kSignature, sizeof(head)) != 0) {
+        stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        return true;
+    }
+    const ULONGLONG size = stat.cbSize.QuadPart;
+    ULONGLONG at = sizeof(kSignature);
+    bool sound = true;
+    while (at + 12 <= size) {
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(at);
+        if (FAILED(stream->Seek(position, STREAM_SEEK_SET, nullptr)) || FAILED(stream->Read(head, 8, &read)) || read != 8)
+            break;
+        ULONGLONG length = (ULONGLONG{head[0]} << 24) | (ULONGLONG{head[1]} << 16) | (ULONGLONG{head[2]} << 8) | head[3];
+        if (length > size - at - 12) {
+            sound = false;
+            break;
+        }
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            break;
+        at += 12 + length;
+    }
+    // Without the end chunk, the file must end where a chunk ends: a chunk cut short is read past
+    // its end as well.
+    if (sound && at + 12 > size && at != size)
+        sound = false;
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return sound;
+}
+
+// An icon or cursor file goes to the decoder only when it is sound (icon_file.h); other formats
+// pass. The stream is left at its start.
+bool IsSoundIconStream(IStream* stream)
+{
+    const ULONGLONG kMaxIconFile = 16u << 20;
+    STATSTG stat = {};
+    LARGE_INTEGER start = {};
+    BYTE head[4] = {};
+    ULONG read = 0;
+    bool sound = true;
+    if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+        SUCCEEDED(stream->Read(head, sizeof(head), &read)) && LooksLikeIconFile(head, read)) {
+        std::vector<BYTE> bytes(static_cast<size_t>(std::min(stat.cbSize.QuadPart, kMaxIconFile)));
+        sound = stat.cbSize.QuadPart <= kMaxIconFile && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+                SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) &&
+                read == bytes.size() && IsSoundIconFile(bytes.data(), bytes.size());
+    }
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return sound;
+}
+
 }  // namespace
 
 bool duGdiplusStartup(ULONG_PTR* token)
@@ -129,7 +193,8 @@ static UINT KeptFrames(UINT frames, UINT width, UINT height)
 static bool DecodeImage(IStream* stream, duDecodedImage* result)
 {
     GpImageHolder image;
-    if (!stream || GdipLoadImageFromStream(stream, image.put()) != Ok)
+    if (!stream || !IsSoundPngStream(stream) || !IsSoundIconStream(stream) ||
+        GdipLoadImageFromStream(stream, image.put()) != Ok)
         return false;
     UINT width = 0, height = 0;
     GdipGetImageWidth(image.get(), &width);

@@ -15,11 +15,15 @@ namespace {
 // Members with more parameters are not called: Invoke answers E_NOTIMPL.
 const UINT kMaxMemberParams = 15;
 
-// One 32-bit value per argument: VT_R8 narrowed to float bits, VT_BOOL as 1/0, anything else the
-// low 32 bits of the value field (integers, BSTR and interface pointers alike).
+// One 32-bit value per argument: VT_R8 narrowed to float bits, VT_BOOL as 1/0, a script's null
+// or undefined as 0 (their value field holds whatever the script engine left there), anything
+// else the low 32 bits of the value field (integers, BSTR and interface pointers alike).
 LONG ToRawArgument(const VARIANT& arg)
 {
     switch (arg.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+        return 0;
     case VT_R8: {
         // Out-of-range values become infinities (a plain cast would be undefined there).
         double value = arg.dblVal;

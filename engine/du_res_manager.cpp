@@ -83,6 +83,13 @@ int duResManager::AddResObj(duResBase* resource)
     Table* table = TableOf(resource->GetType());
     if (!table)
         return 0;
+    // A resource renamed through SetName is still held under its old name: a second entry would
+    // destroy it twice.
+    for (const auto& entry : *table)
+        if (entry.second == resource) {
+            DuTrace(L"AddResObj [%ls] failed\n", resource->GetName());
+            return 0;
+        }
     if (!table->emplace(resource->GetName(), resource).second) {
         DuTrace(L"AddResObj [%ls] failed\n", resource->GetName());
         return 0;

@@ -30,7 +30,8 @@ public:
 
     // Slots 9-19.
     // Registers the resource under its name and type; the table then owns it. A name already
-    // taken in that type is refused with the trace "AddResObj [%s] failed" (the caller keeps it).
+    // taken in that type, or a resource the table already holds, is refused with the trace
+    // "AddResObj [%s] failed" (the caller keeps it).
     virtual int STDMETHODCALLTYPE AddResObj(duResBase* resource);
     // Unregisters and destroys; 1 when it existed.
     virtual int STDMETHODCALLTYPE DeleteResObj(LPCWSTR name, int type);

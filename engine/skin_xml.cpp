@@ -34,11 +34,55 @@ std::string WideToUtf8(const std::wstring& text)
     return out;
 }
 
+namespace {
+
+// Where the markup construct that starts at `at` ends (just past it), or npos.
+size_t EndOfMarkup(const std::string& text, size_t at, const char* close)
+{
+    size_t end = text.find(close, at);
+    return end == std::string::npos ? end : end + std::strlen(close);
+}
+
+}  // namespace
+
+size_t SkinElementDepth(const std::string& text)
+{
+    size_t depth = 0, deepest = 0, at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        if (text.compare(at, 4, "<!--") == 0)
+            at = EndOfMarkup(text, at, "-->");
+        else if (text.compare(at, 9, "<![CDATA[") == 0)
+            at = EndOfMarkup(text, at, "]]>");
+        else if (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0)
+            at = EndOfMarkup(text, at, ">");
+        else if (text.compare(at, 2, "</") == 0) {
+            depth -= depth > 0;
+            at = EndOfMarkup(text, at, ">");
+        } else {
+            // A start tag: its end is the first '>' outside quoted attribute values.
+            char quote = 0;
+            size_t end = at + 1;
+            for (; end < text.size() && (quote || text[end] != '>'); ++end)
+                if (quote ? text[end] == quote : text[end] == '"' || text[end] == '\'')
+                    quote = quote ? 0 : text[end];
+            if (end >= text.size())
+                break;
+            if (text[end - 1] != '/')
+                deepest = std::max(deepest, ++depth);
+            at = end + 1;
+        }
+    }
+    return deepest;
+}
+
 bool ParseSkinDescription(const BYTE* bytes, size_t size, TiXmlDocument* document)
 {
     if (!document)
         return false;
     std::string text = WideToUtf8(SkinTextFromBytes(bytes, size));
+    // The parser and every walk of the control tree recurse once per level.
+    if (SkinElementDepth(text) > kMaxSkinElementDepth)
+        return false;
     document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return !document->Error();
 }

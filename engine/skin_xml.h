@@ -11,8 +11,15 @@
 class TiXmlDocument;
 class TiXmlElement;
 
+// Elements may nest this deep in a description; real skins use a dozen levels.
+constexpr size_t kMaxSkinElementDepth = 256;
+// The deepest nesting of elements in XML text (comments, CDATA, declarations and quoted
+// attribute values are skipped), counted without building anything.
+size_t SkinElementDepth(const std::string& text);
+
 // Parses the bytes of a UTF-16LE description that starts with its byte-order mark (skin_file.h).
-// Parse errors leave whatever parsed before them in the document; false then.
+// Parse errors leave whatever parsed before them in the document; false then. A description that
+// nests deeper than kMaxSkinElementDepth is refused unparsed (false, document left empty).
 bool ParseSkinDescription(const BYTE* bytes, size_t size, TiXmlDocument* document);
 
 // The first top-level "directui", then its first "theme"; null when either is missing.

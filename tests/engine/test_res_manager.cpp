@@ -77,6 +77,13 @@ TEST_F(ResManagerTest, DuplicateNamesAreRefusedWithATrace)
     EXPECT_EQ(0, manager_->AddResObj(nullptr));
     EXPECT_EQ(first, manager_->GetResObj(L"corner", DU_RES_RGN));
     EXPECT_EQ(std::vector<std::wstring>{L"AddResObj [corner] failed\n"}, trace.lines());
+
+    // Renamed behind the table's back (a script can), it is still the table's: adding it again
+    // under its new name would destroy it twice with the manager.
+    first->SetName(L"renamed");
+    EXPECT_EQ(0, manager_->AddResObj(first));
+    EXPECT_EQ(nullptr, manager_->GetResObj(L"renamed", DU_RES_RGN));
+    EXPECT_EQ(1, manager_->GetResObjCount(DU_RES_RGN));
 }
 
 TEST_F(ResManagerTest, RenameRemoveAndDelete)

@@ -140,6 +140,37 @@ TEST_F(ResourceTest, AnimationsKeepAtMost256Frames)
     }
 }
 
+// A chunk that claims more bytes than the file holds, or that is cut short, is refused before the
+// decoder trusts it; bytes after the end chunk are no such claim.
+TEST_F(ResourceTest, PngChunksLongerThanTheFileAreRefused)
+{
+    const std::vector<BYTE> png = EncodePng(std::vector<uint32_t>(4, 0xFF00FF00u), 2, 2);
+    const size_t idat = std::search(png.begin(), png.end(), "IDAT", "IDAT" + 4) - png.begin() - 4;
+    auto withLength = [&](size_t at, uint32_t length) {
+        std::vector<BYTE> bytes = png;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<BYTE>(length >> (24 - 8 * i));
+        return bytes;
+    };
+    std::vector<BYTE> trailing = png;
+    trailing.insert(trailing.end(), {0, 0, 0, 0xFF, 'z', 'z', 'z', 'z'});
+    const struct {
+        const char* what;
+        std::vector<BYTE> bytes;
+        int loaded;
+    } kFiles[] = {
+        {"sound", png, 1},
+        {"data chunk past the end", withLength(idat, 0x7FFFFFF0u), 0},
+        {"data chunk one byte too long", withLength(idat, static_cast<uint32_t>(png.size() - idat - 12 + 1)), 0},
+        {"header chunk past the end", withLength(8, 0xFFFFFFFFu), 0},
+        {"bytes after the end chunk", trailing, 1},
+        {"end chunk cut short", std::vector<BYTE>(png.begin(), png.end() - 4), 0},
+    };
+    duImage* image = NewImage();
+    for (const auto& row : kFiles)
+        EXPECT_EQ(row.loaded, image->LoadFromMemory(row.bytes.data(), static_cast<int>(row.bytes.size()))) << row.what;
+}
+
 TEST_F(ResourceTest, AnimatedGifKeepsEveryFrameAndItsDelay)
 {
     std::vector<BYTE> gif = LoadTestResource(kGifResource);
@@ -378,6 +409,57 @@ TEST_F(ResourceTest, CursorsLoadThroughATemporaryFileThatIsRemoved)
     ASSERT_TRUE(WriteFileBytes(folder.File(L"x.cur"), std::vector<char>(file.begin(), file.end())));
     EXPECT_EQ(1, cursor->LoadFromFile(folder.File(L"x.cur").c_str()));
     EXPECT_EQ(0, cursor->LoadFromFile(folder.File(L"none.cur").c_str()));
+}
+
+// Files the system's loader would read past or divide by (a zero height crashes Wine's) are
+// refused before they reach it; each row spoils one field of the sound file.
+TEST_F(ResourceTest, BrokenCursorFilesAreRefusedBeforeTheSystemReadsThem)
+{
+    const struct {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        int width;  // bytes written
+    } kSpoiled[] = {
+        {"no images", 4, 0, 2},
+        {"not a cursor type", 2, 3, 2},
+        {"image beyond the file", 18, 0x10000, 4},
+        {"image longer than the file", 14, 0x10000, 4},
+        {"zero height", 22 + 8, 0, 4},
+        {"negative width", 22 + 4, 0xFFFFFFFF, 4},
+        {"odd bit count", 22 + 14, 3, 2},
+        {"compressed", 22 + 16, BI_RLE8, 4},
+        {"huge palette", 22 + 32, 0x10000000, 4},
+        {"masks cut short", 14, sizeof(BITMAPINFOHEADER) + 32 * 32 * 4, 4},
+    };
+    duObjectPtr<duCursor> cursor(static_cast<duCursor*>(manager_->CreateResObj(L"hand", DU_RES_CURSOR)));
+    for (const auto& row : kSpoiled) {
+        std::vector<BYTE> file = CursorFile();
+        std::memcpy(file.data() + row.at, &row.value, static_cast<size_t>(row.width));
+        EXPECT_EQ(0, cursor->LoadFromMemory(file.data(), static_cast<int>(file.size()))) << row.what;
+        EXPECT_EQ(nullptr, cursor->GetHCursor()) << row.what;
+    }
+    std::vector<BYTE> sound = CursorFile();
+    EXPECT_EQ(1, cursor->LoadFromMemory(sound.data(), static_cast<int>(sound.size())));
+}
+
+// Icon files decode through the same checks before the image decoder reads them.
+TEST_F(ResourceTest, BrokenIconFilesAreRefusedBeforeDecoding)
+{
+    std::vector<BYTE> icon = CursorFile();
+    icon[2] = 1;  // an icon
+    std::vector<BYTE> empty = icon;
+    empty[4] = 0;  // no entries
+    std::vector<BYTE> flat = icon;
+    std::memset(flat.data() + 22 + 8, 0, 4);  // zero height
+    const struct {
+        const char* what;
+        const std::vector<BYTE>& bytes;
+        int loaded;
+    } kFiles[] = {{"sound", icon, 1}, {"no entries", empty, 0}, {"zero height", flat, 0}};
+    duImage* image = NewImage();
+    for (const auto& row : kFiles)
+        EXPECT_EQ(row.loaded, image->LoadFromMemory(row.bytes.data(), static_cast<int>(row.bytes.size()))) << row.what;
 }
 
 bool Inside(HRGN region, int x, int y)

@@ -82,6 +82,47 @@ TEST(SkinXmlTest, BrokenDescriptionsKeepWhatParsedBeforeTheError)
     EXPECT_FALSE(ParseSkinDescription(cut.data(), cut.size(), nullptr));
 }
 
+// Nesting is counted before parsing: a description deeper than the limit is refused instead of
+// overflowing the parser's stack (and the control tree's walks).
+TEST(SkinXmlTest, DescriptionsNestedTooDeepAreRefusedUnparsed)
+{
+    auto nested = [](size_t depth, const std::string& inner = {}) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i)
+            text += "<layout name=\"a>b\" left='<'>";
+        text += inner;
+        for (size_t i = 0; i < depth; ++i)
+            text += "</layout>";
+        return text;
+    };
+    const struct {
+        std::string text;
+        size_t depth;
+    } kDepths[] = {
+        {"<a><b/><c>text</c></a>", 2},
+        {"<?xml version=\"1.0\"?><!-- <a><a><a> --><a><![CDATA[<b><b>]]></a>", 1},
+        {nested(3, "<x/>"), 3},
+        {"<a><b attr=\"/\">", 2},
+    };
+    for (const auto& row : kDepths)
+        EXPECT_EQ(row.depth, SkinElementDepth(row.text)) << row.text;
+
+    auto description = [&](size_t depth) {
+        std::string utf8 = "<directui><ducontrol>" + nested(depth - 2) + "</ducontrol></directui>";
+        return Utf16File(Utf8ToWide(utf8.c_str()));
+    };
+    TiXmlDocument deepest;
+    std::vector<BYTE> bytes = description(kMaxSkinElementDepth);
+    EXPECT_TRUE(ParseSkinDescription(bytes.data(), bytes.size(), &deepest));
+    TiXmlDocument tooDeep;
+    bytes = description(kMaxSkinElementDepth + 1);
+    EXPECT_FALSE(ParseSkinDescription(bytes.data(), bytes.size(), &tooDeep));
+    EXPECT_EQ(nullptr, tooDeep.RootElement());
+    TiXmlDocument huge;
+    bytes = description(100000);
+    EXPECT_FALSE(ParseSkinDescription(bytes.data(), bytes.size(), &huge));
+}
+
 TEST(SkinXmlTest, TextConversionRoundTrips)
 {
     const std::wstring text = L"\u66F4\u65B0\u4E0B\u8F7D\u5B8C\u6210 ok";

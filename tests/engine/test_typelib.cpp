@@ -142,6 +142,8 @@ TEST_F(TypeLibraryTest, ArgumentsArriveAsRaw32BitValues)
         {"VT_I2 passes its low 32 bits, not its value", VT_I2, 0xFFFF, 0, 0xFFFF},
         {"VT_UI1", VT_UI1, 200, 0, 200},
         {"VT_ERROR", VT_ERROR, static_cast<LONG>(DISP_E_PARAMNOTFOUND), 0, static_cast<int>(DISP_E_PARAMNOTFOUND)},
+        {"VT_NULL is 0 whatever its value field holds", VT_NULL, 0x0E43480E, 0, 0},
+        {"VT_EMPTY is 0 whatever its value field holds", VT_EMPTY, 0x1234, 0, 0},
     };
     for (const Case& c : cases) {
         VARIANT arg = {};

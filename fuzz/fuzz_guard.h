@@ -1,0 +1,38 @@
+// The guard of a fuzzing run: it keeps the case being run, and when the process meets a fatal
+// exception, an abort, an uncaught C++ exception or a case that outlives its time limit, it saves
+// that case's input under the findings folder and ends the process with a status of its own.
+// It also samples the process's private bytes and handle, GDI and USER object counts.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+// Exit statuses of the driver.
+enum FuzzStatus : int {
+    kFuzzClean = 0,
+    kFuzzUsage = 1,
+    kFuzzCrash = 2,
+    kFuzzHang = 3,
+    kFuzzLeak = 4,
+    kFuzzReplayFailed = 5,
+};
+
+// Installs the handlers and starts the watchdog; findings go to <findingsFolder>\<target>\.
+void GuardInstall(const std::wstring& findingsFolder, DWORD caseLimitMs);
+// The case about to run: the input must stay alive until GuardEndCase. A replayed case is not
+// saved again.
+void GuardBeginCase(const char* target, const std::string* input, bool replayed);
+void GuardEndCase();
+// Stops the watchdog (the handlers stay).
+void GuardStop();
+
+struct ResourceSample {
+    uint64_t privateBytes = 0;
+    DWORD handles = 0;
+    DWORD gdiObjects = 0;
+    DWORD userObjects = 0;
+};
+// GDI and USER counts are 0 where the system does not keep them (Wine).
+ResourceSample SampleResources();
