@@ -11,7 +11,6 @@
 #include "version_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -76,8 +75,7 @@ void PrintTo(const ForeignName& name, std::ostream* out)
 
 TEST(ForeignPathRunTest, TheNamesReachOutsideTheCodePage)
 {
-    if (const char* expected = std::getenv("QUARROW_EXPECT_ACP"))
-        ASSERT_EQ(static_cast<UINT>(std::atoi(expected)), GetACP()) << "the run did not get its code page";
+    ASSERT_TRUE(HasExpectedCodePage()) << "code page " << GetACP();
     int outside = 0;
     for (const ForeignName& name : kForeignNames)
         outside += FitsAnsiCodePage(name.name) ? 0 : 1;

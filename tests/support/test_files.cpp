@@ -146,3 +146,10 @@ bool FitsAnsiCodePage(const std::wstring& text)
     int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr, &lossy);
     return size > 0 && !lossy;
 }
+
+bool HasExpectedCodePage()
+{
+    wchar_t expected[16] = {};
+    DWORD length = GetEnvironmentVariableW(L"QUARROW_EXPECT_ACP", expected, 16);
+    return length == 0 || length >= 16 || static_cast<UINT>(_wtoi(expected)) == GetACP();
+}

@@ -71,3 +71,6 @@ struct ForeignName {
 extern const ForeignName kForeignNames[4];
 // Whether the text survives a round trip through the current ANSI code page.
 bool FitsAnsiCodePage(const std::wstring& text);
+// False in a run that was started for another ANSI code page (QUARROW_EXPECT_ACP) and did not
+// get it.
+bool HasExpectedCodePage();
