@@ -50,7 +50,8 @@ std::string QueryBuilder::Build() const
 {
     std::string url = base_;
     for (const auto& parameter : parameters_)
-        url += EscapeWhereNeeded(WideToAnsi(parameter.first)) + "=" + EscapeWhereNeeded(WideToAnsi(parameter.second)) + "&";
+        url += EscapeWhereNeeded(WideToAnsi(parameter.first)) + "=" +
+               EscapeWhereNeeded(WideToAnsi(parameter.second)) + "&";
     // Drops the final "&" (with no parameters, the base's closing "?").
     if (!url.empty())
         url.pop_back();

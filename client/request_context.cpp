@@ -86,7 +86,8 @@ int CheckDownloadProgress(void* context, curl_off_t downloadTotal, curl_off_t do
     auto* watch = static_cast<DownloadWatch*>(context);
     double elapsedMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - watch->start).count();
-    double allowedMs = watch->graceMs + static_cast<double>(downloaded) * 1000.0 / std::max(1L, watch->minBytesPerSecond);
+    double allowedMs =
+        watch->graceMs + static_cast<double>(downloaded) * 1000.0 / std::max(1L, watch->minBytesPerSecond);
     if (elapsedMs > allowedMs)
         return 1;  // too slow on average: CURLE_ABORTED_BY_CALLBACK
     if (!watch->callback)
@@ -158,6 +159,7 @@ CURLcode RequestContext::PerformCollecting(size_t maxBytes)
     curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     CURLcode result = curl_easy_perform(handle_);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
     if (result != CURLE_OK)
         response_.clear();
     return result;

@@ -206,8 +206,7 @@ TEST_F(UpdateCheckTest, AnswerAboveOneMegabyteIsRefused)
     auto padded = [&](size_t size) { return answer + std::string(size - answer.size(), ' '); };
     Reply unannounced = Body(padded((1 << 20) + 1));
     unannounced.sendLength = false;
-    Reply huge;  // announces 3 GiB and sends what it has
-    huge.body = padded(1 << 21);
+    Reply huge = Body(answer);  // announces 3 GiB
     huge.declaredLength = 3LL << 30;
     const struct {
         const char* name;
