@@ -77,10 +77,17 @@ bool Program::ReadLine(std::string& line, DWORD timeoutMs)
 
 int Program::Finish(std::vector<std::string>& lines)
 {
+    // A program that hangs fails its test instead of holding it: the output is read against the
+    // same deadline as the exit.
+    constexpr DWORD kFinishMs = 30000;
+    const DWORD start = GetTickCount();
     std::string line;
-    while (ReadLine(line))
+    for (DWORD elapsed = 0; elapsed < kFinishMs && ReadLine(line, kFinishMs - elapsed);
+         elapsed = GetTickCount() - start)
         lines.push_back(line);
-    WaitForSingleObject(process_.get(), 30000);
+    DWORD elapsed = GetTickCount() - start;
+    if (WaitForSingleObject(process_.get(), elapsed < kFinishMs ? kFinishMs - elapsed : 0) != WAIT_OBJECT_0)
+        return 1234;
     DWORD code = 1234;
     GetExitCodeProcess(process_.get(), &code);
     return static_cast<int>(code);
