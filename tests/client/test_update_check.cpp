@@ -199,12 +199,17 @@ TEST_F(UpdateCheckTest, ValuesThatCannotGoRawAreEscapedOnTheWire)
         EXPECT_NE(std::string::npos, query.find(part)) << part << " in " << query;
 }
 
-TEST_F(UpdateCheckTest, AnswerAboveOneMegabyteIsRefused)
+TEST_F(UpdateCheckTest, AnswerAboveItsCapIsRefused)
 {
+    // The production cap is 1 MiB (TransferLimitsTest); a small one keeps every body inside the
+    // socket buffers, so a refused body never holds the server.
+    TransferLimits limits = GetTransferLimits();
+    limits.maxAnswerBytes = 4096;
+    SetTransferLimits(limits);
     // Valid answers padded with blanks: only the size is wrong.
     std::string answer = Answer("2.0.52.0");
     auto padded = [&](size_t size) { return answer + std::string(size - answer.size(), ' '); };
-    Reply unannounced = Body(padded((1 << 20) + 1));
+    Reply unannounced = Body(padded(4097));
     unannounced.sendLength = false;
     Reply huge = Body(answer);  // announces 3 GiB
     huge.declaredLength = 3LL << 30;
@@ -213,9 +218,9 @@ TEST_F(UpdateCheckTest, AnswerAboveOneMegabyteIsRefused)
         Reply reply;
         int status;
     } cases[] = {
-        {"exactly 1 MiB", Body(padded(1 << 20)), 0},
-        {"1 MiB and one byte", Body(padded((1 << 20) + 1)), ClientAPI_Error_Net},
-        {"too long without a length", unannounced, ClientAPI_Error_Net},
+        {"at the cap", Body(padded(4096)), 0},
+        {"one byte above", Body(padded(4097)), ClientAPI_Error_Net},
+        {"above without a length", unannounced, ClientAPI_Error_Net},
         {"3 GiB announced", huge, ClientAPI_Error_Net},
     };
     for (const auto& c : cases) {
