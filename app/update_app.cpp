@@ -2,12 +2,14 @@
 #include "update_app.h"
 
 #include "skin_archive.h"
+#include "update_check.h"
 #include "update_dlg.h"
 
 #include "du_engine.h"
+#include "du_trace.h"
 #include "du_window_manager.h"
 
-CUpdateApp::CUpdateApp() = default;
+CUpdateApp::CUpdateApp() : updateCheckUrl_(kUpdateCheckUrl) {}
 CUpdateApp::~CUpdateApp() = default;
 
 bool CUpdateApp::InitInstance()
@@ -15,26 +17,40 @@ bool CUpdateApp::InitInstance()
     // The check comes first: the engine and the skin serve only the update window, and starting
     // them (OLE, GDI+, fonts, image decoding) would more than double the run that finds no update,
     // which is nearly every run. Nothing of them is visible before the window opens.
-    if (!job_.CheckForUpdate())
+    int status = 0;
+    if (!job_.CheckForUpdate(updateCheckUrl_, status))
         return true;  // no main window: the loop ends at once
 
     if (job_.updateType == 2) {
-        // The installer is started even when the download failed: an earlier package of the
-        // same name may still be there.
-        job_.DownloadSilently();
-        job_.Launch();
+        // Only the package this run downloaded is started: a file of the same name left by an
+        // earlier run may be anything (a partial download, an error page).
+        if (job_.DownloadSilently())
+            job_.Launch();
         return false;
     }
 
     EnableControlContainer();
     InitDirectUI();
-    skin_ = LoadSkinFromMemory(kSkinArchive, static_cast<int>(kSkinArchiveSize));
     engineStarted_ = true;
+    skin_ = LoadSkin();
+    if (!skin_) {
+        DuTrace(L"update application: the skin package could not be loaded; no update window");
+        return true;  // ends quietly, as a failed check does
+    }
     dialog_ = std::make_unique<CUpdateDlg>(job_, skin_);
+    if (!dialog_->Create(nullptr)) {
+        DuTrace(L"update application: the update window could not be created");
+        dialog_.reset();
+        return true;
+    }
     SetMainWnd(dialog_.get());
-    if (dialog_->Create(nullptr))
-        dialog_->ShowInCorner();
+    dialog_->ShowInCorner();
     return true;
+}
+
+duWindowManager* CUpdateApp::LoadSkin()
+{
+    return LoadSkinFromMemory(kSkinArchive, static_cast<int>(kSkinArchiveSize));
 }
 
 int CUpdateApp::ExitInstance()

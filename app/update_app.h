@@ -7,6 +7,7 @@
 #include "win_app.h"
 
 #include <memory>
+#include <string>
 
 class CUpdateDlg;
 class duWindowManager;
@@ -22,6 +23,10 @@ public:
 protected:
     bool InitInstance() override;
     int ExitInstance() override;
+    // The compiled-in skin package as a skin manager; null when it cannot be loaded.
+    virtual duWindowManager* LoadSkin();
+
+    std::string updateCheckUrl_;  // the compiled-in update server (tests use their own)
 
 private:
     UpdateJob job_;

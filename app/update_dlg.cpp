@@ -10,6 +10,7 @@
 #include "du_notify.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
+#include "du_trace.h"
 #include "du_window_manager.h"
 #include "wildcard_match.h"
 
@@ -113,7 +114,11 @@ LRESULT CUpdateDlg::OnCreate(WPARAM wParam, LPARAM lParam)
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE, (exStyle & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
-    AttachSkinWindow(skin_, hwnd, L"update_window");
+    if (!AttachSkinWindow(skin_, hwnd, L"update_window")) {
+        // A window without its skin is blank and cannot be closed: the creation fails instead.
+        DuTrace(L"update window: the skin window update_window could not be attached");
+        return -1;
+    }
     // The percentage text is what a screen reader should present as the download's progress.
     duSetAccessibleRole(GetPluginByName(hwnd, L"download_static"), ROLE_SYSTEM_PROGRESSBAR);
     AddTrayIcon();
@@ -161,19 +166,38 @@ void CUpdateDlg::StartDownload()
     SetControlText(L"download_static", kDownloadingText);
     SetControlVisible(L"download_layout", true);
     SetControlVisible(L"error_layout", false);
+    if (!StartWorker()) {
+        // No worker will ever report: offer the retry at once.
+        DuTrace(L"update window: the download could not be started");
+        ShowFailedView();
+    }
+}
 
+bool CUpdateDlg::StartWorker()
+{
     stopEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     auto work = std::make_unique<DownloadWork>();
     work->window = GetSafeHwnd();
     work->job = &job_;
     HANDLE copy = nullptr;
     if (!stopEvent_ || !DuplicateHandle(GetCurrentProcess(), stopEvent_.get(), GetCurrentProcess(), &copy, 0,
-                                        FALSE, DUPLICATE_SAME_ACCESS))
-        return;
+                                        FALSE, DUPLICATE_SAME_ACCESS)) {
+        stopEvent_.reset();
+        return false;
+    }
     work->stop.reset(copy);
-    worker_.reset(CreateThread(nullptr, 0, &DownloadThread, work.get(), 0, nullptr));
-    if (worker_)
-        work.release();  // the thread owns it now
+    worker_.reset(CreateWorker(&DownloadThread, work.get()));
+    if (!worker_) {
+        stopEvent_.reset();
+        return false;
+    }
+    work.release();  // the thread owns it now
+    return true;
+}
+
+HANDLE CUpdateDlg::CreateWorker(LPTHREAD_START_ROUTINE routine, void* argument)
+{
+    return CreateThread(nullptr, 0, routine, argument, 0, nullptr);
 }
 
 void CUpdateDlg::StopDownload()
@@ -229,9 +253,14 @@ LRESULT CUpdateDlg::OnDone(WPARAM, LPARAM)
 
 LRESULT CUpdateDlg::OnFailed(WPARAM, LPARAM)
 {
+    ShowFailedView();
+    return 0;
+}
+
+void CUpdateDlg::ShowFailedView()
+{
     SetControlVisible(L"download_layout", false);
     SetControlVisible(L"error_layout", true);
-    return 0;
 }
 
 LRESULT CUpdateDlg::OnTray(WPARAM, LPARAM lParam)

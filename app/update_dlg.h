@@ -26,6 +26,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
+    // Starts the download worker; null when no thread could be created (tests make it fail).
+    virtual HANDLE CreateWorker(LPTHREAD_START_ROUTINE routine, void* argument);
 
 private:
     using MessageHandler = LRESULT (CUpdateDlg::*)(WPARAM, LPARAM);
@@ -56,6 +58,9 @@ private:
 
     void AddTrayIcon();
     void DeleteTrayIcon();
+    // The stop event and the worker; false when either could not be created.
+    bool StartWorker();
+    void ShowFailedView();
     void SetControlText(const wchar_t* name, const wchar_t* text);
     void SetControlVisible(const wchar_t* name, bool visible);
 

@@ -44,7 +44,8 @@ public:
                                    const FeedbackFileFields& fields);
     // Slot 3: the update check against baseUrl (ending in "?"); fills info's out fields on 0.
     virtual int CheckUpdate(const std::string& baseUrl, UpdateInfo& info);
-    // Slot 4: records a package for installation at the next start; returns 0.
+    // Slot 4: records a package for installation at the next start; 0, or 1 when the record
+    // could not be written (no data folder).
     virtual int SaveUpdateInfo(const std::wstring& packagePath, const std::wstring& version);
     // Slot 5: starts the given or recorded package and ends the process; returns 1 otherwise.
     virtual int InstallSavedUpdate(const wchar_t* packagePath);

@@ -31,11 +31,11 @@ std::wstring ModuleFileName()
 }
 
 // The program's folder with its trailing backslash, then "version.dat".
-std::string VersionFilePathFor(const std::wstring& programPath)
+std::wstring VersionFilePathFor(const std::wstring& programPath)
 {
     size_t slash = programPath.find_last_of(L"\\/");
     std::wstring folder = slash == std::wstring::npos ? std::wstring() : programPath.substr(0, slash + 1);
-    return WideToAnsi(folder) + "version.dat";
+    return folder + L"version.dat";
 }
 
 }  // namespace

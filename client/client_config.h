@@ -13,7 +13,7 @@ public:
 
     std::wstring clientVersion;
     int channelCode;
-    std::string versionFilePath;  // narrow ANSI path
+    std::wstring versionFilePath;
 };
 
 extern const wchar_t kClientVersion[];

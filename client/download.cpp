@@ -13,19 +13,28 @@ std::atomic<int> g_highestPercentage{0};
 
 }  // namespace
 
+// The transfers catch their own failures; these are the last guard of the client's edge.
 int ClientAPI::DownloadFile(const std::wstring& url, const std::wstring& filePath, ProgressCallback callback,
                             void* argument)
 {
-    RequestContext context;
-    context.Open(WideToAnsi(url));
-    return context.GetStreamedToFile(WideToAnsi(filePath), callback, argument);
+    try {
+        RequestContext context;
+        context.Open(WideToAnsi(url));
+        return context.GetStreamedToFile(filePath, callback, argument);
+    } catch (...) {
+        return RequestContext::kNotOk;
+    }
 }
 
 int ClientAPI::DownloadFileQuiet(const std::wstring& url, const std::wstring& filePath)
 {
-    RequestContext context;
-    context.Open(WideToAnsi(url));
-    return context.GetToMemoryThenFile(WideToAnsi(filePath));
+    try {
+        RequestContext context;
+        context.Open(WideToAnsi(url));
+        return context.GetToMemoryThenFile(filePath);
+    } catch (...) {
+        return RequestContext::kTransferFailed;
+    }
 }
 
 bool UpdateJob::DownloadWithProgress(ProgressCallback callback, void* argument) const

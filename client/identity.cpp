@@ -89,9 +89,13 @@ std::wstring GuidText(const GUID& g)
 
 std::wstring AutFor(const std::wstring& candidate)
 {
+    return AutFor(candidate, IdentityStore::Get().CryptoProvider());
+}
+
+std::wstring AutFor(const std::wstring& candidate, HCRYPTPROV provider)
+{
     std::string bytes = WideToAnsi(candidate + kAutSuffix);
     ScopedCryptHash hash;
-    HCRYPTPROV provider = IdentityStore::Get().CryptoProvider();
     if (!provider || !CryptCreateHash(provider, CALG_MD5, 0, 0, hash.put()) ||
         !CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0))
         return std::wstring();
@@ -115,8 +119,15 @@ std::wstring ComputeMachineIdCandidate()
     if (h == 0)
         h = IdentityHash(SubstituteMacText());
     std::wstring candidate = h == 0 ? std::wstring() : std::to_wstring(h);
-    IdentityStore::Get().WriteText(L"aut", AutFor(candidate));
+    StoreAut(candidate, IdentityStore::Get().CryptoProvider());
     return candidate;
+}
+
+bool StoreAut(const std::wstring& candidate, HCRYPTPROV provider)
+{
+    std::wstring aut = AutFor(candidate, provider);
+    // An empty value would replace the last good one, which the server still knows.
+    return !aut.empty() && IdentityStore::Get().WriteText(L"aut", aut);
 }
 
 std::wstring GetMachineId(const std::wstring& candidate)

@@ -12,6 +12,8 @@
 #include <userenv.h>
 #include <versionhelpers.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +39,27 @@ bool ShellRunAs(const std::wstring& path, const std::wstring& parameters)
     info.lpParameters = parameters.c_str();
     info.nShow = SW_SHOWNORMAL;
     return ShellExecuteExW(&info) != FALSE;
+}
+
+// The profile functions create a missing file in the ANSI code page, which turns every character
+// outside it into "?"; a file that starts with the UTF-16LE mark is read and kept as UTF-16. So the
+// record is written whole, as UTF-16LE, and read back through the profile functions.
+bool WriteUnicodeProfile(const std::wstring& path, const wchar_t* section,
+                         std::initializer_list<std::pair<const wchar_t*, std::wstring>> entries)
+{
+    std::wstring text = L"\xFEFF[" + std::wstring(section) + L"]\r\n";
+    for (const auto& entry : entries) {
+        std::wstring value = entry.second;
+        for (wchar_t& c : value)
+            if (c == L'\r' || c == L'\n')
+                c = L' ';  // one line per key
+        text += std::wstring(entry.first) + L"=" + value + L"\r\n";
+    }
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), text.data(), bytes, &written, nullptr) && written == bytes;
 }
 
 bool FileExistsAt(const std::wstring& path)
@@ -155,7 +178,8 @@ bool RunInstaller(const std::wstring& path, const std::wstring& arguments)
 
 std::wstring SavedUpdateFilePath()
 {
-    return GetTempFolder() + L"\\_update";
+    std::wstring temp = GetTempFolder();
+    return temp.empty() ? std::wstring() : temp + L"\\_update";
 }
 
 bool UpdateJob::Launch() const
@@ -166,9 +190,9 @@ bool UpdateJob::Launch() const
 int ClientAPI::SaveUpdateInfo(const std::wstring& packagePath, const std::wstring& version)
 {
     std::wstring record = SavedUpdateFilePath();
-    WritePrivateProfileStringW(L"update", L"path", packagePath.c_str(), record.c_str());
-    WritePrivateProfileStringW(L"update", L"version", version.c_str(), record.c_str());
-    return 0;
+    if (record.empty())
+        return 1;  // no data folder: never a record at the root of the drive
+    return WriteUnicodeProfile(record, L"update", {{L"path", packagePath}, {L"version", version}}) ? 0 : 1;
 }
 
 int ClientAPI::InstallSavedUpdate(const wchar_t* packagePath)
@@ -177,7 +201,7 @@ int ClientAPI::InstallSavedUpdate(const wchar_t* packagePath)
     std::wstring package;
     if (packagePath && FileExistsAt(packagePath)) {
         package = packagePath;
-    } else if (FileExistsAt(record)) {
+    } else if (!record.empty() && FileExistsAt(record)) {
         wchar_t version[MAX_PATH] = {};
         wchar_t path[MAX_PATH] = {};
         GetPrivateProfileStringW(L"update", L"version", L"", version, MAX_PATH, record.c_str());
@@ -185,7 +209,8 @@ int ClientAPI::InstallSavedUpdate(const wchar_t* packagePath)
         if (CompareVersions(version, ClientConfig::Get().clientVersion) > 0)
             package = path;
     }
-    DeleteFileW(record.c_str());
+    if (!record.empty())
+        DeleteFileW(record.c_str());
 
     if (!package.empty() && FileExistsAt(package)) {
         bool started = NeedsElevation() ? ShellRunAs(package, std::wstring())

@@ -43,5 +43,6 @@ bool NeedsElevation();
 // "runas" with the arguments as parameters. Never waits for the installer.
 bool RunInstaller(const std::wstring& path, const std::wstring& arguments);
 
-// The install-at-next-start record: Temp folder + "\_update", section update, keys path, version.
+// The install-at-next-start record: Temp folder + "\_update", section update, keys path, version;
+// empty when there is no data folder.
 std::wstring SavedUpdateFilePath();

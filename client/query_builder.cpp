@@ -3,7 +3,36 @@
 
 #include "ansi_text.h"
 
-QueryBuilder::QueryBuilder(const std::string& baseUrl) : base_(AnsiToWide(baseUrl))
+namespace {
+
+// What libcurl refuses in a URL (control bytes and the blank) or reads as the start of the
+// fragment ("#"). Everything else goes out raw, as the server has always received it.
+bool CannotBeSentRaw(unsigned char c)
+{
+    return c <= 0x20 || c == 0x7F || c == '#';
+}
+
+std::string EscapeWhereNeeded(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (CannotBeSentRaw(byte)) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QueryBuilder::QueryBuilder(const std::string& baseUrl) : base_(baseUrl)
 {
 }
 
@@ -19,11 +48,12 @@ void QueryBuilder::AddNumber(const std::wstring& name, int value)
 
 std::string QueryBuilder::Build() const
 {
-    std::wstring url = base_;
+    std::string url = base_;
     for (const auto& parameter : parameters_)
-        url += parameter.first + L"=" + parameter.second + L"&";
+        url += EscapeWhereNeeded(WideToAnsi(parameter.first)) + "=" +
+               EscapeWhereNeeded(WideToAnsi(parameter.second)) + "&";
     // Drops the final "&" (with no parameters, the base's closing "?").
     if (!url.empty())
         url.pop_back();
-    return WideToAnsi(url);
+    return url;
 }

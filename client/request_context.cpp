@@ -1,8 +1,9 @@
 // RequestContext: one libcurl exchange and its four transfer modes.
 #include "request_context.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <utility>
 
 namespace {
 
@@ -22,10 +23,37 @@ const char* const kHeaderLines[] = {
     "Connection: Keep-Alive",
 };
 
+// Where the in-memory modes collect an answer, and how much of it they may hold.
+struct Collector {
+    CURL* handle;
+    std::string* text;
+    size_t maxBytes;
+    bool reserved;
+};
+
+// Runs inside libcurl, a C library: nothing may be thrown through it. Taking less than the block
+// fails the transfer (CURLE_WRITE_ERROR).
 size_t CollectBlock(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto* collector = static_cast<Collector*>(target);
+    size_t bytes = size * count;
+    if (bytes > collector->maxBytes - collector->text->size())
+        return 0;
+    try {
+        if (!collector->reserved) {
+            // Room for an announced size at once: growing by doubling would need up to three
+            // times the package in a 32-bit address space.
+            collector->reserved = true;
+            curl_off_t announced = -1;
+            if (curl_easy_getinfo(collector->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+                announced > 0 && static_cast<unsigned long long>(announced) <= collector->maxBytes)
+                collector->text->reserve(static_cast<size_t>(announced));
+        }
+        collector->text->append(data, bytes);
+    } catch (...) {  // std::bad_alloc
+        return 0;
+    }
+    return bytes;
 }
 
 size_t WriteBlockToFile(char* data, size_t size, size_t count, void* file)
@@ -37,6 +65,36 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 using ScopedFile = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace
+
+// The download time rule of TransferLimits and the caller's progress callback (which has the
+// older double-valued shape).
+struct DownloadWatch {
+    std::chrono::steady_clock::time_point start;
+    long graceMs;
+    long minBytesPerSecond;
+    ProgressCallback callback;
+    void* argument;
+};
+
+namespace {
+
+int CheckDownloadProgress(void* context, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                          curl_off_t uploaded)
+{
+    auto* watch = static_cast<DownloadWatch*>(context);
+    double elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - watch->start).count();
+    double allowedMs =
+        watch->graceMs + static_cast<double>(downloaded) * 1000.0 / std::max(1L, watch->minBytesPerSecond);
+    if (elapsedMs > allowedMs)
+        return 1;  // too slow on average: CURLE_ABORTED_BY_CALLBACK
+    if (!watch->callback)
+        return 0;
+    return watch->callback(watch->argument, static_cast<double>(downloadTotal), static_cast<double>(downloaded),
+                           static_cast<double>(uploadTotal), static_cast<double>(uploaded));
+}
 
 }  // namespace
 
@@ -67,10 +125,10 @@ void RequestContext::Open(const std::string& url)
         return;
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorText_.get());
-    TransferLimits limits = GetTransferLimits();
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    limits_ = GetTransferLimits();
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
+    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
     verification_.Attach(handle_, url);
 
     curl_slist_free_all(headers_);
@@ -92,11 +150,26 @@ long RequestContext::ResponseCode() const
     return code;
 }
 
+CURLcode RequestContext::PerformCollecting(size_t maxBytes)
+{
+    response_.clear();
+    Collector collector = {handle_, &response_, maxBytes, false};
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &CollectBlock);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &collector);
+    // An announced size above the cap is refused before the body comes.
+    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    CURLcode result = curl_easy_perform(handle_);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
+    if (result != CURLE_OK)
+        response_.clear();
+    return result;
+}
+
 int RequestContext::PerformToMemory(bool post, std::string& response)
 {
     if (!handle_)
         return CURLE_FAILED_INIT;
-    response_.clear();
     if (post) {
         curl_easy_setopt(handle_, CURLOPT_POST, 1L);
         curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE, static_cast<long>(requestBody_.size()));
@@ -104,12 +177,11 @@ int RequestContext::PerformToMemory(bool post, std::string& response)
     } else {
         curl_easy_setopt(handle_, CURLOPT_POST, 0L);
     }
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &CollectBlock);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &response_);
     if (headers_)
         curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, limits_.exchangeTimeoutMs);
 
-    CURLcode result = curl_easy_perform(handle_);
+    CURLcode result = PerformCollecting(limits_.maxAnswerBytes);
     if (result != CURLE_OK)
         return result;
     if (ResponseCode() != 200)
@@ -129,18 +201,37 @@ int RequestContext::GetToMemory(std::string& response)
     return PerformToMemory(false, response);
 }
 
-int RequestContext::GetToMemoryThenFile(const std::string& filePath)
+void RequestContext::WatchDownload(DownloadWatch& watch)
+{
+    watch.start = std::chrono::steady_clock::now();
+    watch.graceMs = limits_.downloadGraceMs;
+    watch.minBytesPerSecond = limits_.downloadMinBytesPerSecond;
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, limits_.downloadTimeoutMs);
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &CheckDownloadProgress);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &watch);
+}
+
+void RequestContext::StopWatching()
+{
+    // Another perform on this handle must not call back into a finished frame.
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, nullptr);
+}
+
+int RequestContext::GetToMemoryThenFile(const std::wstring& filePath)
 {
     if (!handle_)
         return kTransferFailed;
-    response_.clear();
     curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &CollectBlock);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &response_);
-    if (curl_easy_perform(handle_) != CURLE_OK || ResponseCode() != 200)
+    DownloadWatch watch = {};
+    WatchDownload(watch);
+    CURLcode result = PerformCollecting(limits_.maxInMemoryDownloadBytes);
+    StopWatching();
+    if (result != CURLE_OK || ResponseCode() != 200)
         return kTransferFailed;
 
-    ScopedFile file(std::fopen(filePath.c_str(), "w+b"));
+    ScopedFile file(_wfopen(filePath.c_str(), L"w+b"));
     if (!file)
         return kFileNotWritten;
     if (!response_.empty() && std::fwrite(response_.data(), 1, response_.size(), file.get()) != response_.size())
@@ -148,22 +239,9 @@ int RequestContext::GetToMemoryThenFile(const std::string& filePath)
     return std::fclose(file.release()) == 0 ? 0 : kFileNotWritten;
 }
 
-namespace {
-
-// libcurl's current progress hook hands over integers; the caller's callback has the older shape.
-int ForwardProgress(void* context, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
-                    curl_off_t uploaded)
+int RequestContext::GetStreamedToFile(const std::wstring& filePath, ProgressCallback callback, void* argument)
 {
-    auto* target = static_cast<std::pair<ProgressCallback, void*>*>(context);
-    return target->first(target->second, static_cast<double>(downloadTotal), static_cast<double>(downloaded),
-                         static_cast<double>(uploadTotal), static_cast<double>(uploaded));
-}
-
-}  // namespace
-
-int RequestContext::GetStreamedToFile(const std::string& filePath, ProgressCallback callback, void* argument)
-{
-    ScopedFile file(std::fopen(filePath.c_str(), "wb"));
+    ScopedFile file(_wfopen(filePath.c_str(), L"wb"));
     if (!file || !handle_)
         return kNotOk;
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, file.get());
@@ -171,15 +249,13 @@ int RequestContext::GetStreamedToFile(const std::string& filePath, ProgressCallb
     // Large blocks: every receive and every write is a system call, and a package is megabytes.
     curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, kStreamBufferBytes);
     std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferBytes);
-    std::pair<ProgressCallback, void*> progress(callback, argument);
-    if (callback) {
-        curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &ForwardProgress);
-        curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &progress);
-    }
+    DownloadWatch watch = {};
+    watch.callback = callback;
+    watch.argument = argument;
+    WatchDownload(watch);
     bool received = curl_easy_perform(handle_) == CURLE_OK && ResponseCode() == 200;
-    // Another perform on this handle must not call back into this frame.
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 1L);
+    StopWatching();
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
     // The last buffered block reaches the disk only now; a failure there is a failed download.
     bool written = std::fclose(file.release()) == 0;
     return received && written ? 0 : kNotOk;

@@ -11,18 +11,34 @@
 #include <memory>
 #include <string>
 
-// Limits every transfer carries, so that a server that accepts and then stalls ends as an
-// ordinary network failure instead of keeping the client alive for ever.
+// Limits every transfer carries, so that a server that stalls, trickles or answers without end
+// ends as an ordinary network failure instead of holding the client or exhausting its memory.
 struct TransferLimits {
     long connectTimeoutMs = 30000;
     long lowSpeedBytesPerSecond = 1;  // abort when fewer bytes per second arrive...
     long lowSpeedSeconds = 60;        // ...for this long
+
+    // Exchanges whose answer is held in memory (the check, the reports): whole time and size.
+    long exchangeTimeoutMs = 60000;
+    size_t maxAnswerBytes = 1u << 20;
+
+    // Downloads must finish a large package on a slow line, so their time grows with what
+    // arrives: after the grace time every received byte buys 1/downloadMinBytesPerSecond of a
+    // second, so the average rate since the start must stay at that rate or above; a trickle
+    // cannot buy time. The ceiling bounds even a steady stream that never ends.
+    long downloadGraceMs = 60000;
+    long downloadMinBytesPerSecond = 1024;
+    long downloadTimeoutMs = 6L * 60 * 60 * 1000;
+    // The in-memory download holds the whole package; an announced larger size is refused at once.
+    size_t maxInMemoryDownloadBytes = 256u << 20;
 };
 
 // Set before transfers start (tests shorten the limits); read when a context is opened.
 void SetTransferLimits(const TransferLimits& limits);
 TransferLimits GetTransferLimits();
 
+
+struct DownloadWatch;
 
 class RequestContext {
 public:
@@ -44,17 +60,24 @@ public:
     int PostToMemory(const std::string& body, std::string& response);
     int GetToMemory(std::string& response);
     // The whole answer is held in memory; the file is written only after a complete 200.
-    int GetToMemoryThenFile(const std::string& filePath);
+    int GetToMemoryThenFile(const std::wstring& filePath);
     // The file is created before the request and keeps whatever arrived, even on failure.
-    int GetStreamedToFile(const std::string& filePath, ProgressCallback callback, void* argument);
+    int GetStreamedToFile(const std::wstring& filePath, ProgressCallback callback, void* argument);
 
     const char* ErrorText() const { return errorText_.get(); }
 
 private:
     int PerformToMemory(bool post, std::string& response);
+    // Collects the answer into response_ up to maxBytes; a longer one fails the transfer.
+    CURLcode PerformCollecting(size_t maxBytes);
     long ResponseCode() const;
 
+    // Time rule and progress of the two downloads; cleared again after the transfer.
+    void WatchDownload(DownloadWatch& watch);
+    void StopWatching();
+
     CURL* handle_;
+    TransferLimits limits_;  // as they were when the context was opened
     std::unique_ptr<char[]> errorText_;  // CURL_ERROR_SIZE (256) bytes
     curl_slist* headers_ = nullptr;
     std::string requestBody_;

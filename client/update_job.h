@@ -21,8 +21,11 @@ struct UpdateJob {
     // The update check against the compiled-in server; true when the server's version is
     // greater than the client's own (never after a failed check).
     bool CheckForUpdate();
-    // The same check against another base URL; status is what CheckUpdate returned.
+    // The same check against another base URL; status is what CheckUpdate returned, or
+    // kNoUpdateFolder when the answer was good but there is no data folder to keep a package in
+    // (the job then stays as it was).
     bool CheckForUpdate(const std::string& baseUrl, int& status);
+    static constexpr int kNoUpdateFolder = 4099;
 
     // Streams url to packagePath with progress (the callback gets argument); true on success.
     bool DownloadWithProgress(ProgressCallback callback, void* argument) const;

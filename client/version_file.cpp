@@ -15,9 +15,9 @@ void ScrambleVersionBytes(std::vector<char>& bytes)
         bytes[i] = static_cast<char>(bytes[i] ^ kVersionFileKey[i < sizeof(kVersionFileKey) ? i : 0]);
 }
 
-std::string ReadVersionFileText(const std::string& path)
+std::string ReadVersionFileText(const std::wstring& path)
 {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return std::string();

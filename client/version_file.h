@@ -13,7 +13,7 @@ void ScrambleVersionBytes(std::vector<char>& bytes);
 
 // Opens the file with open-always disposition (a missing file is created empty) and returns the
 // unscrambled INI text; empty when the file cannot be opened or read.
-std::string ReadVersionFileText(const std::string& path);
+std::string ReadVersionFileText(const std::wstring& path);
 
 // The channel code text of section config, name code (case-insensitive); empty when absent.
 std::string ChannelCodeFromIni(const std::string& iniText);

@@ -10,17 +10,17 @@
 
 namespace {
 
-std::string g_path;  // narrow ANSI path, as the client keeps version.dat's
+std::wstring g_path;
 
 }  // namespace
 
 bool SetUpVersionTarget(const std::wstring&)
 {
-    char folder[MAX_PATH] = {};
-    DWORD length = GetTempPathA(MAX_PATH, folder);
+    wchar_t folder[MAX_PATH] = {};
+    DWORD length = GetTempPathW(MAX_PATH, folder);
     if (length == 0 || length >= MAX_PATH - 32)
         return false;
-    g_path = std::string(folder) + "quarrow-fuzz-" + std::to_string(GetCurrentProcessId()) + ".dat";
+    g_path = std::wstring(folder) + L"quarrow-fuzz-" + std::to_wstring(GetCurrentProcessId()) + L".dat";
     return true;
 }
 
@@ -31,7 +31,7 @@ void RunVersionTarget(const std::string& input)
     std::vector<char> bytes(input.begin(), input.end());
     ScrambleVersionBytes(bytes);
     {
-        ScopedHandle file(CreateFileA(g_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+        ScopedHandle file(CreateFileW(g_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                       nullptr));
         DWORD written = 0;
         if (!file || (!bytes.empty() && !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),

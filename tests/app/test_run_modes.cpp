@@ -2,8 +2,10 @@
 // server at the compiled-in address, watched from outside (its windows, the installer it starts,
 // its exit) and driven with real input and the shell's tray callback.
 #include "data_folders.h"
+#include "registry_key.h"
 #include "test_files.h"
 #include "test_server.h"
+#include "version_file.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +29,12 @@ struct Program {
             CloseHandle(info.hThread);
         }
     }
-    bool Start()
+    bool Start(const std::wstring& path = L"QuarrowUpdate.exe")
     {
-        wchar_t commandLine[] = L"QuarrowUpdate.exe";
+        std::wstring commandLine = L"\"" + path + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        return CreateProcessW(L"QuarrowUpdate.exe", commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+        return CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               &startup, &info) != FALSE;
     }
     bool WaitExit(DWORD ms) const { return WaitForSingleObject(info.hProcess, ms) == WAIT_OBJECT_0; }
@@ -232,6 +234,52 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
     EXPECT_EQ(std::wstring::npos, text.find(L"exited"));  // the updater did not wait for it
     // The running installer holds its file; let it finish before the next test downloads again.
     EXPECT_TRUE(WaitFor([&] { return RecordText().find(L"exited") != std::wstring::npos; }, 15000));
+}
+
+// The program installed in a folder named outside the code page, for a user whose application-data
+// folder is named so too: version.dat beside the program is read (its channel code goes out with
+// the check), and the package is downloaded into the Update folder and started from there.
+TEST_F(RunModesTest, SilentUpdateRunsFromFoldersNamedOutsideTheCodePage)
+{
+    ASSERT_TRUE(HasExpectedCodePage()) << "code page " << GetACP();
+    SavedRegistryValue code(HKEY_LOCAL_MACHINE, kProductKeyPath, L"code", KEY_WOW64_32KEY);
+    Serve(Answer("2.0.52.0", "2"));
+    for (const ForeignName& name : kForeignNames) {
+        SCOPED_TRACE(std::string(name.script) + (FitsAnsiCodePage(name.name) ? " (inside" : " (outside") +
+                     " code page " + std::to_string(GetACP()) + ")");
+        code.Set(nullptr);  // the channel code comes from version.dat
+        TempFolder temp;
+        const std::wstring programFolder = temp.File(name.name);
+        const std::wstring appData = temp.File(std::wstring(name.name) + L" AppData");
+        ASSERT_TRUE(CreateDirectoryW(programFolder.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(appData.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(L"QuarrowUpdate.exe", (programFolder + L"\\QuarrowUpdate.exe").c_str(), FALSE));
+        std::string ini = "[config]\r\ncode=42\r\n";
+        std::vector<char> scrambled(ini.begin(), ini.end());
+        ScrambleVersionBytes(scrambled);
+        ASSERT_TRUE(WriteFileBytes(programFolder + L"\\version.dat", scrambled));
+        ScopedAppData redirected(appData);
+        server.ClearRequests();
+
+        Program program;
+        ASSERT_TRUE(program.Start(programFolder + L"\\QuarrowUpdate.exe"));
+        ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 20000));
+        std::vector<RecordedRequest> requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_NE(std::string::npos, requests.front().Query().find("&cid=42&"));
+
+        const std::wstring update = appData + L"\\Quarrow\\Update";
+        const std::wstring installed = update + L"\\QuarrowSetup.record.txt";
+        std::wstring text;
+        auto readRecord = [&] {
+            std::vector<char> bytes;
+            if (ReadFileBytes(installed, bytes))
+                text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+            return text.find(L"exited") != std::wstring::npos;
+        };
+        ASSERT_TRUE(WaitFor(readRecord, 10000));  // ended, so its folder can go
+        EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + update + L"\\QuarrowSetup.exe\" /s\r\n"));
+    }
 }
 
 TEST_F(RunModesTest, InteractiveUpdateOpensThePopUpInTheCorner)

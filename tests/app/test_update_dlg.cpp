@@ -106,9 +106,9 @@ protected:
         return route;
     }
 
-    void Open()
+    void Open(CUpdateDlg* created = nullptr)
     {
-        dialog = new CUpdateDlg(job, skin);
+        dialog = created ? created : new CUpdateDlg(job, skin);
         ASSERT_TRUE(dialog->Create(nullptr));
         dialog->ShowInCorner();
         hwnd = dialog->GetSafeHwnd();
@@ -230,6 +230,35 @@ TEST_F(UpdateDlgTest, FailureShowsRetryWhichWaitsForTheEarlierHighest)
     ASSERT_FALSE(second.empty());
     EXPECT_GT(second.front(), highest);  // nothing shown up to the earlier attempt's highest
     EXPECT_EQ(100, second.back());
+}
+
+// A dialog whose first download worker cannot be created.
+class NoFirstWorkerDlg : public CUpdateDlg {
+public:
+    using CUpdateDlg::CUpdateDlg;
+    int refused = 0;
+
+protected:
+    HANDLE CreateWorker(LPTHREAD_START_ROUTINE routine, void* argument) override
+    {
+        if (refused++ == 0) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        return CUpdateDlg::CreateWorker(routine, argument);
+    }
+};
+
+TEST_F(UpdateDlgTest, WorkerThatCannotStartShowsTheRetry)
+{
+    server.SetRoutes({Package(20000, 1)});
+    Open(new NoFirstWorkerDlg(job, skin));
+    EXPECT_EQ("010", View());  // at once: no worker will ever report
+    DuNotify click = {DUM_BTNCLICK, 0, 0};
+    SendMessageW(hwnd, WM_DIRECTUI_NOTIFY, reinterpret_cast<WPARAM>(Control(L"redownload_btn")),
+                 reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ("100", View());
+    EXPECT_TRUE(PumpUntil([&] { return View() == "001"; }, 30000));
 }
 
 TEST_F(UpdateDlgTest, OtherNotificationsChangeNothing)

@@ -89,7 +89,7 @@ TEST(ClientConfigTest, ChannelCodeFromRegistryOrVersionFile)
 TEST(ClientConfigTest, VersionFileSitsBesideTheProgram)
 {
     ClientConfig config(L"C:\\Program Files\\Quarrow\\update.exe");
-    EXPECT_EQ("C:\\Program Files\\Quarrow\\version.dat", config.versionFilePath);
+    EXPECT_EQ(L"C:\\Program Files\\Quarrow\\version.dat", config.versionFilePath);
 }
 
 TEST(ClientConfigTest, ProcessInstanceIsCreatedOnce)

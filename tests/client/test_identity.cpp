@@ -85,6 +85,26 @@ TEST_F(IdentityTest, CandidateFollowsTheAdapterAndRefreshesAut)
     EXPECT_EQ(AutFor(candidate), ReadAut());
 }
 
+TEST_F(IdentityTest, FailedHashKeepsTheStoredAut)
+{
+    const wchar_t kStored[] = L"0123456789abcdef0123456789abcdef";
+    const struct {
+        const char* name;
+        HCRYPTPROV provider;
+        bool stored;
+        std::wstring after;
+    } cases[] = {
+        {"working provider", IdentityStore::Get().CryptoProvider(), true, AutFor(L"26499")},
+        {"no provider", 0, false, kStored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        aut.Set(kStored);
+        EXPECT_EQ(c.stored, StoreAut(L"26499", c.provider));
+        EXPECT_EQ(c.after, Value(aut));
+    }
+}
+
 TEST_F(IdentityTest, MachineIdChangesAtMostFiveTimes)
 {
     const struct {

@@ -1,4 +1,5 @@
-// QueryBuilder: name order by UTF-16 code units, first value kept, nothing escaped.
+// QueryBuilder: name order by UTF-16 code units, first value kept, values raw except the bytes a
+// URL cannot carry.
 #include "query_builder.h"
 
 #include "ansi_text.h"
@@ -18,7 +19,9 @@ TEST(QueryBuilderTest, ComposesTheUrl)
     } cases[] = {
         {"added b, a, c are sent a, b, c", {{L"b", L"2"}, {L"a", L"1"}, {L"c", L"3"}}, "http://h/p?a=1&b=2&c=3"},
         {"first value kept", {{L"a", L"first"}, {L"a", L"second"}}, "http://h/p?a=first"},
-        {"values unescaped", {{L"q", L"x&y z=%"}}, "http://h/p?q=x&y z=%"},
+        {"values raw where a URL can carry them", {{L"q", L"x&y=%+?/*\"<>"}}, "http://h/p?q=x&y=%+?/*\"<>"},
+        {"blank, controls, delete and # escaped", {{L"q", std::wstring(L"a b\t#\x7F\r\n\0z", 10)}},
+         "http://h/p?q=a%20b%09%23%7F%0D%0A%00z"},
         {"empty value", {{L"dispix", L""}, {L"aut", L"0f"}}, "http://h/p?aut=0f&dispix="},
         // Code-unit order: upper case before lower case, "Z" before "a", shorter prefix first.
         {"code-unit order", {{L"a", L"1"}, {L"Z", L"2"}, {L"ab", L"3"}, {L"B", L"4"}},

@@ -22,8 +22,8 @@ int Transfer(Mode mode, const std::string& url, const std::wstring& file = std::
     switch (mode) {
     case Mode::Post: result = context.PostToMemory("a=1", answer); break;
     case Mode::Get: result = context.GetToMemory(answer); break;
-    case Mode::MemoryThenFile: result = context.GetToMemoryThenFile(WideToAnsi(file)); break;
-    case Mode::Streamed: result = context.GetStreamedToFile(WideToAnsi(file), nullptr, nullptr); break;
+    case Mode::MemoryThenFile: result = context.GetToMemoryThenFile(file); break;
+    case Mode::Streamed: result = context.GetStreamedToFile(file, nullptr, nullptr); break;
     }
     if (response)
         *response = answer;
@@ -236,10 +236,130 @@ TEST_F(RequestContextTest, StalledServerEndsAsAFailureWithinTheLimits)
     }
 }
 
-TEST(TransferLimitsTest, DefaultsAreThirtySecondsToConnectAndOneBytePerSecondOverAMinute)
+TEST_F(RequestContextTest, TricklingServerCannotHoldAnyTransfer)
+{
+    TempFolder folder;
+    TransferLimits limits = GetTransferLimits();
+    limits.exchangeTimeoutMs = 1500;
+    limits.downloadGraceMs = 1000;
+    limits.downloadMinBytesPerSecond = 1000;
+    SetTransferLimits(limits);
+    // Ten bytes a second: well above the low-speed limit, ten seconds for the whole body.
+    Reply trickle;
+    trickle.generatedBytes = 100;
+    trickle.chunk.value = 1;
+    trickle.delayMs = 100;
+    Serve(trickle);
+    const struct {
+        Mode mode;
+        int expected;
+    } cases[] = {
+        {Mode::Post, CURLE_OPERATION_TIMEDOUT},
+        {Mode::Get, CURLE_OPERATION_TIMEDOUT},
+        {Mode::MemoryThenFile, RequestContext::kTransferFailed},
+        {Mode::Streamed, RequestContext::kNotOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.expected, Transfer(c.mode, Url("/trickle"), folder.File(L"t.bin")));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    }
+}
+
+TEST_F(RequestContextTest, SlowDownloadAtTheMinimumRateFinishesUnderItsCeiling)
+{
+    TempFolder folder;
+    Reply slow;  // 3000 bytes a second for two seconds
+    slow.generatedBytes = 6000;
+    slow.chunk.value = 600;
+    slow.delayMs = 200;
+    Serve(slow);
+    const struct {
+        const char* name;
+        long ceilingMs;
+        bool finishes;
+    } cases[] = {
+        {"past the grace time at three times the minimum rate", 6L * 60 * 60 * 1000, true},
+        {"the ceiling ends even a steady download", 800, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferLimits limits = GetTransferLimits();
+        limits.downloadGraceMs = 300;
+        limits.downloadMinBytesPerSecond = 1000;
+        limits.downloadTimeoutMs = c.ceilingMs;
+        SetTransferLimits(limits);
+        for (Mode mode : {Mode::MemoryThenFile, Mode::Streamed}) {
+            std::wstring file = folder.File(L"slow.bin");
+            DeleteFileW(file.c_str());
+            int result = Transfer(mode, Url("/slow"), file);
+            EXPECT_EQ(c.finishes, result == 0) << static_cast<int>(mode) << ": " << result;
+            std::vector<char> bytes;
+            if (c.finishes && ReadFileBytes(file, bytes)) {
+                EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == PatternBytes(0, 6000));
+            }
+        }
+    }
+}
+
+TEST_F(RequestContextTest, InMemoryAnswersAreCappedWhateverTheServerAnnounces)
+{
+    TempFolder folder;
+    std::wstring file = folder.File(L"capped.bin");
+    TransferLimits limits = GetTransferLimits();
+    limits.maxAnswerBytes = 1000;
+    limits.maxInMemoryDownloadBytes = 5000;
+    SetTransferLimits(limits);
+    auto sized = [](uint64_t size, bool announced) {
+        Reply reply;
+        reply.generatedBytes = size;
+        reply.sendLength = announced;
+        return reply;
+    };
+    Reply huge = sized(20000, true);  // claims 3 GiB, sends what it has
+    huge.declaredLength = 3LL << 30;
+    const struct {
+        const char* name;
+        Mode mode;
+        Reply reply;
+        bool accepted;
+    } cases[] = {
+        {"answer at the cap", Mode::Get, sized(1000, true), true},
+        {"answer above the cap", Mode::Get, sized(1001, true), false},
+        {"answer above the cap, no length", Mode::Post, sized(1001, false), false},
+        {"answer announcing 3 GiB", Mode::Post, huge, false},
+        {"download at the cap", Mode::MemoryThenFile, sized(5000, true), true},
+        {"download above the cap", Mode::MemoryThenFile, sized(5001, true), false},
+        {"download above the cap, no length", Mode::MemoryThenFile, sized(5001, false), false},
+        {"download announcing 3 GiB", Mode::MemoryThenFile, huge, false},
+        {"streamed download is not held in memory", Mode::Streamed, sized(20000, true), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.reply);
+        DeleteFileW(file.c_str());
+        std::string response;
+        int result = Transfer(c.mode, Url("/big"), file, &response);
+        EXPECT_EQ(c.accepted, result == 0) << result;
+        if (c.mode == Mode::MemoryThenFile) {
+            EXPECT_EQ(c.accepted, FileExists(file));  // nothing written on failure
+        } else if (c.mode != Mode::Streamed) {
+            EXPECT_EQ(c.accepted ? c.reply.generatedBytes : 0u, response.size());
+        }
+    }
+}
+
+TEST(TransferLimitsTest, ProductionValues)
 {
     TransferLimits limits = GetTransferLimits();
     EXPECT_EQ(30000, limits.connectTimeoutMs);
     EXPECT_EQ(1, limits.lowSpeedBytesPerSecond);
     EXPECT_EQ(60, limits.lowSpeedSeconds);
+    EXPECT_EQ(60000, limits.exchangeTimeoutMs);
+    EXPECT_EQ(1u << 20, limits.maxAnswerBytes);
+    EXPECT_EQ(60000, limits.downloadGraceMs);
+    EXPECT_EQ(1024, limits.downloadMinBytesPerSecond);
+    EXPECT_EQ(6L * 60 * 60 * 1000, limits.downloadTimeoutMs);
+    EXPECT_EQ(256u << 20, limits.maxInMemoryDownloadBytes);
 }

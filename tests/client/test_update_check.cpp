@@ -104,7 +104,7 @@ TEST_F(UpdateCheckTest, AnswerRules)
         {"empty body", "", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"cut-off JSON", R"({"version_number":"2.0)", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"nesting beyond the reader's limit", std::string(100000, '['), ClientAPI_Error_Data, L"", L"", 0, L""},
-        {"many megabytes of noise", std::string(6 << 20, '\x07'), ClientAPI_Error_Data, L"", L"", 0, L""},
+        {"a megabyte of noise", std::string(1 << 20, '\x07'), ClientAPI_Error_Data, L"", L"", 0, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +185,67 @@ TEST_F(UpdateCheckTest, NetworkFailuresAre4097)
     EXPECT_EQ(ClientAPI_Error_Net, ClientAPI::Get().CheckUpdate("http://127.0.0.1:1/api?", info));  // refused
 }
 
+TEST_F(UpdateCheckTest, ValuesThatCannotGoRawAreEscapedOnTheWire)
+{
+    Serve(Body(Answer("2.0.51.2510")));
+    UpdateInfo info;
+    info.osver = L"Windows 7 SP1";
+    info.osbit = L"#64";
+    info.iever = L"8.0&x=1";     // raw, as the server has always parsed it
+    info.dispix = L"1920*1080\t";
+    ASSERT_EQ(0, Check(info));
+    std::string query = LastRequest().Query();
+    for (const char* part : {"&dispix=1920*1080%09&", "&iever=8.0&x=1&", "&osbit=%2364&", "&osver=Windows%207%20SP1&"})
+        EXPECT_NE(std::string::npos, query.find(part)) << part << " in " << query;
+}
+
+TEST_F(UpdateCheckTest, AnswerAboveItsCapIsRefused)
+{
+    // The production cap is 1 MiB (TransferLimitsTest); a small one keeps every body inside the
+    // socket buffers, so a refused body never holds the server.
+    TransferLimits limits = GetTransferLimits();
+    limits.maxAnswerBytes = 4096;
+    SetTransferLimits(limits);
+    // Valid answers padded with blanks: only the size is wrong.
+    std::string answer = Answer("2.0.52.0");
+    auto padded = [&](size_t size) { return answer + std::string(size - answer.size(), ' '); };
+    Reply unannounced = Body(padded(4097));
+    unannounced.sendLength = false;
+    Reply huge = Body(answer);  // announces 3 GiB
+    huge.declaredLength = 3LL << 30;
+    const struct {
+        const char* name;
+        Reply reply;
+        int status;
+    } cases[] = {
+        {"at the cap", Body(padded(4096)), 0},
+        {"one byte above", Body(padded(4097)), ClientAPI_Error_Net},
+        {"above without a length", unannounced, ClientAPI_Error_Net},
+        {"3 GiB announced", huge, ClientAPI_Error_Net},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.reply);
+        UpdateInfo info;
+        EXPECT_EQ(c.status, Check(info));
+        EXPECT_EQ(c.status == 0 ? L"2.0.52.0" : L"", info.version_number);
+    }
+}
+
+TEST_F(UpdateCheckTest, TricklingServerCannotHoldTheCheck)
+{
+    TransferLimits limits = GetTransferLimits();
+    limits.exchangeTimeoutMs = 1500;
+    SetTransferLimits(limits);
+    Reply trickle = Body(Answer("2.0.52.0"));  // one byte every 100 ms: above the low-speed limit
+    trickle.chunk.value = 1;
+    trickle.delayMs = 100;
+    Serve(trickle);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ClientAPI_Error_Net, Check());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+}
+
 TEST(VersionCompareTest, FourNumbersComparedFirstToLast)
 {
     const struct {
@@ -253,6 +314,19 @@ TEST_F(UpdateCheckTest, JobCheckFillsTheJobAndDecides)
         EXPECT_EQ(L"http://127.0.0.1/files/setup.exe", job.url);
         EXPECT_EQ(GetUpdateFolder() + L"\\setup.exe", job.packagePath);
         EXPECT_EQ(L"note", job.note);
+    }
+
+    // Without an application-data folder there is nowhere to keep a package: a failure, not a
+    // path at the root of the drive.
+    {
+        ScopedAppData missing(L"C:\\no-such-folder\\AppData");
+        Serve(Body(Answer("2.0.60", "2")));
+        UpdateJob job;
+        int status = -1;
+        EXPECT_FALSE(job.CheckForUpdate(Base(), status));
+        EXPECT_EQ(UpdateJob::kNoUpdateFolder, status);
+        EXPECT_TRUE(job.packagePath.empty());
+        EXPECT_TRUE(job.version.empty());
     }
 
     Serve(Body(Answer("2.0.60", "2", "http://h/" + std::string(400, 'z'))));

@@ -125,3 +125,31 @@ bool SavedRegistryValue::Get(std::wstring& text) const
     text.resize(wcsnlen(text.c_str(), text.size()));
     return true;
 }
+
+ScopedAppData::ScopedAppData(const std::wstring& folder)
+    : value_(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+             L"AppData", 0)
+{
+    value_.Set(folder.c_str());
+}
+
+const ForeignName kForeignNames[4] = {
+    {"Chinese", L"\u7528\u6237\u6570\u636E"},                         // 用户数据
+    {"Cyrillic", L"\u041E\u0431\u043D\u043E\u0432\u043B\u0435\u043D\u0438\u0435"},  // Обновление
+    {"emoji", L"pkg \U0001F4E6"},                                      // a package, U+1F4E6
+    {"Western accented", L"Zo\u00EB \u00C5ngstr\u00F6m"},              // Zoë Ångström
+};
+
+bool FitsAnsiCodePage(const std::wstring& text)
+{
+    BOOL lossy = FALSE;
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    return size > 0 && !lossy;
+}
+
+bool HasExpectedCodePage()
+{
+    wchar_t expected[16] = {};
+    DWORD length = GetEnvironmentVariableW(L"QUARROW_EXPECT_ACP", expected, 16);
+    return length == 0 || length >= 16 || static_cast<UINT>(_wtoi(expected)) == GetACP();
+}

@@ -48,3 +48,29 @@ private:
     DWORD type_ = 0;
     std::vector<BYTE> data_;
 };
+
+// Points the user's roaming application-data folder (the shell's CSIDL_APPDATA) at another folder
+// while it lives; a folder that does not exist makes the shell's look-up fail.
+class ScopedAppData {
+public:
+    explicit ScopedAppData(const std::wstring& folder);
+    ScopedAppData(const ScopedAppData&) = delete;
+    ScopedAppData& operator=(const ScopedAppData&) = delete;
+
+private:
+    SavedRegistryValue value_;
+};
+
+// The names of folders the tests create where a user's or a program's folder may be named outside
+// the system's ANSI code page: Chinese, Cyrillic, an emoji outside the Basic Multilingual Plane,
+// and a Western accented name (outside a Chinese code page).
+struct ForeignName {
+    const char* script;
+    const wchar_t* name;
+};
+extern const ForeignName kForeignNames[4];
+// Whether the text survives a round trip through the current ANSI code page.
+bool FitsAnsiCodePage(const std::wstring& text);
+// False in a run that was started for another ANSI code page (QUARROW_EXPECT_ACP) and did not
+// get it.
+bool HasExpectedCodePage();

@@ -153,6 +153,33 @@ TEST_F(QuarrowCheckTest, DownloadPrintsLivePercentages)
     EXPECT_EQ(std::vector<std::string>{"result=-1"}, lines);
 }
 
+TEST_F(QuarrowCheckTest, DownloadsIntoFoldersNamedOutsideTheCodePage)
+{
+    ASSERT_TRUE(HasExpectedCodePage()) << "code page " << GetACP();
+    TempFolder temp;
+    Reply package;
+    package.generatedBytes = 50000;
+    Serve(package);
+    for (const ForeignName& name : kForeignNames) {
+        const std::wstring folder = temp.File(name.name);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        for (const wchar_t* command : {L"download", L"download-quiet"}) {
+            SCOPED_TRACE(std::string(name.script) + " " + (command[8] ? "download-quiet" : "download"));
+            const std::wstring file = folder + L"\\QuarrowSetup.exe";
+            DeleteFileW(file.c_str());
+            Program program(std::wstring(command) + L" " + Wide(server.BaseUrl()) + L"/files/QuarrowSetup.exe \"" +
+                            file + L"\"");
+            std::vector<std::string> lines;
+            EXPECT_EQ(0, program.Finish(lines));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ("result=0", lines.back());
+            std::vector<char> bytes;
+            ASSERT_TRUE(ReadFileBytes(file, bytes));
+            EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == PatternBytes(0, 50000));
+        }
+    }
+}
+
 TEST(TestServerProgramTest, ServesAScriptOnTheChosenPort)
 {
     TempFolder folder;

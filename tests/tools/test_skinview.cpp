@@ -324,6 +324,28 @@ TEST_F(SkinviewTest, ControlsWithUnknownTagsAreNamed)
               result.lines);
 }
 
+TEST_F(SkinviewTest, FolderSkinsNamedOutsideTheCodePageOpen)
+{
+    ASSERT_TRUE(HasExpectedCodePage()) << "code page " << GetACP();
+    // The skin's image file is read from the folder too: a red square at the window's corner.
+    Picture red;
+    red.width = red.height = 4;
+    red.pixels.assign(16, 0xFFFF0000u);
+    for (const ForeignName& name : kForeignNames) {
+        SCOPED_TRACE(name.script);
+        const std::wstring skin = FolderSkin(name.name, SmallSkin(120));
+        ASSERT_TRUE(WritePng(skin + L"\\missing.png", red));
+        const std::wstring out = skin + L"\\" + name.name + L".png";
+        const Result result = RunSkinview(Quote(skin) + L" --png " + Quote(out) + L" --window w");
+        EXPECT_EQ(0, result.exitCode);
+        Picture picture;
+        ASSERT_TRUE(ReadPng(out, &picture));
+        ASSERT_EQ(120, picture.width);
+        EXPECT_EQ(0xFFFF0000u, picture.pixels[1 * 120 + 1]);
+        EXPECT_EQ(0xFF285AA0u, picture.pixels[30 * 120 + 60]);
+    }
+}
+
 TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
 {
     const std::wstring skin = FolderSkin(L"live", SmallSkin(120));

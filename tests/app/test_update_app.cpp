@@ -1,0 +1,156 @@
+// The application object in this process against the in-process test server: the run modes that
+// must end quietly, without a window, a tray icon or a started installer.
+#include "update_app.h"
+
+#include "du_trace.h"
+#include "du_window_manager.h"
+#include "test_files.h"
+#include "test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> g_trace;
+
+// A skin whose only window template is not the update window.
+const wchar_t kOtherSkin[] =
+    L"\xFEFF<directui><theme><dsstyle><style name=\"fill\"><rect state=\"all\" fillcolor=\"RGB(40,90,160)\" "
+    L"fill=\"true\"/></style></dsstyle></theme><ducontrol><duwindow name=\"other\" style=\"fill\" x=\"100\" "
+    L"y=\"100\" width=\"120\" height=\"60\"/></ducontrol></directui>";
+
+enum class Skin { Product, None, WithoutUpdateWindow };
+
+class TestUpdateApp : public CUpdateApp {
+public:
+    TestUpdateApp(const std::string& checkUrl, Skin skin, std::wstring skinFolder)
+        : skin_(skin), skinFolder_(std::move(skinFolder))
+    {
+        updateCheckUrl_ = checkUrl;
+    }
+
+protected:
+    duWindowManager* LoadSkin() override
+    {
+        switch (skin_) {
+        case Skin::None: return nullptr;
+        case Skin::WithoutUpdateWindow: return LoadSkinFromFolder(skinFolder_.c_str());
+        default: return CUpdateApp::LoadSkin();
+        }
+    }
+
+private:
+    Skin skin_;
+    std::wstring skinFolder_;
+};
+
+// Ends a message loop that should never have run, so that a fault fails the test instead of
+// hanging it.
+constexpr int kStoppedByTest = 99;
+void CALLBACK StopTheLoop(HWND, UINT, UINT_PTR, DWORD)
+{
+    PostQuitMessage(kStoppedByTest);
+}
+
+class UpdateAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start());
+        DuTraceSetTestSink([](LPCWSTR line) { g_trace.push_back(line); });
+        g_trace.clear();
+    }
+    void TearDown() override
+    {
+        DuTraceSetTestSink(nullptr);
+        server.Stop();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    void Serve(const char* type, const Reply& package)
+    {
+        Route check;
+        check.path = "/api/check_update.php";
+        check.reply.body = std::string("{\"version_number\":\"2.0.52.0\",\"update_type\":\"") + type +
+                           "\",\"file_32\":\"http://127.0.0.1:$PORT/files/QuarrowSetup.exe\"}";
+        Route file;
+        file.path = "/files/QuarrowSetup.exe";
+        file.reply = package;
+        server.SetRoutes({check, file});
+    }
+    // Runs the whole application; its result, or kStoppedByTest when its loop had to be ended.
+    int Run(Skin skin, const std::wstring& skinFolder = std::wstring())
+    {
+        TestUpdateApp app(server.BaseUrl() + "/api/check_update.php?", skin, skinFolder);
+        UINT_PTR timer = SetTimer(nullptr, 0, 8000, &StopTheLoop);
+        int result = app.RunApplication(GetModuleHandleW(nullptr));
+        KillTimer(nullptr, timer);
+        return result;
+    }
+    bool Traced(const std::wstring& part) const
+    {
+        for (const std::wstring& line : g_trace)
+            if (line.find(part) != std::wstring::npos)
+                return true;
+        return false;
+    }
+    size_t PackageRequests() const
+    {
+        size_t count = 0;
+        for (const RecordedRequest& request : server.Requests())
+            count += request.Path() == "/files/QuarrowSetup.exe";
+        return count;
+    }
+
+    TestServer server;
+};
+
+}  // namespace
+
+TEST_F(UpdateAppTest, SkinThatCannotBeShownEndsTheInteractiveModeQuietly)
+{
+    TempFolder folder;
+    ASSERT_TRUE(WriteFileBytes(folder.File(L"config.xml"),
+                               std::vector<char>(reinterpret_cast<const char*>(kOtherSkin),
+                                                 reinterpret_cast<const char*>(kOtherSkin) +
+                                                     (sizeof(kOtherSkin) - sizeof(wchar_t)))));
+    const struct {
+        const char* name;
+        Skin skin;
+        const wchar_t* trace;
+    } cases[] = {
+        {"skin package not loaded", Skin::None, L"the skin package could not be loaded"},
+        {"no update_window to attach", Skin::WithoutUpdateWindow, L"update_window could not be attached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_trace.clear();
+        Serve("1", Reply());
+        EXPECT_EQ(0, Run(c.skin, folder.path()));
+        EXPECT_TRUE(Traced(c.trace));
+        EXPECT_EQ(0u, PackageRequests());  // no download started, so no tray icon or window either
+    }
+}
+
+TEST_F(UpdateAppTest, SilentModeStartsNothingWhenTheDownloadFails)
+{
+    // An earlier run's package of the same name waits in the Update folder.
+    TempFolder appData;
+    ScopedAppData redirected(appData.path());
+    std::wstring update = appData.File(L"Quarrow\\Update");
+    ASSERT_TRUE(CreateDirectoryW(appData.File(L"Quarrow").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(update.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(L"fake-installer.exe", (update + L"\\QuarrowSetup.exe").c_str(), FALSE));
+    Reply missing;
+    missing.status = 404;
+    missing.body = "gone";
+    Serve("2", missing);
+    EXPECT_EQ(0, Run(Skin::Product));
+    EXPECT_EQ(1u, PackageRequests());
+    Sleep(1500);  // a started installer writes its record at once
+    EXPECT_FALSE(FileExists(update + L"\\QuarrowSetup.record.txt"));
+}
