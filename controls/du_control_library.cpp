@@ -9,6 +9,7 @@ using RegisterFamily = void (*)();
 const RegisterFamily kFamilies[] = {
     duRegisterScrollControls,
     duRegisterListControls,
+    duRegisterIndicatorControls,
 };
 
 }  // namespace

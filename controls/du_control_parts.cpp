@@ -2,9 +2,13 @@
 #include "du_control_parts.h"
 
 #include "du_plugin_registry.h"
+#include "du_image.h"
 #include "du_res_manager.h"
 #include "du_services.h"
 #include "du_style_group.h"
+#include "scoped_handle.h"
+
+#include <algorithm>
 
 #include <cwchar>
 
@@ -57,4 +61,25 @@ void duShowIfChanged(duPlugin* plugin, BOOL show)
 {
     if (IsValidPlugin(plugin) && (plugin->IsVisible() != FALSE) != (show != FALSE))
         ShowPlugin(plugin, show);
+}
+
+duImage* duFindImage(duPlugin* plugin, LPCWSTR name)
+{
+    if (!plugin || !name || !*name)
+        return nullptr;
+    duResManager* resources = plugin->GetResManager();
+    return resources ? static_cast<duImage*>(resources->GetResObj(name, DU_RES_IMAGE)) : nullptr;
+}
+
+void duBlendBitmap(HDC dc, HBITMAP bitmap, int dx, int dy, int sx, int sy, int width, int height, int alpha)
+{
+    if (!dc || !bitmap || width <= 0 || height <= 0)
+        return;
+    ScopedMemoryDC memory(::CreateCompatibleDC(dc));
+    if (!memory)
+        return;
+    HGDIOBJ previous = ::SelectObject(memory.get(), bitmap);
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(alpha, 0, 255)), AC_SRC_ALPHA};
+    ::AlphaBlend(dc, dx, dy, width, height, memory.get(), sx, sy, width, height, blend);
+    ::SelectObject(memory.get(), previous);
 }

@@ -21,3 +21,11 @@ bool duIsLiveClass(duPlugin* plugin, LPCWSTR cls);
 duPlugin* duFindControlOfClass(duPlugin* plugin, LPCWSTR name, LPCWSTR cls);
 // Shows or hides through ShowPlugin only when the visible flag changes.
 void duShowIfChanged(duPlugin* plugin, BOOL show);
+
+class duImage;
+
+// The image of that name in the control's skin, or null.
+duImage* duFindImage(duPlugin* plugin, LPCWSTR name);
+// Blends a piece (sx, sy, width, height) of a premultiplied bitmap at (dx, dy) unscaled, with the
+// constant alpha over the per-pixel alpha; nothing for a null bitmap or an empty piece.
+void duBlendBitmap(HDC dc, HBITMAP bitmap, int dx, int dy, int sx, int sy, int width, int height, int alpha);
