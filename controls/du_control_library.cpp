@@ -10,6 +10,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterScrollControls,
     duRegisterListControls,
     duRegisterIndicatorControls,
+    duRegisterRichStaticControls,
 };
 
 }  // namespace

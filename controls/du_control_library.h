@@ -11,3 +11,4 @@ void duRegisterScrollControls();  // scrollbar, scrollview, scrollcontainer (du_
 void duRegisterListControls();    // listbox, listboxex, impanelnode (du_list_box.cpp)
 // gifctrl, ledtimer, progress, slider, splitter, animation, pie (du_progress.cpp)
 void duRegisterIndicatorControls();
+void duRegisterRichStaticControls();  // link, xmlstatic, staticex (du_link.cpp)

@@ -16,6 +16,7 @@
 #include "du_scroll_container.h"
 #include "du_scroll_view.h"
 #include "du_slider.h"
+#include "du_static_ex.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,16 @@ TEST_F(CatalogueTest, AddedOperationsKeepTheirSlots)
     EXPECT_EQ(77, static_cast<duAnimation*>(animation.get())->GetUserValue());
     EXPECT_EQ(600, CallSlot<int>(animation.get(), 106));
     EXPECT_FALSE(static_cast<duAnimation*>(animation.get())->IsPlaying());
+
+    auto link = make(L"link");
+    CallSlot<void>(link.get(), 99, L"http://example.invalid/");  // SetUrl
+    EXPECT_STREQ(L"http://example.invalid/", CallSlot<LPCWSTR>(link.get(), 98));
+
+    auto staticEx = make(L"staticex");
+    CallSlot<void>(staticEx.get(), 103, 5);  // SetLineSpace
+    EXPECT_EQ(5, static_cast<duStaticEx*>(staticEx.get())->GetLineSpace());
+    EXPECT_EQ(0, CallSlot<int>(staticEx.get(), 104));  // CalcLines: no text
+    EXPECT_EQ(nullptr, CallSlot<LPCWSTR>(staticEx.get(), 106, 1));  // GetLine
 }
 
 TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
@@ -143,7 +154,8 @@ TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
     const Strings unbuilt = duUnbuiltCatalogueTags();
     const wchar_t* builtTags[] = {L"scrollbar", L"scrollview", L"scrollcontainer", L"listbox",  L"listboxex",
                                   L"impanelnode", L"gifctrl",   L"ledtimer",        L"progress", L"slider",
-                                  L"splitter",    L"animation", L"pie"};
+                                  L"splitter",    L"animation", L"pie",             L"link",     L"xmlstatic",
+                                  L"staticex"};
     for (const wchar_t* built : builtTags)
         EXPECT_EQ(unbuilt.end(), std::find(unbuilt.begin(), unbuilt.end(), built)) << built;
     EXPECT_EQ(count - std::size(builtTags), unbuilt.size());
