@@ -203,7 +203,7 @@ TEST_F(SliderTest, PositionsOutsideTheRangeAreRefusedOrBroughtIn)
 class SplitterTest : public IndicatorsTest {
 protected:
     // Two panes either side of a 6-pixel bar at 100 across the 300 x 200 window (or down it).
-    void AttachPanes(bool vert, const std::string& secondPlacement)
+    void AttachPanes(bool vert, const std::string& secondPlacement, const std::string& minimums)
     {
         const std::string lead = vert ? "top" : "left";
         const std::string trail = vert ? "bottom" : "right";
@@ -211,7 +211,7 @@ protected:
         const std::string cross = vert ? "left=\"0\" right=\"0\" horzanchor=\"2\" " : "top=\"0\" bottom=\"0\" vertanchor=\"2\" ";
         AttachBody("<testctl name=\"one\" " + cross + lead + "=\"0\" " + size + "=\"100\"/>"
                    "<splitter name=\"bar\" " + cross + lead + "=\"100\" " + size + "=\"6\" style=\"part\" "
-                   "firstpluginname=\"one\" secondpluginname=\"two\" firstminpixel=\"40\" secondminpixel=\"50\"" +
+                   "firstpluginname=\"one\" secondpluginname=\"two\" " + minimums +
                    (vert ? " vert=\"true\"" : "") + "/>"
                    "<testctl name=\"two\" " + cross + secondPlacement + "/>");
         splitter_ = Control<duSplitter>(L"bar");
@@ -228,24 +228,29 @@ protected:
 
 TEST_F(SplitterTest, DragStopsAtTheMinimumsAndLaysThePanesOutByTheirAnchors)
 {
+    const std::string usual = "firstminpixel=\"40\" secondminpixel=\"50\"";
+    const std::string negative = "firstminpixel=\"-50\" secondminpixel=\"-9\"";  // taken as 0
     const struct {
         bool vert;
         const char* second;  // the second pane's placement along the axis
+        const std::string& minimums;
         int to;               // where the pointer is released, from the grab at 103
         LONG ghost;           // the ghost bar's leading edge while there
         LONG firstEnd, barStart, secondStart, secondEnd;
     } cases[] = {
-        {false, "left=\"106\" right=\"0\" horzanchor=\"2\"", 20, 40, 40, 40, 46, 300},    // first minimum
-        {false, "left=\"106\" right=\"0\" horzanchor=\"2\"", 290, 244, 244, 244, 250, 300},  // second minimum
-        {false, "left=\"106\" right=\"0\" horzanchor=\"2\"", 153, 150, 150, 150, 156, 300},
-        {false, "left=\"106\" width=\"194\"", 153, 150, 150, 150, 156, 300},  // a fixed-width second pane
-        {false, "left=\"-194\" width=\"194\"", 83, 80, 80, 80, 86, 300},     // placed from the right edge
-        {true, "top=\"106\" bottom=\"0\" vertanchor=\"2\"", 0, 40, 40, 40, 46, 200},
-        {true, "top=\"106\" bottom=\"0\" vertanchor=\"2\"", 190, 144, 144, 144, 150, 200},
+        {false, "left=\"106\" right=\"0\" horzanchor=\"2\"", usual, 20, 40, 40, 40, 46, 300},  // first minimum
+        {false, "left=\"106\" right=\"0\" horzanchor=\"2\"", usual, 290, 244, 244, 244, 250, 300},  // second
+        {false, "left=\"106\" right=\"0\" horzanchor=\"2\"", usual, 153, 150, 150, 150, 156, 300},
+        {false, "left=\"106\" width=\"194\"", usual, 153, 150, 150, 150, 156, 300},  // a fixed-width second pane
+        {false, "left=\"-194\" width=\"194\"", usual, 83, 80, 80, 80, 86, 300},     // placed from the right edge
+        {false, "left=\"106\" right=\"0\" horzanchor=\"2\"", negative, 1, 0, 0, 0, 6, 300},
+        {false, "left=\"106\" right=\"0\" horzanchor=\"2\"", negative, 299, 294, 294, 294, 300, 300},
+        {true, "top=\"106\" bottom=\"0\" vertanchor=\"2\"", usual, 0, 40, 40, 40, 46, 200},
+        {true, "top=\"106\" bottom=\"0\" vertanchor=\"2\"", usual, 190, 144, 144, 144, 150, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.second) + " to " + std::to_string(c.to));
-        AttachPanes(c.vert, c.second);
+        AttachPanes(c.vert, c.second, c.minimums);
         auto at = [&](int along) { return c.vert ? POINT{150, along} : POINT{along, 100}; };
         Mouse(WM_MOUSEMOVE, at(103).x, at(103).y);
         Mouse(WM_LBUTTONDOWN, at(103).x, at(103).y, MK_LBUTTON);
