@@ -9,3 +9,6 @@ void duRegisterControlLibrary();
 // One function per family, each defined in its family's source file.
 void duRegisterScrollControls();  // scrollbar, scrollview, scrollcontainer (du_scroll.cpp)
 void duRegisterListControls();    // listbox, listboxex, impanelnode (du_list_box.cpp)
+// gifctrl, ledtimer, progress, slider, splitter, animation, pie (du_progress.cpp)
+void duRegisterIndicatorControls();
+void duRegisterRichStaticControls();  // link, xmlstatic, staticex (du_link.cpp)

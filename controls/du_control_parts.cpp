@@ -2,9 +2,14 @@
 #include "du_control_parts.h"
 
 #include "du_plugin_registry.h"
+#include "du_font.h"
+#include "du_image.h"
 #include "du_res_manager.h"
 #include "du_services.h"
 #include "du_style_group.h"
+#include "scoped_handle.h"
+
+#include <algorithm>
 
 #include <cwchar>
 
@@ -57,4 +62,55 @@ void duShowIfChanged(duPlugin* plugin, BOOL show)
 {
     if (IsValidPlugin(plugin) && (plugin->IsVisible() != FALSE) != (show != FALSE))
         ShowPlugin(plugin, show);
+}
+
+duImage* duFindImage(duPlugin* plugin, LPCWSTR name)
+{
+    if (!plugin || !name || !*name)
+        return nullptr;
+    duResManager* resources = plugin->GetResManager();
+    return resources ? static_cast<duImage*>(resources->GetResObj(name, DU_RES_IMAGE)) : nullptr;
+}
+
+void duBlendBitmap(HDC dc, HBITMAP bitmap, int dx, int dy, int sx, int sy, int width, int height, int alpha)
+{
+    if (!dc || !bitmap || width <= 0 || height <= 0)
+        return;
+    ScopedMemoryDC memory(::CreateCompatibleDC(dc));
+    if (!memory)
+        return;
+    HGDIOBJ previous = ::SelectObject(memory.get(), bitmap);
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(alpha, 0, 255)), AC_SRC_ALPHA};
+    ::AlphaBlend(dc, dx, dy, width, height, memory.get(), sx, sy, width, height, blend);
+    ::SelectObject(memory.get(), previous);
+}
+
+duFont* duFindFont(duPlugin* plugin, LPCWSTR name)
+{
+    if (!plugin || !name || !*name)
+        return nullptr;
+    duResManager* resources = plugin->GetResManager();
+    return resources ? static_cast<duFont*>(resources->GetResObj(name, DU_RES_FONT)) : nullptr;
+}
+
+HFONT duFontOrDefault(duPlugin* plugin, LPCWSTR name)
+{
+    duFont* font = duFindFont(plugin, name);
+    HFONT handle = font ? font->GetHFont() : nullptr;
+    return handle ? handle : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
+SIZE duMeasureLine(HFONT font, LPCWSTR text, int length)
+{
+    if (!text || length <= 0)
+        return SIZE{0, 0};
+    HDC screen = ::GetDC(nullptr);
+    if (!screen)
+        return SIZE{0, 0};
+    HGDIOBJ previous = ::SelectObject(screen, font);
+    RECT rect = {0, 0, 0, 0};
+    ::DrawTextW(screen, text, length, &rect, DT_CALCRECT | DT_SINGLELINE);
+    ::SelectObject(screen, previous);
+    ::ReleaseDC(nullptr, screen);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }

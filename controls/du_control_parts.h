@@ -21,3 +21,21 @@ bool duIsLiveClass(duPlugin* plugin, LPCWSTR cls);
 duPlugin* duFindControlOfClass(duPlugin* plugin, LPCWSTR name, LPCWSTR cls);
 // Shows or hides through ShowPlugin only when the visible flag changes.
 void duShowIfChanged(duPlugin* plugin, BOOL show);
+
+class duImage;
+
+// The image of that name in the control's skin, or null.
+duImage* duFindImage(duPlugin* plugin, LPCWSTR name);
+// Blends a piece (sx, sy, width, height) of a premultiplied bitmap at (dx, dy) unscaled, with the
+// constant alpha over the per-pixel alpha; nothing for a null bitmap or an empty piece.
+void duBlendBitmap(HDC dc, HBITMAP bitmap, int dx, int dy, int sx, int sy, int width, int height, int alpha);
+
+class duFont;
+
+// The font resource of that name in the control's skin, or null.
+duFont* duFindFont(duPlugin* plugin, LPCWSTR name);
+// The GDI font of that font resource, or the system's default GUI font when there is none.
+HFONT duFontOrDefault(duPlugin* plugin, LPCWSTR name);
+// The size of a single line of text measured with the font on the screen's device context
+// (DT_CALCRECT | DT_SINGLELINE); (0, 0) for no characters.
+SIZE duMeasureLine(HFONT font, LPCWSTR text, int length);

@@ -325,3 +325,18 @@ void duDrawLine(HDC dc, float x1, float y1, float x2, float y2, uint32_t argb, f
     GdipSetPenDashStyle(pen.get(), static_cast<DashStyle>(dashStyle));
     GdipDrawLine(graphics.get(), pen.get(), x1, y1, x2, y2);
 }
+
+void duFillPie(HDC dc, float x, float y, float width, float height, uint32_t wholeArgb, uint32_t sliceArgb,
+               float startAngle, float sweepAngle)
+{
+    GpGraphicsHolder graphics;
+    if (width <= 0 || height <= 0 || GdipCreateFromHDC(dc, graphics.put()) != Ok)
+        return;
+    GdipSetSmoothingMode(graphics.get(), SmoothingModeHighQuality);
+    GpBrushHolder whole;
+    if (GdipCreateSolidFill(wholeArgb, reinterpret_cast<GpSolidFill**>(whole.put())) == Ok)
+        GdipFillEllipse(graphics.get(), whole.get(), x, y, width, height);
+    GpBrushHolder slice;
+    if (sweepAngle != 0 && GdipCreateSolidFill(sliceArgb, reinterpret_cast<GpSolidFill**>(slice.put())) == Ok)
+        GdipFillPie(graphics.get(), slice.get(), x, y, width, height, startAngle, sweepAngle);
+}

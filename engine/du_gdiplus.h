@@ -53,3 +53,8 @@ struct duRectPaint {
 // Fills (x, y, width, height), then draws the border over (x, y, width - 1, height - 1).
 void duPaintRectangle(HDC dc, const duRectPaint& paint);
 void duDrawLine(HDC dc, float x1, float y1, float x2, float y2, uint32_t argb, float penWidth, int dashStyle);
+// An ellipse in (x, y, width, height) filled with wholeArgb, then the slice of it from startAngle
+// sweeping sweepAngle degrees (clockwise from 3 o'clock) filled with sliceArgb; high-quality
+// smoothing. No slice for a sweep of 0.
+void duFillPie(HDC dc, float x, float y, float width, float height, uint32_t wholeArgb, uint32_t sliceArgb,
+               float startAngle, float sweepAngle);

@@ -7,6 +7,7 @@
 #include "engine_test_support.h"
 #include "skin_window_fixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ protected:
         int width;
         int height;
     };
-    HWND AttachBody(const std::string& body, const std::vector<ImageSpec>& images = {})
+    // `addResources` adds further resources at the same moment.
+    HWND AttachBody(const std::string& body, const std::vector<ImageSpec>& images = {},
+                    const std::function<void(duResManager*)>& addResources = nullptr)
     {
         // One window at a time: the previous one goes before its skin is replaced.
         if (hwnd_ && ::IsWindow(hwnd_))
@@ -46,6 +49,8 @@ protected:
                      "</duwindow>");
         for (const ImageSpec& image : images)
             AddPositionImage(manager_->GetResManager(), image.name, image.width, image.height);
+        if (addResources)
+            addResources(manager_->GetResManager());
         ::SetCursorPos(1200, 1000);
         hwnd_ = Attach(L"win");
         host_ = duGetWindowHost(hwnd_);

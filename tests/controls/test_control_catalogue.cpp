@@ -3,20 +3,26 @@
 // an element that gives none, and whether it joins its window's message hooks.
 #include "controls_fixture.h"
 #include "du_control_catalogue.h"
+#include "du_animation.h"
 #include "du_control_factory.h"
 #include "du_im_panel_node.h"
 #include "du_list_box.h"
 #include "du_list_box_ex.h"
 #include "du_notify.h"
+#include "du_pie.h"
+#include "du_progress.h"
 #include "du_property_group.h"
 #include "du_scroll.h"
 #include "du_scroll_container.h"
 #include "du_scroll_view.h"
+#include "du_slider.h"
+#include "du_static_ex.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +87,53 @@ TEST_F(CatalogueTest, AddedOperationsKeepTheirSlots)
     auto node = make(L"impanelnode");
     EXPECT_EQ(0, CallSlot<int>(node.get(), 100));  // GetLevel
     EXPECT_EQ(FALSE, CallSlot<BOOL>(node.get(), 99));
+
+    auto progress = make(L"progress");
+    CallSlot<void>(progress.get(), 111, 12.5f);  // SetPosF
+    CallSlot<void>(progress.get(), 107, 3);      // SetBottomBorder
+    EXPECT_EQ(12, CallSlot<int>(progress.get(), 98));
+    EXPECT_EQ(3, static_cast<duProgress*>(progress.get())->GetBottomBorder());
+    EXPECT_EQ(12.5f, CallSlot<float>(progress.get(), 110));
+
+    auto slider = make(L"slider");
+    CallSlot<void>(slider.get(), 101, 20);      // SetMaxPos
+    CallSlot<void>(slider.get(), 109, L"fore");  // SetForeStyle
+    EXPECT_EQ(20, CallSlot<int>(slider.get(), 100));
+    EXPECT_STREQ(L"fore", static_cast<duSlider*>(slider.get())->GetForeStyle());
+    EXPECT_EQ(FALSE, CallSlot<BOOL>(slider.get(), 106));  // IsVert
+
+    auto pie = make(L"pie");
+    CallSlot<void>(pie.get(), 99, 40.0f);  // SetPercent
+    CallSlot<void>(pie.get(), 103, RGB(1, 2, 3));
+    EXPECT_EQ(40.0f, static_cast<duPie*>(pie.get())->GetPercent());
+    EXPECT_EQ(RGB(1, 2, 3), CallSlot<COLORREF>(pie.get(), 102));
+
+    auto led = make(L"ledtimer");
+    CallSlot<void>(led.get(), 99, L"digits");  // SetImageFont
+    EXPECT_STREQ(L"digits", CallSlot<LPCWSTR>(led.get(), 98));
+    EXPECT_EQ(0, CallSlot<int>(led.get(), 100));  // StartClock without a window
+
+    auto gif = make(L"gifctrl");
+    CallSlot<void>(gif.get(), 101, L"spinner");  // SetGif
+    EXPECT_STREQ(L"spinner", CallSlot<LPCWSTR>(gif.get(), 100));
+
+    auto animation = make(L"animation");
+    CallSlot<void>(animation.get(), 103, 77);  // SetUserValue
+    CallSlot<void>(animation.get(), 107, 600);  // SetTime
+    CallSlot<void>(animation.get(), 98);        // Play: no window, nothing to play
+    EXPECT_EQ(77, static_cast<duAnimation*>(animation.get())->GetUserValue());
+    EXPECT_EQ(600, CallSlot<int>(animation.get(), 106));
+    EXPECT_FALSE(static_cast<duAnimation*>(animation.get())->IsPlaying());
+
+    auto link = make(L"link");
+    CallSlot<void>(link.get(), 99, L"http://example.invalid/");  // SetUrl
+    EXPECT_STREQ(L"http://example.invalid/", CallSlot<LPCWSTR>(link.get(), 98));
+
+    auto staticEx = make(L"staticex");
+    CallSlot<void>(staticEx.get(), 103, 5);  // SetLineSpace
+    EXPECT_EQ(5, static_cast<duStaticEx*>(staticEx.get())->GetLineSpace());
+    EXPECT_EQ(0, CallSlot<int>(staticEx.get(), 104));  // CalcLines: no text
+    EXPECT_EQ(nullptr, CallSlot<LPCWSTR>(staticEx.get(), 106, 1));  // GetLine
 }
 
 TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
@@ -99,10 +152,13 @@ TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
         }
     }
     const Strings unbuilt = duUnbuiltCatalogueTags();
-    for (const wchar_t* built : {L"scrollbar", L"scrollview", L"scrollcontainer", L"listbox", L"listboxex",
-                                 L"impanelnode"})
+    const wchar_t* builtTags[] = {L"scrollbar", L"scrollview", L"scrollcontainer", L"listbox",  L"listboxex",
+                                  L"impanelnode", L"gifctrl",   L"ledtimer",        L"progress", L"slider",
+                                  L"splitter",    L"animation", L"pie",             L"link",     L"xmlstatic",
+                                  L"staticex"};
+    for (const wchar_t* built : builtTags)
         EXPECT_EQ(unbuilt.end(), std::find(unbuilt.begin(), unbuilt.end(), built)) << built;
-    EXPECT_EQ(count - 6, unbuilt.size());
+    EXPECT_EQ(count - std::size(builtTags), unbuilt.size());
 
     duObjectPtr<duPlugin> mixedCase(duCreateControl(L"ListBox"));
     ASSERT_NE(nullptr, mixedCase);

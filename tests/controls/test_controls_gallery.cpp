@@ -1,13 +1,16 @@
 // The control gallery against its golden pictures: each window of examples/controls_gallery with
 // the content that comes from code filled in (list rows, hovered parts, a scrolled view, a
-// collapsed group), painted and compared through skinview's picture code.
+// collapsed group, a moved splitter), painted and compared through skinview's picture code.
 #include "du_control_library.h"
 #include "du_engine.h"
+#include "du_gif_ctrl.h"
 #include "du_im_panel_node.h"
 #include "du_list_box.h"
 #include "du_list_box_ex.h"
 #include "du_scroll.h"
 #include "du_scroll_view.h"
+#include "du_slider.h"
+#include "du_splitter.h"
 #include "du_window_host.h"
 #include "png_file.h"
 #include "preview_skin.h"
@@ -175,6 +178,28 @@ TEST_F(ControlsGalleryTest, ScrollAndListWindowMatchesItsGoldenPicture)
     groups->SetHotChild(GetPluginByName(hwnd, L"misc_1"));
 
     ExpectGolden(hwnd, L"controls_gallery_scroll_lists");
+}
+
+TEST_F(ControlsGalleryTest, IndicatorsWindowMatchesItsGoldenPicture)
+{
+    HWND hwnd = Open(L"indicators");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(skin_.warnings().empty());
+
+    // The animated image held on its first frame; the strip is not played.
+    Control<duGifCtrl>(hwnd, L"gif")->Stop();
+
+    // A slider with its thumb hovered.
+    auto* slider = Control<duSlider>(hwnd, L"slider_over");
+    RECT rect;
+    slider->GetRect(&rect);
+    const RECT thumb = slider->GetThumbRect();
+    slider->OnMouseMove(POINT{rect.left + (thumb.left + thumb.right) / 2, rect.top + (thumb.top + thumb.bottom) / 2});
+
+    // The splitter moved 20 pixels to the right, as a drag's release does.
+    Control<duSplitter>(hwnd, L"splitter")->MoveHorz(-20);
+
+    ExpectGolden(hwnd, L"controls_gallery_indicators");
 }
 
 }  // namespace

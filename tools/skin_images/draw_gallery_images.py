@@ -6,6 +6,7 @@ Usage: draw_gallery_images.py [output folder]   (default: examples/controls_gall
 """
 import math
 import os
+import struct
 import sys
 
 from draw_skin_images import Canvas, circle, round_rect, segment, union, vertical_gradient
@@ -98,14 +99,89 @@ def chevron():
     return canvas
 
 
+def led_digits():
+    """LED glyphs, 12 x 20 each, in the LED timer's cell order 1 2 3 4 5 6 7 8 9 0 : -."""
+    canvas = Canvas(144, 20)
+    bars = {"a": (3, 1, 9, 3), "b": (8, 2, 10, 9), "c": (8, 11, 10, 18), "d": (3, 17, 9, 19),
+            "e": (2, 11, 4, 18), "f": (2, 2, 4, 9), "g": (3, 9, 9, 11)}
+    lit = {"1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc", "5": "afgcd", "6": "afgedc", "7": "abc",
+           "8": "abcdefg", "9": "abcdfg", "0": "abcdef", "-": "g"}
+    for cell, glyph in enumerate("1234567890:-"):
+        x = cell * 12
+        if glyph == ":":
+            for y in (6, 14):
+                canvas.paint(x, 0, x + 12, 20, circle(x + 6, y, 1.2), (40, 220, 90))
+            continue
+        for bar in lit[glyph]:
+            x0, y0, x1, y1 = bars[bar]
+            canvas.paint(x, 0, x + 12, 20, round_rect(x + x0, y0, x + x1, y1, 0.8), (40, 220, 90))
+    return canvas
+
+
+def spinner():
+    """A busy spinner in 4 frames of 24 x 24 side by side: eight dots, two lit, moving clockwise."""
+    canvas = Canvas(96, 24)
+    for frame in range(4):
+        for dot in range(8):
+            angle = dot * math.pi / 4
+            cx, cy = frame * 24 + 12 + 8 * math.sin(angle), 12 - 8 * math.cos(angle)
+            lit = dot in (2 * frame, 2 * frame + 1)
+            canvas.paint(frame * 24, 0, frame * 24 + 24, 24, circle(cx, cy, 2.2), ACCENT if lit else (198, 206, 218))
+    return canvas
+
+
+def pulse_gif():
+    """A square growing in three frames of 24 x 24 (delays 0.2 s, 0.3 s, 0.4 s), as a looping GIF."""
+    palette = [(255, 255, 255), (230, 120, 40), (0, 0, 0), (0, 0, 0)]
+    frames = []
+    for size, delay in ((8, 20), (14, 30), (20, 40)):
+        low = (24 - size) // 2
+        pixels = [1 if low <= x < low + size and low <= y < low + size else 0 for y in range(24) for x in range(24)]
+        frames.append((pixels, delay))
+    data = bytearray(b"GIF89a" + struct.pack("<HHBBB", 24, 24, 0x81, 0, 0))
+    for color in palette:
+        data += bytes(color)
+    data += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"  # loop for ever
+    for pixels, delay in frames:
+        data += b"\x21\xF9\x04\x00" + struct.pack("<H", delay) + b"\x00\x00"
+        data += b"\x2C" + struct.pack("<HHHHB", 0, 0, 24, 24, 0)
+        # LZW with 3-bit codes kept short by a clear code before every two pixels.
+        codes = []
+        for i in range(0, len(pixels), 2):
+            codes += [4] + pixels[i:i + 2]
+        codes.append(5)
+        bits = 0
+        count = 0
+        packed = bytearray()
+        for code in codes:
+            bits |= code << count
+            count += 3
+            while count >= 8:
+                packed.append(bits & 0xFF)
+                bits >>= 8
+                count -= 8
+        if count:
+            packed.append(bits & 0xFF)
+        data.append(2)
+        for i in range(0, len(packed), 255):
+            block = packed[i:i + 255]
+            data += bytes([len(block)]) + block
+        data.append(0)
+    data.append(0x3B)
+    return bytes(data)
+
+
 def main():
     folder_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "..", "examples", "controls_gallery")
     images = (("arrows.png", arrows), ("thumb.png", thumb), ("landscape.png", landscape),
-              ("folder.png", folder), ("note.png", note), ("chevron.png", chevron))
+              ("folder.png", folder), ("note.png", note), ("chevron.png", chevron),
+              ("led_digits.png", led_digits), ("spinner.png", spinner))
     for name, draw in images:
         with open(os.path.join(folder_path, name), "wb") as out:
             out.write(draw().png())
+    with open(os.path.join(folder_path, "pulse.gif"), "wb") as out:
+        out.write(pulse_gif())
 
 
 if __name__ == "__main__":
