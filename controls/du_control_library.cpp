@@ -1,6 +1,10 @@
 // The control library's registration of all its families.
 #include "du_control_library.h"
 
+#include "du_accessible.h"
+
+#include <oleacc.h>
+
 namespace {
 
 using RegisterFamily = void (*)();
@@ -13,10 +17,49 @@ const RegisterFamily kFamilies[] = {
     duRegisterRichStaticControls,
 };
 
+// What each library tag is to assistive technology; tags left out show as plain clients.
+struct TagRole {
+    LPCWSTR tag;
+    LONG role;
+    LPCWSTR action;
+    bool focusable;
+};
+
+const TagRole kTagRoles[] = {
+    {L"scrollbar", ROLE_SYSTEM_SCROLLBAR, nullptr, false},
+    {L"scrollview", ROLE_SYSTEM_PANE, nullptr, false},
+    {L"scrollcontainer", ROLE_SYSTEM_PANE, nullptr, false},
+    {L"listbox", ROLE_SYSTEM_LIST, nullptr, true},
+    {L"listboxex", ROLE_SYSTEM_LIST, nullptr, true},
+    {L"impanelnode", ROLE_SYSTEM_GROUPING, nullptr, false},
+    {L"progress", ROLE_SYSTEM_PROGRESSBAR, nullptr, false},
+    {L"slider", ROLE_SYSTEM_SLIDER, nullptr, true},
+    {L"splitter", ROLE_SYSTEM_SEPARATOR, nullptr, false},
+    {L"pie", ROLE_SYSTEM_CHART, nullptr, false},
+    {L"ledtimer", ROLE_SYSTEM_STATICTEXT, nullptr, false},
+    {L"gifctrl", ROLE_SYSTEM_ANIMATION, nullptr, false},
+    {L"animation", ROLE_SYSTEM_ANIMATION, nullptr, false},
+    {L"link", ROLE_SYSTEM_LINK, L"jump", true},
+    {L"xmlstatic", ROLE_SYSTEM_STATICTEXT, nullptr, false},
+    {L"staticex", ROLE_SYSTEM_STATICTEXT, nullptr, false},
+};
+
+void RegisterAccessibleRoles()
+{
+    for (const TagRole& row : kTagRoles) {
+        duAccessibleRole role;
+        role.role = row.role;
+        role.action = row.action;
+        role.focusable = row.focusable;
+        duRegisterAccessibleRole(row.tag, role);
+    }
+}
+
 }  // namespace
 
 void duRegisterControlLibrary()
 {
     for (RegisterFamily family : kFamilies)
         family();
+    RegisterAccessibleRoles();
 }

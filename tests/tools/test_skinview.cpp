@@ -317,9 +317,9 @@ TEST_F(SkinviewTest, ControlsWithUnknownTagsAreNamed)
                   "left out with its children",
                   "skinview: warning: window 'w': control nosuchcontrol '' has a tag that creates no control, and is "
                   "left out with its children",
-                  "duwindow \"w\" 0,0 40x30",
-                  "  listbox \"list\" 0,0 0x0",
-                  "    scrollbar \"bar\" 0,0 0x0",
+                  "duwindow \"w\" 0,0 40x30 | window \"w\"",
+                  "  listbox \"list\" 0,0 0x0 | list \"list\"",
+                  "    scrollbar \"bar\" 0,0 0x0 | scroll bar \"bar\"",
               }),
               result.lines);
 }
