@@ -1,20 +1,46 @@
 // The update program as a user meets it: started as its own process against the loopback test
-// server at the compiled-in address, watched from outside (its windows, the installer it starts,
-// its exit) and driven with real input and the shell's tray callback.
+// server, watched from outside (its windows, the installer it starts, its exit) and driven with
+// real input and the shell's tray callback. The program reads no settings, so the test runs a copy
+// whose compiled-in server address carries a port that is free now.
 #include "data_folders.h"
 #include "test_files.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr unsigned short kServerPort = 28080;  // the test build's compiled-in update server
 constexpr UINT kTrayMessage = 5121;           // WM_UPDATE_TRAY
 constexpr WPARAM kTrayIconId = 128;
+
+// A copy of the program beside the original whose compiled-in check URL names `port` instead; the
+// port must have as many digits as the compiled one. Empty when the copy cannot be made.
+std::wstring ProgramForPort(unsigned short port)
+{
+    const std::string url = QUARROW_TEST_UPDATE_URL;
+    const std::string host = "//127.0.0.1:";
+    size_t at = url.find(host);
+    size_t end = url.find('/', at + host.size());
+    std::vector<char> bytes;
+    if (at == std::string::npos || end == std::string::npos || !ReadFileBytes(L"QuarrowUpdate.exe", bytes))
+        return std::wstring();
+    std::string patched = url;
+    patched.replace(at + host.size(), end - at - host.size(), std::to_string(port));
+    if (patched.size() != url.size())
+        return std::wstring();
+    auto found = std::search(bytes.begin(), bytes.end(), url.begin(), url.end());
+    if (found == bytes.end() || std::search(found + 1, bytes.end(), url.begin(), url.end()) != bytes.end())
+        return std::wstring();
+    std::copy(patched.begin(), patched.end(), found);
+    std::wstring copy = L"QuarrowUpdate-" + std::to_wstring(port) + L".exe";
+    return WriteFileBytes(copy, bytes) ? copy : std::wstring();
+}
+
+std::wstring g_program;  // the copy the tests start
 
 struct Program {
     PROCESS_INFORMATION info = {};
@@ -29,10 +55,10 @@ struct Program {
     }
     bool Start()
     {
-        wchar_t commandLine[] = L"QuarrowUpdate.exe";
+        std::wstring commandLine = g_program;
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        return CreateProcessW(L"QuarrowUpdate.exe", commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+        return CreateProcessW(g_program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               &startup, &info) != FALSE;
     }
     bool WaitExit(DWORD ms) const { return WaitForSingleObject(info.hProcess, ms) == WAIT_OBJECT_0; }
@@ -134,8 +160,28 @@ std::string Answer(const char* version, const char* type)
 
 class RunModesTest : public ::testing::Test {
 protected:
+    // One program copy for the whole run, on a port that was free when it was chosen.
+    static void SetUpTestSuite()
+    {
+        for (int attempt = 0; attempt < 20 && g_program.empty(); ++attempt) {
+            TestServer probe;
+            if (!probe.Start())
+                break;
+            port_ = probe.Port();
+            probe.Stop();
+            g_program = ProgramForPort(port_);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (!g_program.empty())
+            DeleteFileW(g_program.c_str());
+        g_program.clear();
+    }
+
     void SetUp() override
     {
+        ASSERT_FALSE(g_program.empty()) << "no copy of QuarrowUpdate.exe for a free port";
         ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
         updateFolder = GetUpdateFolder();
         record = updateFolder + L"\\QuarrowSetup.record.txt";
@@ -161,7 +207,7 @@ protected:
             package.reply.delayMs = packageDelayMs;
         }
         server.SetRoutes({check, package});
-        ASSERT_TRUE(server.Start(kServerPort)) << "port " << kServerPort << " is taken";
+        ASSERT_TRUE(server.Start(port_)) << "port " << port_ << " was taken by another program meanwhile";
     }
     std::wstring RecordText() const
     {
@@ -175,11 +221,14 @@ protected:
         return L"command-line=\"" + updateFolder + L"\\QuarrowSetup.exe\" " + arguments + L"\r\n";
     }
 
+    static unsigned short port_;
     std::vector<char> installer;
     std::wstring updateFolder;
     std::wstring record;
     TestServer server;
 };
+
+unsigned short RunModesTest::port_ = 0;
 
 TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
 {
