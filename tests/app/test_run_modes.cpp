@@ -5,6 +5,7 @@
 #include "data_folders.h"
 #include "test_files.h"
 #include "test_server.h"
+#include "tray_icons.h"
 
 #include <gtest/gtest.h>
 
@@ -246,16 +247,20 @@ TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
         SCOPED_TRACE(c.name);
         if (!c.answer.empty())
             Serve(c.answer);
+        const std::vector<HWND> icons = TrayIconWindows();
         Program program;
         ASSERT_TRUE(program.Start());
         bool shown = false;
+        bool iconShown = false;
         ASSERT_TRUE(WaitFor(
             [&] {
                 shown = shown || !VisibleWindows(program.info.dwProcessId).empty();
+                iconShown = iconShown || !NewTrayIcons(icons, TrayIconWindows()).empty();
                 return !program.Running();
             },
             20000));
         EXPECT_FALSE(shown);
+        EXPECT_FALSE(iconShown);
         EXPECT_EQ(L"", RecordText());
         server.Stop();
     }
@@ -265,16 +270,20 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
 {
     SetEnvironmentVariableW(L"QUARROW_FAKE_INSTALLER_WAIT_MS", L"4000");
     Serve(Answer("2.0.52.0", "2"));
+    const std::vector<HWND> icons = TrayIconWindows();
     Program program;
     ASSERT_TRUE(program.Start());
     bool shown = false;
+    bool iconShown = false;
     ASSERT_TRUE(WaitFor(
         [&] {
             shown = shown || !VisibleWindows(program.info.dwProcessId).empty();
+            iconShown = iconShown || !NewTrayIcons(icons, TrayIconWindows()).empty();
             return !program.Running();
         },
         20000));
     EXPECT_FALSE(shown);
+    EXPECT_FALSE(iconShown);
     std::wstring text;
     ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
     EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L"/s")));
@@ -392,6 +401,75 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     ClickInWindow(menus[0], 50, 15);
     EXPECT_TRUE(program.WaitExit(10000));
     EXPECT_EQ(L"", RecordText());  // nothing was installed
+    EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
+}
+
+// The icon in the system tray: added with the pop-up under the program's window and id, with the
+// product's tip; a real right click on it opens the menu, whose system close ends the program and
+// takes the icon away.
+TEST_F(RunModesTest, TrayIconLivesWithTheUpdateWindowAndTheMenusSystemCloseEndsAll)
+{
+    Serve(Answer("2.0.52.0", "1"), 300);  // still downloading at the end
+    const std::vector<HWND> before = TrayIconWindows();
+    Program program;
+    ASSERT_TRUE(program.Start());
+    DWORD pid = program.info.dwProcessId;
+    HWND hwnd = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hwnd = UpdateWindow(pid)) && IsWindowVisible(hwnd); }, 20000));
+    std::vector<HWND> added;
+    ASSERT_TRUE(WaitFor([&] { return (added = NewTrayIcons(before, TrayIconWindows())).size() == 1; }, 5000))
+        << "no icon appeared in the system tray";
+    EXPECT_TRUE(TrayIconRegistered(hwnd, kTrayIconId));
+    EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId + 1));
+    std::wstring tip;
+    EXPECT_TRUE(WaitFor([&] { return !(tip = TrayIconTip(added[0])).empty(); }, 2000));
+    EXPECT_EQ(L"澜羽更新程序", tip);
+
+    RECT icon = {};
+    GetWindowRect(added[0], &icon);
+    ClickAt((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2, true);
+    std::vector<HWND> menus;
+    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000))
+        << "a right click on the icon opened no menu";
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+
+    PostMessageW(menus[0], WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(program.WaitExit(10000)) << "the program did not end on the menu's system close";
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000))
+        << "the icon stayed in the system tray";
+    EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
+}
+
+// No guard against a second instance: two programs started together each open their pop-up with
+// an icon of its own, and each ends on its own menu's exit.
+TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
+{
+    Serve(Answer("2.0.52.0", "1"), 300);
+    const std::vector<HWND> before = TrayIconWindows();
+    Program programs[2];
+    for (Program& program : programs)
+        ASSERT_TRUE(program.Start());
+    HWND windows[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(WaitFor(
+            [&] { return (windows[i] = UpdateWindow(programs[i].info.dwProcessId)) && IsWindowVisible(windows[i]); },
+            20000));
+    }
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).size() == 2; }, 5000));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(TrayIconRegistered(windows[i], kTrayIconId));
+        SetCursorPos(400, 400);
+        PostMessageW(windows[i], kTrayMessage, kTrayIconId, WM_RBUTTONUP);
+        std::vector<HWND> menus;
+        ASSERT_TRUE(WaitFor(
+            [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 5000));
+        Sleep(200);
+        ClickInWindow(menus[0], 50, 15);
+        EXPECT_TRUE(programs[i].WaitExit(10000));
+    }
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000));
 }
 
 }  // namespace
