@@ -8,6 +8,8 @@
 #   3. no update: the program ends without showing anything;
 #   4. the reference update endpoint (examples/update_server) in place of the test server: the
 #      release check verifies the package, the pop-up downloads it and offers to install it.
+# Each claim it prints is checked first ("ok: ..."); the first that does not hold is printed as
+# "FAILED: ..." and the demo exits with status 1.
 # Usage: scripts/demo.sh            (sets the machine up and builds on its first run)
 set -euo pipefail
 
@@ -37,12 +39,37 @@ done
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAILED: the virtual display $display started within 30 s"; exit 1; }
 xsetroot -solid '#4a6f95'  # a desktop colour, so the pop-up's soft edge shows in the screenshots
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 say() { printf '%s\n' "$*"; }
+fail() { say "FAILED: $*"; exit 1; }
+check() {  # claim, then the command that proves it
+    local claim=$1
+    shift
+    if "$@"; then say "ok: $claim"; else fail "$claim"; fi
+}
+# A view matches its picture in docs/screenshots (a few pixels of slack for the text's edges).
+same_picture() {
+    local differing
+    differing=$(compare -metric AE -fuzz 8% "$shots/$1.png" "$root/docs/screenshots/$1.png" null: 2>&1) || true
+    [ "${differing%%.*}" -le 20 ] 2>/dev/null
+}
+screen_size=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+# The window stands in the bottom-right corner of the screen (the work area of this display).
+at_corner() {
+    local size=${geometry%%+*}
+    [ $((win_x + ${size%x*})) -eq "${screen_size%x*}" ] && [ $((win_y + ${size#*x})) -eq "${screen_size#*x}" ]
+}
+# The window is gone or hidden.
+no_window() { [ -z "$(window_geometry)" ]; }
+# The tray menu: a mapped 104 x 31 window of the program.
+menu_open() {
+    xwininfo -root -tree 2>/dev/null | grep '"quarrowupdate.exe"' | grep -q '104x31+'
+}
 app=$QUARROW_BUILD/app/QuarrowUpdate.exe
 cp "$QUARROW_BUILD/tools/fake_installer/fake-installer.exe" "$demo/www/QuarrowSetup.exe"
 update_folder=$(winepath -u "$(wine cmd /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')")/Quarrow/Update
@@ -54,8 +81,13 @@ start_server() {  # reply script text on stdin
         --script "$(winepath -w "$demo/replies.txt")" >>"$demo/server.log" 2>&1 &
     server=$!
     pids+=("$server")
-    for _ in $(seq 100); do grep -q listening "$demo/server.log" 2>/dev/null && return; sleep 0.1; done
-    say "the test server did not start"; exit 1
+    for _ in $(seq 100); do
+        grep -q listening "$demo/server.log" 2>/dev/null && return
+        grep -q "cannot listen" "$demo/server.log" 2>/dev/null &&
+            fail "the test server listens on 127.0.0.1:$port (the port is taken by another program)"
+        sleep 0.1
+    done
+    fail "the test server started within 10 s"
 }
 stop_server() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; : >"$demo/server.log"; }
 
@@ -78,7 +110,7 @@ wait_window() {
         fi
         sleep 0.1
     done
-    say "the update window did not appear"; exit 1
+    fail "the update window appeared within 15 s"
 }
 shoot() {  # name: the whole screen, and the window with a 4-pixel margin
     local size=${geometry%%+*}
@@ -90,7 +122,7 @@ click_window() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }
 record_line() { iconv -f UTF-16LE -t UTF-8 "$record" 2>/dev/null | tr -d '\r\357\273\277' | grep "^$1=" | tail -n 1; }
 wait_record() {
     for _ in $(seq 100); do [ -s "$record" ] && return; sleep 0.1; done
-    say "the installer did not start"; exit 1
+    fail "the installer started within 10 s"
 }
 wait_exit() {  # pid, seconds
     for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
@@ -121,19 +153,21 @@ wine "$app" &
 app_pid=$!
 pids+=("$app_pid")
 wait_window
-say "the pop-up opened at $geometry (bottom-right corner of the work area)"
+check "the pop-up opened at $geometry (bottom-right corner of the work area)" at_corner
+first_y=$win_y
 sleep 1.4
 shoot 1-downloading
 sleep 3.5
 shoot 2-failed
-say "the first download was cut: error view with the retry button"
+check "the first download was cut: error view with the retry button" same_picture 2-failed
 
 # The tray icon sits in Wine's system tray window at the top-left of the virtual screen.
 xdotool mousemove 13 33 click 3
 sleep 1
 import -window root "$shots/3-tray-menu-screen.png"
 convert "$shots/3-tray-menu-screen.png" -crop 200x80+0+0 +repage "$shots/3-tray-menu.png"
-say "right click on the tray icon: the update window hides and the tray menu opens"
+check "right click on the tray icon: the update window hides and the tray menu opens" \
+    eval 'no_window && menu_open && same_picture 3-tray-menu'
 xdotool mousemove 120 10 click 1    # a click elsewhere (on the tray's own window) closes the menu
 sleep 0.5
 xdotool mousemove 13 33 click 1     # a left click shows the pop-up again
@@ -145,11 +179,14 @@ shoot 4-retry
 sleep 4
 wait_window
 shoot 5-downloaded
-say "the download completed: install view at $geometry (201 x 90, 10 pixels higher)"
+check "the download completed: install view at $geometry (201 x 90, 10 pixels higher)" \
+    eval '[ "${geometry%%+*}" = 201x90 ] && [ "$win_y" -eq $((first_y - 10)) ] && same_picture 5-downloaded'
 click_window 155 74                 # "立即安装"
 wait_record
-if wait_exit "$app_pid" 10; then say "the update client ended after starting the installer"; else say "the update client is still running"; fi
-say "the installer was started with: $(record_line command-line)"
+check "the update client ended after starting the installer" wait_exit "$app_pid" 10
+package=$(winepath -w "$update_folder/QuarrowSetup.exe" 2>/dev/null)
+line=$(record_line command-line)
+check "the installer was started with: $line" [ "$line" = "command-line=\"$package\" " ]
 stop_server
 
 say "== 2. silent update (type 2)"
@@ -164,10 +201,17 @@ EOF
 rm -f "$record"
 wine "$app" &
 app_pid=$!
+shown=no
+for _ in $(seq 200); do
+    [ -n "$(window_geometry)" ] && shown=yes
+    [ -s "$record" ] && ! kill -0 "$app_pid" 2>/dev/null && break
+    sleep 0.1
+done
 wait_record
-wait_exit "$app_pid" 20 || true
-[ -n "$(window_geometry)" ] && say "unexpected: a window is open"
-say "silent update: no window; the installer was started with: $(record_line command-line)"
+check "the update client ended after starting the installer" wait_exit "$app_pid" 20
+line=$(record_line command-line)
+check "silent update: no window; the installer was started with: $line" \
+    eval '[ "$shown" = no ] && [ "$line" = "command-line=\"$package\" /s" ]'
 stop_server
 
 say "== 3. no update"
@@ -181,8 +225,15 @@ start=$(date +%s%N)
 wine "$app" &
 app_pid=$!
 shown=no
-while kill -0 "$app_pid" 2>/dev/null; do [ -n "$(window_geometry)" ] && shown=yes; sleep 0.05; done
-say "no update: the program ended after $(( ($(date +%s%N) - start) / 1000000 )) ms; window shown: $shown; installer started: $([ -e "$record" ] && echo yes || echo no)"
+for _ in $(seq 400); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    [ -n "$(window_geometry)" ] && shown=yes
+    sleep 0.05
+done
+ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
+started=$([ -e "$record" ] && echo yes || echo no)
+check "no update: the program ended after $(( ($(date +%s%N) - start) / 1000000 )) ms; window shown: $shown; installer started: $started" \
+    eval '[ "$ended" = yes ] && [ "$shown" = no ] && [ "$started" = no ]'
 stop_server
 
 # ---- 4. the reference update endpoint ------------------------------------------------------------
@@ -190,11 +241,11 @@ stop_server
 # package is a static file on a second server, as on any web server or CDN.
 wait_php_started() {  # log, name
     for _ in $(seq 100); do grep -q 'started' "$1" 2>/dev/null && return; sleep 0.1; done
-    say "$2 did not start"; exit 1
+    say "FAILED: $2 did not start"; exit 1
 }
 demo_reference_endpoint() {
     say "== 4. the reference update endpoint"
-    command -v php >/dev/null || { say "php is missing: scripts/setup.sh installs it (php-cli)"; exit 1; }
+    command -v php >/dev/null || { say "FAILED: php is missing: scripts/setup.sh installs it (php-cli)"; exit 1; }
     local site=$demo/endpoint package files_port endpoint_pid query
     mkdir -p "$site/files"
     package=$site/files/QuarrowSetup.exe
@@ -235,11 +286,15 @@ EOF
     say "the program asked: $query"
     say "the endpoint answered: $(python3 -c 'import sys, urllib.request as u
 print(u.urlopen(u.Request(sys.argv[1], data=b"", method="POST"), timeout=10).read().decode())' "http://127.0.0.1:$port$query")"
-    say "the pop-up downloaded the package from the static server: install view at $geometry"
+    check "the pop-up downloaded the package from the static server: install view at $geometry" \
+        eval '[ "${geometry%%+*}" = 201x90 ]'
     click_window 155 74                 # "立即安装"
     wait_record
-    wait_exit "$app_pid" 10 || say "the update client is still running"
-    say "the installer was started with: $(record_line command-line)"
+    check "the update client ended after starting the installer" wait_exit "$app_pid" 10
+    local line expected
+    line=$(record_line command-line)
+    expected=$(winepath -w "$update_folder/QuarrowSetup.exe" 2>/dev/null)
+    check "the installer was started with: $line" [ "$line" = "command-line=\"$expected\" " ]
     kill "$endpoint_pid" 2>/dev/null || true
 }
 demo_reference_endpoint

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs ctest with one Wine server kept alive for the whole run (runs inside the virtual display).
+# The test executables run side by side (QUARROW_TEST_JOBS at a time, 4 by default); those that
+# share the desktop or the product's state are kept apart by their resource locks.
 # Usage: run-ctest.sh BUILD_DIR [ctest arguments...]
 set -uo pipefail
 
@@ -12,4 +14,14 @@ trap 'wineserver -k 2>/dev/null' EXIT
 # Start Wine's own services now, detached from ctest's pipes: a service started by a test
 # would hold that test's output pipe open and ctest would wait for it forever.
 wine cmd /c exit </dev/null >/dev/null 2>&1
-ctest --test-dir "$build" --output-on-failure --no-tests=error "$@"
+# The same holds for the desktop process: Wine starts it for the first program that needs a window
+# and hands it that program's standard error, and it lives while any program of the prefix runs,
+# so with tests side by side it would keep one test's pipe open to the end of the run. Start it
+# here instead, and keep one program (a shell waiting on a pipe) alive so that it stays.
+wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+keeper=$(mktemp -u "${TMPDIR:-/tmp}/quarrow-keeper.XXXXXX")
+mkfifo "$keeper"
+wine cmd /c "set /p line=" <"$keeper" >/dev/null 2>&1 &
+exec 3>"$keeper"
+rm -f "$keeper"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${QUARROW_TEST_JOBS:-4}" "$@"

@@ -3,14 +3,15 @@
 # host paths for the skin and the --png file. The windows open on $DISPLAY; without a reachable
 # display a virtual one is started for the run (enough for --png and --list).
 # Usage: scripts/skinview.sh SKIN [skinview options...]   (no arguments: the usage)
-# Sets the machine up and builds on its first run, like the other scripts (output in
-# <build>/skinview/build.log); the Wine prefix is <build>/skinview/prefix, apart from the tests'.
+# Sets the machine up and builds skinview (and only what it needs) on its first run, like the other
+# scripts (output in <build>/skinview/build.log); the Wine prefix is <build>/skinview/prefix, apart
+# from the tests'.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARROW_BUILD:-$root/build}
 mkdir -p "$build/skinview"
-if ! assignments=$(QUARROW_BUILD=$build "$root/scripts/build.sh" 2>"$build/skinview/build.log"); then
+if ! assignments=$(QUARROW_BUILD=$build "$root/scripts/build.sh" skinview 2>"$build/skinview/build.log"); then
     tail -n 30 "$build/skinview/build.log" >&2
     echo "the build failed (log: $build/skinview/build.log)" >&2
     exit 1

@@ -1,6 +1,7 @@
 // bench-download: DownloadFile against the loopback test server.
-//  (a) throughput for a 256 MiB package next to the curl command line tool fetching the same URL
-//      from the same server in the same run, as a ratio (target: at least 0.8);
+//  (a) throughput for a 256 MiB package next to two baselines fetching the same URL from the same
+//      server in the same run: a bare libcurl download to a file in this process (the limit of our
+//      own stack) and the curl command line tool; both ratios (target: at least 0.8 of the tool);
 //  (b) peak working set of a process during DownloadFile of 16 MiB and of 256 MiB (target: they
 //      differ by less than 8 MiB), each measured in a child process of its own.
 //   bench-download [--curl <program>] [--rounds N]
@@ -12,6 +13,7 @@
 #include "scoped_handle.h"
 #include "test_server.h"
 
+#include <curl/curl.h>
 #include <psapi.h>
 #include <shellapi.h>
 
@@ -81,7 +83,11 @@ bool RunAndWait(std::wstring commandLine, HANDLE output = nullptr, DWORD* exitCo
             Sleep(1);
         return true;
     }
-    WaitForSingleObject(process.get(), INFINITE);
+    if (WaitForSingleObject(process.get(), 2 * 60 * 1000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "%s did not end within 2 minutes\n", WideToAnsi(commandLine).c_str());
+        TerminateProcess(process.get(), 1);
+        return false;
+    }
     if (exitCode)
         GetExitCodeProcess(process.get(), exitCode);
     return true;
@@ -104,6 +110,29 @@ int Download(const std::wstring& url, const std::wstring& file)
     while (PeekMessageW(&message, window.get(), 0, 0, PM_REMOVE)) {
     }
     return result;
+}
+
+// The baseline of our own stack: libcurl's easy interface with its default write function, which
+// hands the bytes to the runtime's fwrite.
+bool BareCurlDownload(const std::string& url, const std::wstring& path)
+{
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    CURL* curl = curl_easy_init();
+    bool ok = false;
+    if (file && curl) {
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+        long status = 0;
+        ok = curl_easy_perform(curl) == CURLE_OK &&
+             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+    }
+    if (curl)
+        curl_easy_cleanup(curl);
+    if (file)
+        ok = std::fclose(file) == 0 && ok;
+    return ok;
 }
 
 size_t WorkingSet(bool peak)
@@ -206,7 +235,7 @@ int main()
     std::wstring smallUrl = AnsiToWide(server.BaseUrl() + small.path);
     std::wstring ours = folder + L"\\download-file.bin", theirs = folder + L"\\curl.bin";
 
-    std::vector<double> ourSeconds, curlSeconds;
+    std::vector<double> ourSeconds, bareSeconds, curlSeconds;
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
         Clock::time_point start = Clock::now();
@@ -214,6 +243,16 @@ int main()
         ourSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (result != 0 || FileSize(ours) != big.reply.generatedBytes) {
             std::fprintf(stderr, "DownloadFile: result %d, %llu bytes\n", result,
+                         static_cast<unsigned long long>(FileSize(ours)));
+            ++failures;
+        }
+        DeleteFileW(ours.c_str());
+
+        start = Clock::now();
+        bool bare = BareCurlDownload(server.BaseUrl() + big.path, ours);
+        bareSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!bare || FileSize(ours) != big.reply.generatedBytes) {
+            std::fprintf(stderr, "bare libcurl: %s, %llu bytes\n", bare ? "ok" : "failed",
                          static_cast<unsigned long long>(FileSize(ours)));
             ++failures;
         }
@@ -237,14 +276,18 @@ int main()
         RemoveDirectoryW(folder.c_str());
         return 1;
     }
-    double ourRate = 256 / Median(ourSeconds), curlRate = 256 / Median(curlSeconds);
+    double ourRate = 256 / Median(ourSeconds), bareRate = 256 / Median(bareSeconds),
+           curlRate = 256 / Median(curlSeconds);
     std::printf("(a) 256 MiB from the loopback test server, median of %d rounds each\n", rounds);
     std::printf("    DownloadFile     %7.3f s  %8.1f MiB/s  (best %.3f s)\n", Median(ourSeconds), ourRate,
                 *std::min_element(ourSeconds.begin(), ourSeconds.end()));
+    std::printf("    bare libcurl     %7.3f s  %8.1f MiB/s  (best %.3f s; easy handle, default fwrite, this process)\n",
+                Median(bareSeconds), bareRate, *std::min_element(bareSeconds.begin(), bareSeconds.end()));
     std::printf("    curl tool        %7.3f s  %8.1f MiB/s  (best %.3f s; %s%s)\n", Median(curlSeconds), curlRate,
                 *std::min_element(curlSeconds.begin(), curlSeconds.end()), WideToAnsi(curl.program).c_str(),
                 curl.host ? ", a host program started through Wine" : "");
-    std::printf("    ratio DownloadFile / curl throughput %.2f (target >= 0.8)\n", ourRate / curlRate);
+    std::printf("    ratio DownloadFile / bare libcurl throughput %.2f\n", ourRate / bareRate);
+    std::printf("    ratio DownloadFile / curl tool throughput %.2f (target >= 0.8)\n", ourRate / curlRate);
 
     Peak peakSmall = MeasurePeak(argv[0], smallUrl, ours, small.reply.generatedBytes);
     Peak peakBig = MeasurePeak(argv[0], bigUrl, ours, big.reply.generatedBytes);

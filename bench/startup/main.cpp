@@ -50,7 +50,12 @@ double TimeRun(const wchar_t* program)
     Clock::time_point start = Clock::now();
     if (!StartProgram(program, info))
         return -1;
-    WaitForSingleObject(info.hProcess, INFINITE);
+    if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "a run did not end within 60 s\n");
+        TerminateProcess(info.hProcess, 1);
+        Close(info);
+        return -1;
+    }
     double ms = Milliseconds(Clock::now() - start);
     Close(info);
     return ms;

@@ -1,22 +1,49 @@
 // The update program as a user meets it: started as its own process against the loopback test
-// server at the compiled-in address, watched from outside (its windows, the installer it starts,
-// its exit) and driven with real input and the shell's tray callback.
+// server, watched from outside (its windows, the installer it starts, its exit) and driven with
+// real input and the shell's tray callback. The program reads no settings, so the test runs a copy
+// whose compiled-in server address carries a port that is free now.
 #include "data_folders.h"
 #include "registry_key.h"
 #include "test_files.h"
 #include "test_server.h"
+#include "tray_icons.h"
 #include "version_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr unsigned short kServerPort = 28080;  // the test build's compiled-in update server
 constexpr UINT kTrayMessage = 5121;           // WM_UPDATE_TRAY
 constexpr WPARAM kTrayIconId = 128;
+
+// A copy of the program beside the original whose compiled-in check URL names `port` instead; the
+// port must have as many digits as the compiled one. Empty when the copy cannot be made.
+std::wstring ProgramForPort(unsigned short port)
+{
+    const std::string url = QUARROW_TEST_UPDATE_URL;
+    const std::string host = "//127.0.0.1:";
+    size_t at = url.find(host);
+    size_t end = url.find('/', at + host.size());
+    std::vector<char> bytes;
+    if (at == std::string::npos || end == std::string::npos || !ReadFileBytes(L"QuarrowUpdate.exe", bytes))
+        return std::wstring();
+    std::string patched = url;
+    patched.replace(at + host.size(), end - at - host.size(), std::to_string(port));
+    if (patched.size() != url.size())
+        return std::wstring();
+    auto found = std::search(bytes.begin(), bytes.end(), url.begin(), url.end());
+    if (found == bytes.end() || std::search(found + 1, bytes.end(), url.begin(), url.end()) != bytes.end())
+        return std::wstring();
+    std::copy(patched.begin(), patched.end(), found);
+    std::wstring copy = L"QuarrowUpdate-" + std::to_wstring(port) + L".exe";
+    return WriteFileBytes(copy, bytes) ? copy : std::wstring();
+}
+
+std::wstring g_program;  // the copy the tests start
 
 struct Program {
     PROCESS_INFORMATION info = {};
@@ -29,12 +56,13 @@ struct Program {
             CloseHandle(info.hThread);
         }
     }
-    bool Start(const std::wstring& path = L"QuarrowUpdate.exe")
+    bool Start(const std::wstring& path = std::wstring())
     {
-        std::wstring commandLine = L"\"" + path + L"\"";
+        const std::wstring& program = path.empty() ? g_program : path;
+        std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        return CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+        return CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                               &startup, &info) != FALSE;
     }
     bool WaitExit(DWORD ms) const { return WaitForSingleObject(info.hProcess, ms) == WAIT_OBJECT_0; }
@@ -136,8 +164,28 @@ std::string Answer(const char* version, const char* type)
 
 class RunModesTest : public ::testing::Test {
 protected:
+    // One program copy for the whole run, on a port that was free when it was chosen.
+    static void SetUpTestSuite()
+    {
+        for (int attempt = 0; attempt < 20 && g_program.empty(); ++attempt) {
+            TestServer probe;
+            if (!probe.Start())
+                break;
+            port_ = probe.Port();
+            probe.Stop();
+            g_program = ProgramForPort(port_);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (!g_program.empty())
+            DeleteFileW(g_program.c_str());
+        g_program.clear();
+    }
+
     void SetUp() override
     {
+        ASSERT_FALSE(g_program.empty()) << "no copy of QuarrowUpdate.exe for a free port";
         ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
         updateFolder = GetUpdateFolder();
         record = updateFolder + L"\\QuarrowSetup.record.txt";
@@ -163,7 +211,7 @@ protected:
             package.reply.delayMs = packageDelayMs;
         }
         server.SetRoutes({check, package});
-        ASSERT_TRUE(server.Start(kServerPort)) << "port " << kServerPort << " is taken";
+        ASSERT_TRUE(server.Start(port_)) << "port " << port_ << " was taken by another program meanwhile";
     }
     std::wstring RecordText() const
     {
@@ -177,11 +225,14 @@ protected:
         return L"command-line=\"" + updateFolder + L"\\QuarrowSetup.exe\" " + arguments + L"\r\n";
     }
 
+    static unsigned short port_;
     std::vector<char> installer;
     std::wstring updateFolder;
     std::wstring record;
     TestServer server;
 };
+
+unsigned short RunModesTest::port_ = 0;
 
 TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
 {
@@ -199,16 +250,20 @@ TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
         SCOPED_TRACE(c.name);
         if (!c.answer.empty())
             Serve(c.answer);
+        const std::vector<HWND> icons = TrayIconWindows();
         Program program;
         ASSERT_TRUE(program.Start());
         bool shown = false;
+        bool iconShown = false;
         ASSERT_TRUE(WaitFor(
             [&] {
                 shown = shown || !VisibleWindows(program.info.dwProcessId).empty();
+                iconShown = iconShown || !NewTrayIcons(icons, TrayIconWindows()).empty();
                 return !program.Running();
             },
             20000));
         EXPECT_FALSE(shown);
+        EXPECT_FALSE(iconShown);
         EXPECT_EQ(L"", RecordText());
         server.Stop();
     }
@@ -218,16 +273,20 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
 {
     SetEnvironmentVariableW(L"QUARROW_FAKE_INSTALLER_WAIT_MS", L"4000");
     Serve(Answer("2.0.52.0", "2"));
+    const std::vector<HWND> icons = TrayIconWindows();
     Program program;
     ASSERT_TRUE(program.Start());
     bool shown = false;
+    bool iconShown = false;
     ASSERT_TRUE(WaitFor(
         [&] {
             shown = shown || !VisibleWindows(program.info.dwProcessId).empty();
+            iconShown = iconShown || !NewTrayIcons(icons, TrayIconWindows()).empty();
             return !program.Running();
         },
         20000));
     EXPECT_FALSE(shown);
+    EXPECT_FALSE(iconShown);
     std::wstring text;
     ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
     EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L"/s")));
@@ -253,7 +312,7 @@ TEST_F(RunModesTest, SilentUpdateRunsFromFoldersNamedOutsideTheCodePage)
         const std::wstring appData = temp.File(std::wstring(name.name) + L" AppData");
         ASSERT_TRUE(CreateDirectoryW(programFolder.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW(appData.c_str(), nullptr));
-        ASSERT_TRUE(CopyFileW(L"QuarrowUpdate.exe", (programFolder + L"\\QuarrowUpdate.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(g_program.c_str(), (programFolder + L"\\QuarrowUpdate.exe").c_str(), FALSE));
         std::string ini = "[config]\r\ncode=42\r\n";
         std::vector<char> scrambled(ini.begin(), ini.end());
         ScrambleVersionBytes(scrambled);
@@ -391,6 +450,75 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     ClickInWindow(menus[0], 50, 15);
     EXPECT_TRUE(program.WaitExit(10000));
     EXPECT_EQ(L"", RecordText());  // nothing was installed
+    EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
+}
+
+// The icon in the system tray: added with the pop-up under the program's window and id, with the
+// product's tip; a real right click on it opens the menu, whose system close ends the program and
+// takes the icon away.
+TEST_F(RunModesTest, TrayIconLivesWithTheUpdateWindowAndTheMenusSystemCloseEndsAll)
+{
+    Serve(Answer("2.0.52.0", "1"), 300);  // still downloading at the end
+    const std::vector<HWND> before = TrayIconWindows();
+    Program program;
+    ASSERT_TRUE(program.Start());
+    DWORD pid = program.info.dwProcessId;
+    HWND hwnd = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (hwnd = UpdateWindow(pid)) && IsWindowVisible(hwnd); }, 20000));
+    std::vector<HWND> added;
+    ASSERT_TRUE(WaitFor([&] { return (added = NewTrayIcons(before, TrayIconWindows())).size() == 1; }, 5000))
+        << "no icon appeared in the system tray";
+    EXPECT_TRUE(TrayIconRegistered(hwnd, kTrayIconId));
+    EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId + 1));
+    std::wstring tip;
+    EXPECT_TRUE(WaitFor([&] { return !(tip = TrayIconTip(added[0])).empty(); }, 2000));
+    EXPECT_EQ(L"澜羽更新程序", tip);
+
+    RECT icon = {};
+    GetWindowRect(added[0], &icon);
+    ClickAt((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2, true);
+    std::vector<HWND> menus;
+    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000))
+        << "a right click on the icon opened no menu";
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+
+    PostMessageW(menus[0], WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(program.WaitExit(10000)) << "the program did not end on the menu's system close";
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000))
+        << "the icon stayed in the system tray";
+    EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
+}
+
+// No guard against a second instance: two programs started together each open their pop-up with
+// an icon of its own, and each ends on its own menu's exit.
+TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
+{
+    Serve(Answer("2.0.52.0", "1"), 300);
+    const std::vector<HWND> before = TrayIconWindows();
+    Program programs[2];
+    for (Program& program : programs)
+        ASSERT_TRUE(program.Start());
+    HWND windows[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(WaitFor(
+            [&] { return (windows[i] = UpdateWindow(programs[i].info.dwProcessId)) && IsWindowVisible(windows[i]); },
+            20000));
+    }
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).size() == 2; }, 5000));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(TrayIconRegistered(windows[i], kTrayIconId));
+        SetCursorPos(400, 400);
+        PostMessageW(windows[i], kTrayMessage, kTrayIconId, WM_RBUTTONUP);
+        std::vector<HWND> menus;
+        ASSERT_TRUE(WaitFor(
+            [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 5000));
+        Sleep(200);
+        ClickInWindow(menus[0], 50, 15);
+        EXPECT_TRUE(programs[i].WaitExit(10000));
+    }
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000));
 }
 
 }  // namespace

@@ -120,21 +120,48 @@ TEST(DialogTest, MissingTemplateFails)
     EXPECT_EQ(nullptr, dialog.GetSafeHwnd());
 }
 
+#pragma pack(push, 2)
+// The icon group's directory as the resource compiler writes it (RT_GROUP_ICON).
+struct GroupIconEntry {
+    BYTE width, height, colors, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;  // the RT_ICON resource holding this image
+};
+struct GroupIconHeader {
+    WORD reserved, type, count;
+};
+#pragma pack(pop)
+
+// The icon's own directory lists exactly 16, 32 and 48 pixels in 32 bits, and each entry's image
+// is a bitmap of that size (a missing size would otherwise be stretched from another).
 TEST(ResourcesTest, IconHasTheThreeSizes)
 {
-    for (int size : {16, 32, 48}) {
-        HICON icon = static_cast<HICON>(
-            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_QUARROW), IMAGE_ICON, size, size, 0));
-        ASSERT_NE(nullptr, icon) << size;
-        ICONINFO info = {};
-        ASSERT_TRUE(GetIconInfo(icon, &info));
-        BITMAP bm = {};
-        GetObjectW(info.hbmColor, sizeof(bm), &bm);
-        EXPECT_EQ(size, bm.bmWidth);
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
-        DestroyIcon(icon);
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDI_QUARROW), RT_GROUP_ICON);
+    ASSERT_NE(nullptr, found);
+    const auto* header = static_cast<const GroupIconHeader*>(LockResource(LoadResource(module, found)));
+    ASSERT_NE(nullptr, header);
+    ASSERT_EQ(1, header->type);
+    ASSERT_GE(SizeofResource(module, found), sizeof(GroupIconHeader) + header->count * sizeof(GroupIconEntry));
+    const auto* entries = reinterpret_cast<const GroupIconEntry*>(header + 1);
+    std::vector<int> sizes;
+    for (WORD i = 0; i < header->count; ++i) {
+        const GroupIconEntry& entry = entries[i];
+        SCOPED_TRACE(entry.width);
+        sizes.push_back(entry.width);
+        EXPECT_EQ(entry.width, entry.height);
+        EXPECT_EQ(32, entry.bitCount);
+        HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entry.id), RT_ICON);
+        ASSERT_NE(nullptr, image);
+        ASSERT_EQ(entry.bytes, SizeofResource(module, image));
+        const auto* info = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, image)));
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(entry.width, info->biWidth);
+        EXPECT_EQ(2 * entry.height, info->biHeight);  // the colour rows, then the mask's
+        EXPECT_EQ(32, info->biBitCount);
     }
+    EXPECT_EQ((std::vector<int>{16, 32, 48}), sizes);
 }
 
 }  // namespace

@@ -323,7 +323,6 @@ TEST(StartProcessTest, Options)
         {"user token brings its own environment",
          [&] { LaunchOptions o = Waiting(); o.userToken = token.get(); return o; }(), L"env:QUARROW_LAUNCH_MARK",
          L"(unset)"},
-        {"break away", [] { LaunchOptions o = Waiting(); o.breakAway = true; return o; }(), L"show-window", L"5"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -485,4 +484,37 @@ TEST_F(SavedUpdateTest, GivenPackageStartsWhateverTheRecordSays)
     EXPECT_EXIT(ClientAPI::Get().InstallSavedUpdate(installer.path().c_str()), testing::ExitedWithCode(0), "");
     EXPECT_EQ(1u, installer.WaitForRuns(1).size());
     EXPECT_FALSE(FileExists(record.path()));
+}
+
+// Last in the file: the test process stays in the job it joins here (a process cannot leave its
+// job); the job only allows children to break away, so the tests after it see no difference.
+TEST(StartProcessZTest, BreakAwayLeavesTheCallersJob)
+{
+    TempFolder folder;
+    FakeInstaller installer(folder.File(L"tool.exe"));
+    std::wstring quoted = L"\"" + installer.path() + L"\"";
+    ScopedHandle job(CreateJobObjectW(nullptr, nullptr));
+    ASSERT_TRUE(job);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    ASSERT_TRUE(SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits)));
+    ASSERT_TRUE(AssignProcessToJobObject(job.get(), GetCurrentProcess()));
+    const struct {
+        const char* name;
+        bool breakAway;
+        const wchar_t* inJob;
+    } cases[] = {{"stays in the job", false, L"yes"}, {"breaks away", true, L"no"}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        LaunchOptions options = Waiting();
+        options.breakAway = cases[i].breakAway;
+        ASSERT_TRUE(StartProcess(quoted, options));
+        std::vector<Record> runs = installer.Runs();
+        ASSERT_EQ(i + 1, runs.size());
+        EXPECT_EQ(cases[i].inJob, runs.back()[L"in-job"]);
+    }
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+    ASSERT_TRUE(QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting,
+                                          sizeof(accounting), nullptr));
+    EXPECT_EQ(2u, accounting.TotalProcesses);  // this process and the child that stayed
 }

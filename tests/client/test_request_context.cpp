@@ -363,3 +363,69 @@ TEST(TransferLimitsTest, ProductionValues)
     EXPECT_EQ(6L * 60 * 60 * 1000, limits.downloadTimeoutMs);
     EXPECT_EQ(256u << 20, limits.maxInMemoryDownloadBytes);
 }
+
+// The limits set through the seam are the ones a transfer keeps: a trickle below the lowest speed
+// ends within the low-speed time while the same body sent faster arrives whole, and a server that
+// never takes the connection ends it after the connect time-out.
+TEST_F(RequestContextTest, TransferLimitsSetForTheProcessApply)
+{
+    TransferLimits limits;
+    limits.connectTimeoutMs = 500;
+    limits.lowSpeedBytesPerSecond = 2000;
+    limits.lowSpeedSeconds = 1;
+    SetTransferLimits(limits);
+    Reply trickle;
+    trickle.generatedBytes = 20000;
+    trickle.chunk.value = 100;
+    trickle.delayMs = 200;  // 500 bytes a second: the whole body would take 40 s
+    Reply steady = trickle;
+    steady.chunk.value = 2000;
+    steady.delayMs = 50;  // 40000 bytes a second
+    const struct {
+        const char* name;
+        Reply reply;
+        int expected;
+    } cases[] = {
+        {"below the lowest speed", trickle, CURLE_OPERATION_TIMEDOUT},
+        {"above it", steady, CURLE_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.reply);
+        std::string answer;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.expected, Transfer(Mode::Get, Url("/limits"), std::wstring(), &answer));
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 15.0);
+        if (c.expected == CURLE_OK) {
+            EXPECT_TRUE(answer == PatternBytes(0, 20000));
+        }
+    }
+
+    // A listener whose queue is full lets no further connection complete.
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 0));
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    std::vector<SOCKET> fillers;
+    for (int i = 0; i < 4; ++i) {
+        SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        u_long nonBlocking = 1;
+        ioctlsocket(filler, FIONBIO, &nonBlocking);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(filler);
+    }
+    Sleep(200);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/queued";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CURLE_OPERATION_TIMEDOUT, Transfer(Mode::Get, url));
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);  // the default would wait 30 s
+    for (SOCKET filler : fillers)
+        closesocket(filler);
+    closesocket(listener);
+}

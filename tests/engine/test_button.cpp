@@ -316,6 +316,12 @@ TEST_F(ButtonTest, FadeStepsItsAlphasEveryTickUntilBothAreDone)
         EXPECT_EQ(static_cast<UINT>(DU_STATE_NORMAL), fade.oldState);
         EXPECT_EQ(static_cast<UINT>(DU_STATE_OVER), fade.newState);
         EXPECT_EQ(1u, host_->timers.count(fade.timerId));
+        // The test sends the ticks itself: on a busy machine the window's own timer would add
+        // ticks between them whenever something takes the window's messages.
+        ::KillTimer(hwnd_, fade.timerId);
+        MSG pending;
+        while (::PeekMessageW(&pending, hwnd_, WM_TIMER, WM_TIMER, PM_REMOVE))
+            continue;  // ticks already queued are dropped, not delivered
         for (size_t i = 0; i < c.ticks.size(); ++i) {
             EXPECT_TRUE(fade.fading) << c.control << " tick " << i + 1;
             ::SendMessageW(hwnd_, WM_TIMER, fade.timerId, 0);

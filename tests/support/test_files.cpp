@@ -10,17 +10,21 @@ TempFolder::TempFolder()
     wchar_t base[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, base);
     static unsigned counter = 0;
-    for (;;) {
+    // Names left by an earlier process with the same id are skipped; a temp folder that takes no
+    // new folder at all leaves the path empty, and the test's files fail to open.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
         path_ = std::wstring(base) + L"qtest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(++counter);
         if (CreateDirectoryW(path_.c_str(), nullptr))
-            break;
+            return;
     }
+    path_.clear();
 }
 
 TempFolder::~TempFolder()
 {
-    RemoveTree(path_);
+    if (!path_.empty())
+        RemoveTree(path_);
 }
 
 bool WriteFileBytes(const std::wstring& path, const std::vector<char>& bytes)

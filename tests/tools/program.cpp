@@ -9,13 +9,7 @@ std::wstring OwnFolder()
     return text.substr(0, text.find_last_of(L'\\'));
 }
 
-namespace {
-
-constexpr DWORD kFinishLimitMs = 30000;
-
-}  // namespace
-
-Program::Program(const std::wstring& arguments, const wchar_t* name)
+Program::Program(const std::wstring& arguments, const wchar_t* name) : name_(name, name + wcslen(name))
 {
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
     HANDLE write = nullptr;
@@ -30,7 +24,9 @@ Program::Program(const std::wstring& arguments, const wchar_t* name)
     startup.hStdError = writeEnd.get();
     std::wstring command = L"\"" + OwnFolder() + L"\\" + name + L"\" " + arguments;
     PROCESS_INFORMATION created = {};
-    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+    // Detached: a console program given no console of its own would start a console host, which
+    // inherits the pipe's write end and may outlive the program.
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr, &startup,
                        &created)) {
         process_.reset(created.hProcess);
         CloseHandle(created.hThread);
@@ -39,8 +35,15 @@ Program::Program(const std::wstring& arguments, const wchar_t* name)
 
 Program::~Program()
 {
-    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT)
+    if (process_ && !Exited()) {
         TerminateProcess(process_.get(), 1);
+        WaitForSingleObject(process_.get(), 5000);
+    }
+}
+
+bool Program::Exited() const
+{
+    return WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0;
 }
 
 bool Program::TakeLine(std::string& line)
@@ -61,43 +64,52 @@ bool Program::ReadLine(std::string& line, DWORD timeoutMs)
     for (;;) {
         if (TakeLine(line))
             return true;
-        if (timeoutMs != INFINITE) {
-            // Only read what is there, so that a silent program cannot hold the test.
-            DWORD available = 0;
-            if (!PeekNamedPipe(output_.get(), nullptr, 0, nullptr, &available, nullptr))
-                return false;
-            if (available == 0) {
-                if (GetTickCount() - start >= timeoutMs)
-                    return false;
-                Sleep(20);
-                continue;
-            }
+        // Looked at before the pipe: once the program has ended, all it wrote is in the pipe.
+        bool ended = Exited();
+        // Only read what is there, so that a silent program cannot hold the test.
+        DWORD available = 0;
+        bool open = PeekNamedPipe(output_.get(), nullptr, 0, nullptr, &available, nullptr) != FALSE;
+        if (available > 0) {
+            std::string buffer(available, '\0');
+            DWORD read = 0;
+            if (ReadFile(output_.get(), &buffer[0], available, &read, nullptr))
+                pending_.append(buffer, 0, read);
+            continue;
         }
-        char buffer[4096];
-        DWORD read = 0;
-        if (!ReadFile(output_.get(), buffer, sizeof(buffer), &read, nullptr) || read == 0)
+        // The output ends when the program has ended, not when the pipe's last writer goes: a
+        // process the program started may hold the write end for longer.
+        if (!open || ended) {
+            if (pending_.empty())
+                return false;
+            line.swap(pending_);  // a last line without a line end
+            pending_.clear();
+            return true;
+        }
+        if (GetTickCount() - start >= timeoutMs) {
+            missed_ = "a line of output from " + name_ + " within " + std::to_string(timeoutMs) + " ms";
             return false;
-        pending_.append(buffer, read);
+        }
+        WaitForSingleObject(process_.get(), 20);
     }
 }
 
-int Program::Finish(std::vector<std::string>& lines)
+int Program::Finish(std::vector<std::string>& lines, DWORD limitMs)
 {
-    // Reading to the pipe's end is not enough: a process the program started (Wine's desktop
-    // process, say) can keep the pipe open long after the program itself has ended.
     const DWORD start = GetTickCount();
+    auto left = [&] {
+        DWORD spent = GetTickCount() - start;
+        return spent < limitMs ? limitMs - spent : 0;
+    };
     std::string line;
-    for (;;) {
-        const bool ended = WaitForSingleObject(process_.get(), 50) != WAIT_TIMEOUT;
-        if (ReadLine(line, 200)) {
-            lines.push_back(line);
-            continue;
-        }
-        if (ended || GetTickCount() - start >= kFinishLimitMs)
-            break;
+    while (ReadLine(line, left()))
+        lines.push_back(line);
+    if (WaitForSingleObject(process_.get(), left()) != WAIT_OBJECT_0) {
+        missed_ = "the end of " + name_ + " within " + std::to_string(limitMs) + " ms";
+        TerminateProcess(process_.get(), kNotEnded);
+        WaitForSingleObject(process_.get(), 5000);
+        return kNotEnded;
     }
-    DWORD code = 1234;
-    if (WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0 || !GetExitCodeProcess(process_.get(), &code))
-        return 1234;
+    DWORD code = kNotEnded;
+    GetExitCodeProcess(process_.get(), &code);
     return static_cast<int>(code);
 }

@@ -9,17 +9,47 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 namespace {
+
+constexpr DWORD kLineTimeoutMs = 20000;
 
 std::wstring Wide(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
 }
 
+// Threads that keep every processor busy while they live.
+class CpuLoad {
+public:
+    CpuLoad()
+    {
+        SYSTEM_INFO system = {};
+        GetSystemInfo(&system);
+        for (DWORD i = 0; i < 2 * system.dwNumberOfProcessors; ++i)
+            spinners_.emplace_back([this] {
+                while (!stop_)
+                    continue;
+            });
+    }
+    ~CpuLoad()
+    {
+        stop_ = true;
+        for (std::thread& spinner : spinners_)
+            spinner.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
 class QuarrowCheckTest : public ::testing::Test {
 protected:
+    void ExpectDownloads();
     void SetUp() override { ASSERT_TRUE(server.Start()); }
     void Serve(const Reply& reply)
     {
@@ -32,6 +62,7 @@ protected:
         Program program(Wide(arguments));
         std::vector<std::string> lines;
         exitCode = program.started() ? program.Finish(lines) : -1;
+        EXPECT_EQ("", program.missed()) << "waited in vain";
         return lines;
     }
 
@@ -94,7 +125,8 @@ TEST_F(QuarrowCheckTest, FailedCheckExitsNonZero)
     EXPECT_EQ(2, exitCode);  // usage
 }
 
-TEST_F(QuarrowCheckTest, DownloadPrintsLivePercentages)
+// The streamed download prints each posted percentage; the unsized and in-memory ones print none.
+void QuarrowCheckTest::ExpectDownloads()
 {
     TempFolder folder;
     Reply paced;
@@ -104,8 +136,6 @@ TEST_F(QuarrowCheckTest, DownloadPrintsLivePercentages)
     paced.delayMs = 30;
     Reply unsized = paced;
     unsized.sendLength = false;
-    Reply missing;
-    missing.status = 404;
     const struct {
         const char* name;
         const char* command;
@@ -145,7 +175,14 @@ TEST_F(QuarrowCheckTest, DownloadPrintsLivePercentages)
         ASSERT_TRUE(ReadFileBytes(file, bytes));
         EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == PatternBytes(0, 200000));
     }
+}
 
+TEST_F(QuarrowCheckTest, DownloadPrintsLivePercentages)
+{
+    ExpectDownloads();
+
+    Reply missing;
+    missing.status = 404;
     Serve(missing);
     int exitCode = -1;
     std::vector<std::string> lines = Run("download " + server.BaseUrl() + "/x C:\\nowhere\\x.exe", exitCode);
@@ -180,6 +217,16 @@ TEST_F(QuarrowCheckTest, DownloadsIntoFoldersNamedOutsideTheCodePage)
     }
 }
 
+// A busy machine: every processor spins while the programs run, and each run still ends in time.
+TEST_F(QuarrowCheckTest, DownloadsEndOnABusyMachine)
+{
+    CpuLoad load;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ExpectDownloads();
+    }
+}
+
 TEST(TestServerProgramTest, ServesAScriptOnTheChosenPort)
 {
     TempFolder folder;
@@ -195,7 +242,7 @@ TEST(TestServerProgramTest, ServesAScriptOnTheChosenPort)
                    L"quarrow-test-server.exe");
     ASSERT_TRUE(server.started());
     std::string line;
-    ASSERT_TRUE(server.ReadLine(line));
+    ASSERT_TRUE(server.ReadLine(line, kLineTimeoutMs)) << server.missed();
     EXPECT_EQ("listening on http://127.0.0.1:" + std::to_string(port), line);
 
     ClientAPI::Get();
@@ -203,7 +250,7 @@ TEST(TestServerProgramTest, ServesAScriptOnTheChosenPort)
     std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/check_update.php?a=1";
     ASSERT_EQ(0, ClientAPI::Get().FetchText(url, answer));
     EXPECT_EQ(L"{\"update_type\":\"" + std::to_wstring(port) + L"\"}", answer);
-    ASSERT_TRUE(server.ReadLine(line));
+    ASSERT_TRUE(server.ReadLine(line, kLineTimeoutMs)) << server.missed();
     EXPECT_EQ("GET /api/check_update.php?a=1 -> 200", line);
     std::vector<char> log;
     ASSERT_TRUE(ReadFileBytes(folder.File(L"log.txt"), log));

@@ -67,6 +67,7 @@ Result RunSkinview(const std::wstring& arguments)
     Result result;
     if (program.started())
         result.exitCode = program.Finish(result.lines);
+    EXPECT_EQ("", program.missed()) << "waited in vain";
     return result;
 }
 
@@ -357,7 +358,7 @@ TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
             if (line == expected)
                 return true;
         }
-        ADD_FAILURE() << "no line " << expected;
+        ADD_FAILURE() << "no line " << expected << " (" << live.missed() << ")";
         return false;
     };
     ASSERT_TRUE(expectLine("window w at 100,100 120x60"));
@@ -398,7 +399,7 @@ TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
     // Closing the last window ends the session.
     PostMessageW(window, WM_CLOSE, 0, 0);
     std::vector<std::string> rest;
-    EXPECT_EQ(0, live.Finish(rest));
+    EXPECT_EQ(0, live.Finish(rest)) << live.missed();
 }
 
 }  // namespace

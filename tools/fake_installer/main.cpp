@@ -2,7 +2,7 @@
 // a record to the file beside itself named like the program with ".record.txt" for its extension
 // (setup.exe -> setup.record.txt), UTF-16LE:
 //   command-line=...   working-folder=...   show-window=N|default   desktop=...|(none)
-//   env:NAME=value|(unset)   for every /env:NAME on its command line
+//   in-job=yes|no   env:NAME=value|(unset)   for every /env:NAME on its command line
 // then, after QUARROW_FAKE_INSTALLER_WAIT_MS milliseconds if that variable is set, a line "exited".
 // When it was handed standard handles, it also writes its command line to its standard output.
 #include <windows.h>
@@ -71,6 +71,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     record += L"show-window=" +
               ((startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_wstring(startup.wShowWindow) : L"default") + L"\r\n";
     record += L"desktop=" + (startup.lpDesktop ? std::wstring(startup.lpDesktop) : L"(none)") + L"\r\n";
+    BOOL inJob = FALSE;
+    IsProcessInJob(GetCurrentProcess(), nullptr, &inJob);
+    record += L"in-job=" + std::wstring(inJob ? L"yes" : L"no") + L"\r\n";
     for (size_t at = commandLine.find(L"/env:"); at != std::wstring::npos; at = commandLine.find(L"/env:", at + 1)) {
         size_t end = commandLine.find_first_of(L" \"", at);
         std::wstring name = commandLine.substr(at + 5, end == std::wstring::npos ? end : end - at - 5);

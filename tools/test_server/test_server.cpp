@@ -147,12 +147,12 @@ void TestServer::Stop()
     stopping_ = true;
     if (stopEvent_)
         SetEvent(stopEvent_);
+    if (acceptThread_.joinable())
+        acceptThread_.join();  // it looks at the stop flag at least every 100 ms
     if (listener_ != INVALID_SOCKET) {
-        closesocket(listener_);  // ends the blocking accept
+        closesocket(listener_);
         listener_ = INVALID_SOCKET;
     }
-    if (acceptThread_.joinable())
-        acceptThread_.join();
     for (Connection& connection : connections_)
         connection.thread.join();  // each polls the stop flag
     connections_.clear();
@@ -229,13 +229,16 @@ void TestServer::SetObserver(Observer observer)
 
 void TestServer::AcceptLoop()
 {
-    for (;;) {
-        SOCKET client = accept(listener_, nullptr, nullptr);
-        if (client == INVALID_SOCKET) {
-            if (stopping_)
-                return;
+    // Accepts only what is waiting, so that the stop never depends on a blocked accept waking up.
+    while (!stopping_) {
+        int ready = WaitReadable(listener_, 100);
+        if (ready < 0)
+            return;
+        if (ready == 0)
             continue;
-        }
+        SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET)
+            continue;
         connections_.remove_if([](Connection& c) {
             if (!c.done)
                 return false;
