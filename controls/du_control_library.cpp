@@ -9,6 +9,8 @@ using RegisterFamily = void (*)();
 const RegisterFamily kFamilies[] = {
     duRegisterScrollControls,
     duRegisterListControls,
+    duRegisterMenuControls,
+    duRegisterNavigationControls,
 };
 
 }  // namespace

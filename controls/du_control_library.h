@@ -9,3 +9,5 @@ void duRegisterControlLibrary();
 // One function per family, each defined in its family's source file.
 void duRegisterScrollControls();  // scrollbar, scrollview, scrollcontainer (du_scroll.cpp)
 void duRegisterListControls();    // listbox, listboxex, impanelnode (du_list_box.cpp)
+void duRegisterMenuControls();        // menubar, menuitem, menu (du_menu.cpp)
+void duRegisterNavigationControls();  // outlookbar, page (du_outlook_bar.cpp)
