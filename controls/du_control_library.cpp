@@ -11,6 +11,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterListControls,
     duRegisterMenuControls,
     duRegisterNavigationControls,
+    duRegisterHostedControls,
 };
 
 }  // namespace

@@ -11,3 +11,4 @@ void duRegisterScrollControls();  // scrollbar, scrollview, scrollcontainer (du_
 void duRegisterListControls();    // listbox, listboxex, impanelnode (du_list_box.cpp)
 void duRegisterMenuControls();        // menubar, menuitem, menu (du_menu.cpp)
 void duRegisterNavigationControls();  // outlookbar, page (du_outlook_bar.cpp)
+void duRegisterHostedControls();      // hwndobj, flash, remotectrl (du_hwnd_obj.cpp)

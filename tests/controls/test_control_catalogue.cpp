@@ -100,9 +100,10 @@ TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
     }
     const Strings unbuilt = duUnbuiltCatalogueTags();
     for (const wchar_t* built : {L"scrollbar", L"scrollview", L"scrollcontainer", L"listbox", L"listboxex",
-                                 L"impanelnode", L"menubar", L"menuitem", L"menu", L"outlookbar", L"page"})
+                                 L"impanelnode", L"menubar", L"menuitem", L"menu", L"outlookbar", L"page",
+                                 L"hwndobj", L"flash", L"remotectrl"})
         EXPECT_EQ(unbuilt.end(), std::find(unbuilt.begin(), unbuilt.end(), built)) << built;
-    EXPECT_EQ(count - 11, unbuilt.size());
+    EXPECT_EQ(count - 14, unbuilt.size());
 
     duObjectPtr<duPlugin> mixedCase(duCreateControl(L"ListBox"));
     ASSERT_NE(nullptr, mixedCase);
