@@ -306,7 +306,7 @@ void duMenuItem::OnMouseLUp(POINT)
     }
     if (!IsValidPlugin(this) || !IsMenuWindow(GetHwnd()))
         return;
-    // The item's own menu window names its menu control through the window's root.
+    // Only a menu shown in its own menu window closes; one drawn inside another window stays.
     if (menu && menu->GetMenuHwnd() == GetHwnd())
         duCloseMenuChain(menu);
 }

@@ -8,6 +8,8 @@
 #include "du_page.h"
 #include "du_services.h"
 
+#include <algorithm>
+
 void duRegisterNavigationControls()
 {
     duRegisterControl(L"outlookbar", []() -> duPlugin* { return new duOutlookBar; });
@@ -18,6 +20,12 @@ void duOutlookBar::RegisterControlProperty()
 {
     AddProperty(DU_PROP_STYLE, L"itemstyle", itemStyle_);
     AddProperty(DU_PROP_INT, L"itemheight", &itemHeight_);
+}
+
+int duOutlookBar::HeaderHeight() const
+{
+    // A negative height from the skin counts as no header at all.
+    return itemHeight_ > 0 ? itemHeight_ : 0;
 }
 
 duOutlookBar::Band* duOutlookBar::Find(int index)
@@ -38,10 +46,11 @@ RECT duOutlookBar::GetHeaderRect(int index)
     const int width = bar.right - bar.left;
     const int height = bar.bottom - bar.top;
     const int count = static_cast<int>(bands_.size());
+    const int header = HeaderHeight();
     int top = 0;
     for (int i = 0; i < index; ++i)
-        top = bands_[i].open ? height - itemHeight_ * (count - 1 - i) : top + itemHeight_;
-    return RECT{0, top, width, top + itemHeight_};
+        top = bands_[i].open ? height - header * (count - 1 - i) : top + header;
+    return RECT{0, top, width, top + header};
 }
 
 int duOutlookBar::HeaderAt(POINT pt)
@@ -186,8 +195,8 @@ void duOutlookBar::OpenBand(int index)
         return;
     const RECT bar = duRectOf(this);
     const int count = static_cast<int>(bands_.size());
-    band->pane->SetPosTop((index + 1) * itemHeight_);
-    band->pane->SetPosHeight((bar.bottom - bar.top) - count * itemHeight_);
+    band->pane->SetPosTop((index + 1) * HeaderHeight());
+    band->pane->SetPosHeight(std::max(0, static_cast<int>(bar.bottom - bar.top) - count * HeaderHeight()));
     band->pane->Resize(&bar);
     band->pane->SetVisible(TRUE);
 }

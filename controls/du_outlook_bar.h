@@ -51,6 +51,7 @@ private:
         bool open;
     };
 
+    int HeaderHeight() const;
     Band* Find(int index);
     // The band whose header contains a client point of the host window, or -1.
     int HeaderAt(POINT pt);

@@ -104,6 +104,30 @@ TEST_F(OutlookBarTest, HeaderStatesFollowThePointerAndBadIndexesAreRefused)
     EXPECT_FALSE(Pane(1)->IsVisible() || Pane(2)->IsVisible());
 }
 
+TEST_F(OutlookBarTest, BadHeaderHeightsGiveDefinedPlacements)
+{
+    const struct {
+        const char* height;
+        LONG paneTop;
+        LONG paneBottom;
+    } cases[] = {{"-20", 0, 150}, {"100", 100, 100}};  // more headers than room: the pane gets no height
+    for (const auto& c : cases) {
+        AttachBody(std::string("<outlookbar name=\"bar\" left=\"0\" top=\"0\" width=\"200\" height=\"150\" "
+                               "itemheight=\"") +
+                   c.height + "\"><testctl name=\"p0\" left=\"0\" width=\"10\" height=\"10\"/></outlookbar>");
+        bar_ = Control<duOutlookBar>(L"bar");
+        bar_->InsertBand(0, L"only", Pane(0));
+        bar_->InsertBand(1, L"second", nullptr);
+        bar_->OpenBand(0);
+        RECT pane = {};
+        Pane(0)->GetRect(&pane);
+        EXPECT_EQ(c.paneTop, pane.top) << c.height;
+        EXPECT_EQ(c.paneBottom, pane.bottom) << c.height;
+        const RECT header = bar_->GetHeaderRect(1);
+        EXPECT_GE(header.bottom, header.top) << c.height;
+    }
+}
+
 class PageTest : public ControlsTest {
 protected:
     duPage* AttachPage(const std::string& values)
