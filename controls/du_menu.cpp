@@ -34,6 +34,8 @@ const wchar_t kCreateInfoProp[] = L"DUMENUINFO";
 // Kept with a menu window for its whole life: the item that opened it, whose open child menu is
 // cleared when the window goes.
 const wchar_t kOpeningItemProp[] = L"DUMENUOPENER";
+// The window's duMenu, for the pointer tracking below.
+const wchar_t kMenuProp[] = L"DUMENUCONTROL";
 
 bool IsMenuWindow(HWND hwnd)
 {
@@ -64,6 +66,7 @@ void OnMenuWindowCreate(HWND hwnd, const duMenuCreateInfo* info)
     if (!duIsLiveClass(menu, L"duMenu"))
         return;
     menu->SetMenuHwnd(hwnd);
+    ::SetPropW(hwnd, kMenuProp, menu);
     menu->SetOwnerHwnd(info->owner);
     menu->SetParentMenu(info->parentMenu);
     if (IsMenuItem(info->openingItem)) {
@@ -91,6 +94,45 @@ void OnMenuWindowDestroy(HWND hwnd)
     }
 }
 
+void CloseFrom(duMenu* menu);
+
+duMenu* MenuOf(HWND hwnd)
+{
+    auto* menu = static_cast<duMenu*>(::GetPropW(hwnd, kMenuProp));
+    return duIsLiveClass(menu, L"duMenu") ? menu : nullptr;
+}
+
+// The item under the pointer is drawn over, every other item normal (one whose child menu is open
+// keeps its over look through that menu).
+void TrackPointer(HWND hwnd, const POINT* pt)
+{
+    duMenu* menu = MenuOf(hwnd);
+    if (!menu)
+        return;
+    duMenuItem* hot = pt ? menu->HitTestItem(*pt) : nullptr;
+    for (duPlugin* child = menu->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (!IsMenuItem(child))
+            continue;
+        const UINT wanted = child == hot && !child->IsDisable() ? DU_STATE_OVER : DU_STATE_NORMAL;
+        if (child->GetState() != wanted && !(child->IsDisable() && wanted == DU_STATE_NORMAL)) {
+            child->SetState(wanted);
+            Redraw(child, TRUE);
+        }
+    }
+}
+
+// Resting on an item opens its child menu; any other child menu of this menu closes first.
+void OpenOnRest(HWND hwnd, POINT pt)
+{
+    duMenu* menu = MenuOf(hwnd);
+    duMenuItem* item = menu ? menu->HitTestItem(pt) : nullptr;
+    duMenu* open = menu ? menu->GetOpenChildMenu() : nullptr;
+    if (open && (!item || item->GetOpenChildMenu() != open))
+        CloseFrom(open);
+    if (item && duIsLiveClass(item, L"duMenuItem") && !item->IsDisable())
+        item->OpenChildMenu();
+}
+
 void CloseFrom(duMenu* menu)
 {
     if (!duIsLiveClass(menu, L"duMenu"))
@@ -116,11 +158,23 @@ LRESULT CALLBACK duMenuWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
+    case WM_MOUSEMOVE: {
+        const POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        TrackPointer(hwnd, &pt);
+        break;
+    }
+    case WM_MOUSELEAVE:
+        TrackPointer(hwnd, nullptr);
+        break;
+    case WM_MOUSEHOVER:
+        OpenOnRest(hwnd, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        break;
     case WM_DESTROY:
         OnMenuWindowDestroy(hwnd);
         break;
     case WM_NCDESTROY:
         ::RemovePropW(hwnd, kCreateInfoProp);
+        ::RemovePropW(hwnd, kMenuProp);
         break;
     default:
         break;

@@ -160,6 +160,46 @@ TEST_F(MenuTest, ClickInChildMenuNotifiesOwnerAndClosesTheChainDeepestFirst)
     EXPECT_EQ((std::vector<HWND>{childWnd, rootWnd}), g_destroyed);
 }
 
+TEST_F(MenuTest, PointerHighlightsTheItemUnderItAndRestingOpensOrClosesChildMenus)
+{
+    AttachOwner();
+    HWND menuWnd = OpenMenu();
+    auto* menu = static_cast<duMenu*>(Find(menuWnd, L"m"));
+    auto* first = static_cast<duMenuItem*>(Find(menuWnd, L"a"));
+    auto* opener = static_cast<duMenuItem*>(Find(menuWnd, L"c"));
+    const struct {
+        UINT message;
+        int y;
+        duMenuItem* hot;  // the menu's hot item afterwards
+        bool childOpen;
+    } steps[] = {
+        {WM_MOUSEMOVE, 10, first, false},
+        {WM_MOUSEMOVE, 20, nullptr, false},  // the separator
+        {WM_MOUSEMOVE, 30, opener, false},
+        {WM_MOUSEHOVER, 30, opener, true},
+        {WM_MOUSEHOVER, 30, opener, true},  // resting again keeps the same child menu
+        {WM_MOUSEMOVE, 10, first, true},
+        {WM_MOUSEHOVER, 10, first, false},
+    };
+    HWND childWnd = nullptr;
+    for (const auto& step : steps) {
+        SendMouse(menuWnd, step.message, 50, step.y);
+        EXPECT_EQ(step.hot, menu->GetHotItem()) << step.y;
+        duMenu* child = opener->GetOpenChildMenu();
+        EXPECT_EQ(step.childOpen, child != nullptr) << step.y;
+        if (child) {
+            EXPECT_TRUE(childWnd == nullptr || childWnd == child->GetMenuHwnd());
+            childWnd = child->GetMenuHwnd();
+            windows_.push_back(childWnd);
+            EXPECT_EQ(static_cast<UINT>(DU_STATE_OVER), opener->PaintState());
+        }
+    }
+    EXPECT_FALSE(::IsWindow(childWnd));
+    first->SetDisable(TRUE);
+    SendMouse(menuWnd, WM_MOUSEMOVE, 50, 12);
+    EXPECT_EQ(nullptr, menu->GetHotItem());
+}
+
 TEST_F(MenuTest, ReleaseWithoutPressSendsNothingAndClosesNothing)
 {
     AttachOwner();
