@@ -15,6 +15,9 @@ const RegisterFamily kFamilies[] = {
     duRegisterListControls,
     duRegisterIndicatorControls,
     duRegisterRichStaticControls,
+    duRegisterMenuControls,
+    duRegisterNavigationControls,
+    duRegisterHostedControls,
 };
 
 // What each library tag is to assistive technology; tags left out show as plain clients.
@@ -42,6 +45,12 @@ const TagRole kTagRoles[] = {
     {L"link", ROLE_SYSTEM_LINK, L"jump", true},
     {L"xmlstatic", ROLE_SYSTEM_STATICTEXT, nullptr, false},
     {L"staticex", ROLE_SYSTEM_STATICTEXT, nullptr, false},
+    {L"menubar", ROLE_SYSTEM_MENUBAR, nullptr, false},
+    {L"menu", ROLE_SYSTEM_MENUPOPUP, nullptr, false},
+    {L"menuitem", ROLE_SYSTEM_MENUITEM, L"execute", true},
+    {L"outlookbar", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
+    {L"page", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
+    {L"remotectrl", ROLE_SYSTEM_PANE, nullptr, false},
 };
 
 void RegisterAccessibleRoles()

@@ -12,3 +12,6 @@ void duRegisterListControls();    // listbox, listboxex, impanelnode (du_list_bo
 // gifctrl, ledtimer, progress, slider, splitter, animation, pie (du_progress.cpp)
 void duRegisterIndicatorControls();
 void duRegisterRichStaticControls();  // link, xmlstatic, staticex (du_link.cpp)
+void duRegisterMenuControls();        // menubar, menuitem, menu (du_menu.cpp)
+void duRegisterNavigationControls();  // outlookbar, page (du_outlook_bar.cpp)
+void duRegisterHostedControls();      // hwndobj, flash, remotectrl (du_hwnd_obj.cpp)

@@ -152,10 +152,11 @@ TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
         }
     }
     const Strings unbuilt = duUnbuiltCatalogueTags();
-    const wchar_t* builtTags[] = {L"scrollbar", L"scrollview", L"scrollcontainer", L"listbox",  L"listboxex",
+    const wchar_t* builtTags[] = {L"scrollbar",  L"scrollview", L"scrollcontainer", L"listbox",  L"listboxex",
                                   L"impanelnode", L"gifctrl",   L"ledtimer",        L"progress", L"slider",
                                   L"splitter",    L"animation", L"pie",             L"link",     L"xmlstatic",
-                                  L"staticex"};
+                                  L"staticex",    L"menubar",   L"menuitem",        L"menu",     L"outlookbar",
+                                  L"page",        L"hwndobj",   L"flash",           L"remotectrl"};
     for (const wchar_t* built : builtTags)
         EXPECT_EQ(unbuilt.end(), std::find(unbuilt.begin(), unbuilt.end(), built)) << built;
     EXPECT_EQ(count - std::size(builtTags), unbuilt.size());

@@ -7,6 +7,9 @@
 #include "du_im_panel_node.h"
 #include "du_list_box.h"
 #include "du_list_box_ex.h"
+#include "du_menu.h"
+#include "du_outlook_bar.h"
+#include "du_page.h"
 #include "du_scroll.h"
 #include "du_scroll_view.h"
 #include "du_slider.h"
@@ -200,6 +203,39 @@ TEST_F(ControlsGalleryTest, IndicatorsWindowMatchesItsGoldenPicture)
     Control<duSplitter>(hwnd, L"splitter")->MoveHorz(-20);
 
     ExpectGolden(hwnd, L"controls_gallery_indicators");
+}
+
+TEST_F(ControlsGalleryTest, MenusAndNavigationWindowMatchesItsGoldenPicture)
+{
+    HWND hwnd = Open(L"menus_navigation");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(skin_.warnings().empty());
+
+    // A disabled item, and the child menu open from "Recent" with its second item under the pointer.
+    Control<duMenuItem>(hwnd, L"print_item")->SetDisable(TRUE);
+    Control<duMenuItem>(hwnd, L"recent_item")->SetOpenChildMenu(Control<duMenu>(hwnd, L"recent_menu"));
+    Control<duMenuItem>(hwnd, L"recent_2")->SetState(DU_STATE_OVER);
+
+    // Three bands with the second open, the third's header under the pointer.
+    auto* bands = Control<duOutlookBar>(hwnd, L"bands");
+    bands->InsertBand(0, L"Mail", GetPluginByName(hwnd, L"mail_pane"));
+    bands->InsertBand(1, L"Calendar", GetPluginByName(hwnd, L"calendar_pane"));
+    bands->InsertBand(2, L"Contacts", GetPluginByName(hwnd, L"contacts_pane"));
+    bands->OpenBand(1);
+    RECT barRect;
+    bands->GetRect(&barRect);
+    const RECT third = bands->GetHeaderRect(2);
+    bands->OnMouseMove(POINT{barRect.left + 20, barRect.top + third.top + 5});
+
+    // Page 3 current, page 6 under the pointer.
+    auto* pager = Control<duPage>(hwnd, L"pager");
+    pager->SetCurPage(2);
+    RECT pagerRect;
+    pager->GetRect(&pagerRect);
+    const RECT sixth = pager->ButtonRect(5);
+    pager->OnMouseMove(POINT{pagerRect.left + sixth.left + 5, pagerRect.top + sixth.top + 5});
+
+    ExpectGolden(hwnd, L"controls_gallery_menus_navigation");
 }
 
 }  // namespace

@@ -1,0 +1,523 @@
+// The hosted family on real windows: a native child window following its control (also inside a
+// hidden layout), the remote frame's bars and offsets, and the ActiveX player with a stand-in
+// control registered in this process under the player's ProgID (its load, calls and events), and
+// without anything registered.
+#include "controls_fixture.h"
+#include "du_flash.h"
+#include "du_flash_container.h"
+#include "du_hwnd_obj.h"
+#include "du_notify.h"
+#include "du_remote_ctrl.h"
+#include "du_scroll.h"
+
+#include <gtest/gtest.h>
+
+#include <ocidl.h>
+#include <oleidl.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::wstring>;
+
+HWND CreateChild(HWND parent)
+{
+    return ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, ::GetModuleHandleW(nullptr),
+                             nullptr);
+}
+
+RECT WindowRectIn(HWND child, HWND parent)
+{
+    RECT rect = {};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+class HostedTest : public ControlsTest {};
+
+TEST_F(HostedTest, HostedWindowFollowsItsControlAndStaysHiddenInsideAHiddenLayout)
+{
+    AttachBody("<hwndobj name=\"obj\" left=\"20\" top=\"30\" width=\"100\" height=\"40\"/>"
+               "<layout name=\"box\" visible=\"false\" left=\"150\" top=\"0\" width=\"100\" height=\"100\">"
+               "<hwndobj name=\"inner\" left=\"10\" top=\"10\" width=\"50\" height=\"20\"/></layout>");
+    auto* obj = Control<duHwndObj>(L"obj");
+    auto* inner = Control<duHwndObj>(L"inner");
+    HWND child = CreateChild(hwnd_);
+    HWND innerChild = CreateChild(hwnd_);
+    EXPECT_EQ(0, obj->AttachHwnd(nullptr));
+    EXPECT_EQ(0, obj->AttachHwnd(reinterpret_cast<HWND>(0x4321)));
+    ASSERT_EQ(1, obj->AttachHwnd(child));
+    ASSERT_EQ(1, inner->AttachHwnd(innerChild));
+
+    const RECT placed = {20, 30, 120, 70};
+    RECT actual = WindowRectIn(child, hwnd_);
+    EXPECT_TRUE(::EqualRect(&placed, &actual));
+    EXPECT_TRUE(::IsWindowVisible(child));
+    EXPECT_FALSE(::IsWindowVisible(innerChild));
+    ShowPlugin(Find(hwnd_, L"box"), TRUE);
+    EXPECT_TRUE(::IsWindowVisible(innerChild));
+    const RECT innerPlaced = {160, 10, 210, 30};
+    actual = WindowRectIn(innerChild, hwnd_);
+    EXPECT_TRUE(::EqualRect(&innerPlaced, &actual));
+
+    obj->SetPosLeft(40);
+    obj->Resize(nullptr);
+    EXPECT_EQ(40, WindowRectIn(child, hwnd_).left);
+
+    // Disabling and focus reach the hosted window; a window disabled from outside reads disabled.
+    obj->SetDisable(TRUE);
+    EXPECT_FALSE(::IsWindowEnabled(child));
+    EXPECT_TRUE(obj->IsDisable());
+    obj->SetDisable(FALSE);
+    EXPECT_FALSE(obj->IsDisable());
+    ::EnableWindow(child, FALSE);
+    EXPECT_TRUE(obj->IsDisable());
+    ::EnableWindow(child, TRUE);
+    obj->SetFocus(TRUE);
+    EXPECT_EQ(child, ::GetFocus());
+    EXPECT_TRUE(obj->IsFocus());
+    obj->SetFocus(FALSE);
+    EXPECT_EQ(hwnd_, ::GetFocus());
+    EXPECT_FALSE(obj->IsFocus());
+
+    EXPECT_EQ(child, obj->DetachHwnd());
+    EXPECT_EQ(nullptr, obj->GetHostedHwnd());
+    EXPECT_TRUE(::IsWindow(child));
+    obj->SetPosLeft(60);
+    obj->Resize(nullptr);
+    EXPECT_EQ(40, WindowRectIn(child, hwnd_).left);
+}
+
+TEST_F(HostedTest, RemoteFrameKeepsItsBarsOnTheRemoteSizeAndReportsOffsets)
+{
+    AttachBody("<hwndobj name=\"screen\" left=\"0\" top=\"0\" width=\"100\" height=\"80\"/>"
+               "<scrollbar name=\"h\" vert=\"false\" left=\"0\" top=\"80\" width=\"100\" height=\"10\"/>"
+               "<scrollbar name=\"v\" left=\"100\" top=\"0\" width=\"10\" height=\"80\"/>"
+               "<remotectrl name=\"remote\" left=\"0\" top=\"0\" width=\"110\" height=\"90\" hwndobj=\"screen\" "
+               "horzscrollbar=\"h\" vertscrollbar=\"v\"/>");
+    Control<duHwndObj>(L"screen")->AttachHwnd(CreateChild(hwnd_));
+    auto* remote = Control<duRemoteCtrl>(L"remote");
+    auto* h = Control<duScroll>(L"h");
+    auto* v = Control<duScroll>(L"v");
+    g_events.clear();
+
+    remote->SetRemoteSize(300, 200);
+    EXPECT_EQ(300, h->GetMaxPos());
+    EXPECT_EQ(100, h->GetPage());
+    EXPECT_EQ(200, v->GetMaxPos());
+    EXPECT_EQ(80, v->GetPage());
+    h->SetPos(150);
+    remote->OnHScroll(DU_SCROLL_THUMB, 150);
+    remote->OnHScroll(DU_SCROLL_THUMB, 150);  // unchanged: nothing sent
+    v->SetPos(90);
+    remote->OnVScroll(DU_SCROLL_THUMB, 90);
+    remote->SetRemoteSize(120, 150);  // both positions come down to the new ends
+    remote->SetRemoteSize(-5, 300);
+    EXPECT_EQ(0, remote->GetRemoteWidth());
+    EXPECT_EQ(0, h->GetMaxPos());
+    EXPECT_EQ(0, h->GetPos());
+    remote->OnVScroll(0, 55);  // code 0 resets silently
+    remote->OnVScroll(9, 55);  // no such code
+    EXPECT_EQ(0, remote->GetOffsetY());
+    EXPECT_EQ((Strings{L"N52 remote 0,0", L"N52 remote 150,0", L"N52 remote 150,90", L"N52 remote 20,70",
+                       L"N52 remote 0,70"}),
+              Notifications(DUM_REMOTECTRL));
+}
+
+TEST(FlashArguments, EachArgumentBecomesTextInTheOrderPassed)
+{
+    VARIANT arguments[5];
+    for (VARIANT& argument : arguments)
+        ::VariantInit(&argument);
+    // Passed right to left: the last element is the first argument.
+    arguments[4].vt = VT_BSTR;
+    arguments[4].bstrVal = ::SysAllocString(L"name=\"playerReady\"");
+    arguments[3].vt = VT_EMPTY;
+    arguments[2].vt = VT_NULL;
+    arguments[1].vt = VT_I4;
+    arguments[1].lVal = 42;
+    arguments[0].vt = VT_UNKNOWN;
+    arguments[0].punkVal = nullptr;
+    DISPPARAMS params = {arguments, nullptr, 5, 0};
+    EXPECT_EQ(L"\"name=\"playerReady\"\"<EMPTY><NULL>42<Unknown:13>", duFlashArgumentsText(&params));
+    ::VariantClear(&arguments[4]);
+}
+
+// ---- The player: a stand-in control registered under the player's ProgID ----
+
+const CLSID kStandInClsid = {0x5a1e7c01, 0x1d2b, 0x4c3d, {0x9e, 0x4f, 0x50, 0x61, 0x72, 0x83, 0x94, 0xa5}};
+const IID kStandInEvents = {0x5a1e7c02, 0x1d2b, 0x4c3d, {0x9e, 0x4f, 0x50, 0x61, 0x72, 0x83, 0x94, 0xa5}};
+
+Strings g_calls;
+std::wstring g_stateAnswer;
+
+class StandInPlayer final : public IOleObject,
+                            public IOleInPlaceObject,
+                            public IConnectionPointContainer,
+                            public IConnectionPoint,
+                            public IEnumConnectionPoints,
+                            public IDispatch {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        *object = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IOleObject)
+            *object = static_cast<IOleObject*>(this);
+        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceObject)
+            *object = static_cast<IOleInPlaceObject*>(this);
+        else if (riid == IID_IConnectionPointContainer)
+            *object = static_cast<IConnectionPointContainer*>(this);
+        else if (riid == IID_IDispatch)
+            *object = static_cast<IDispatch*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG refs = --refs_;
+        if (refs == 0) {
+            if (window_)
+                ::DestroyWindow(window_);
+            delete this;
+        }
+        return refs;
+    }
+
+    // IOleObject
+    HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override
+    {
+        g_calls.push_back(site ? L"site" : L"site null");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Close(DWORD option) override
+    {
+        g_calls.push_back(L"close " + std::to_wstring(option));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND parent, LPCRECT) override
+    {
+        g_calls.push_back(L"verb " + std::to_wstring(verb) + (site ? L" site" : L""));
+        window_ = CreateChild(parent);
+        return window_ ? S_OK : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override
+    {
+        g_calls.push_back(L"unadvise " + std::to_wstring(cookie));
+        if (sink_)
+            sink_->Release();
+        sink_ = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // IOleInPlaceObject
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* hwnd) override
+    {
+        *hwnd = window_;
+        return window_ ? S_OK : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UIDeactivate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT position, LPCRECT clip) override
+    {
+        g_calls.push_back(L"rects " + std::to_wstring(position->left) + L"," + std::to_wstring(position->top) + L"," +
+                          std::to_wstring(clip->right) + L"," + std::to_wstring(clip->bottom));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
+
+    // IConnectionPointContainer, with one point enumerated by the object itself
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override
+    {
+        enumerated_ = false;
+        AddRef();
+        *points = this;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID, IConnectionPoint**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Next(ULONG, IConnectionPoint** point, ULONG* fetched) override
+    {
+        if (enumerated_) {
+            *fetched = 0;
+            return S_FALSE;
+        }
+        enumerated_ = true;
+        AddRef();
+        *point = this;
+        *fetched = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override
+    {
+        *iid = kStandInEvents;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override
+    {
+        // The sink must answer for the connection's own interface.
+        if (FAILED(sink->QueryInterface(kStandInEvents, reinterpret_cast<void**>(&sink_))))
+            return E_FAIL;
+        *cookie = 7;
+        g_calls.push_back(L"advise");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+
+    // IDispatch: Movie, AllowFullScreen and CallFunction
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* id) override
+    {
+        const wchar_t* members[] = {L"Movie", L"AllowFullScreen", L"CallFunction"};
+        for (DISPID i = 0; i < 3; ++i) {
+            if (std::wstring(names[0]) == members[i]) {
+                *id = i + 1;
+                return S_OK;
+            }
+        }
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO*, UINT*) override
+    {
+        const std::wstring argument =
+            params->cArgs == 1 && params->rgvarg[0].vt == VT_BSTR ? params->rgvarg[0].bstrVal : L"";
+        if (id == 1 || (id == 2 && (flags & DISPATCH_PROPERTYPUT))) {
+            if (id == 2)
+                allowFullScreen_ = argument;
+            g_calls.push_back((id == 1 ? L"Movie=" : L"AllowFullScreen=") + argument);
+            return S_OK;
+        }
+        std::wstring answer = allowFullScreen_;
+        if (id == 3) {
+            g_calls.push_back(argument);
+            answer = argument.find(L"jwGetState") != std::wstring::npos ? g_stateAnswer : L"";
+        }
+        if (result && !answer.empty()) {
+            result->vt = VT_BSTR;
+            result->bstrVal = ::SysAllocString(answer.c_str());
+        }
+        return S_OK;
+    }
+
+    // The movie calling its host.
+    void Fire(const wchar_t* request)
+    {
+        VARIANT argument;
+        argument.vt = VT_BSTR;
+        argument.bstrVal = ::SysAllocString(request);
+        DISPPARAMS params = {&argument, nullptr, 1, 0};
+        if (sink_)
+            sink_->Invoke(197, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+        ::SysFreeString(argument.bstrVal);
+    }
+    HWND window() const { return window_; }
+
+private:
+    ~StandInPlayer() = default;
+
+    ULONG refs_ = 1;
+    HWND window_ = nullptr;
+    bool enumerated_ = false;
+    IDispatch* sink_ = nullptr;
+    std::wstring allowFullScreen_;
+};
+
+StandInPlayer* g_player = nullptr;
+
+class StandInFactory final : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        *object = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IClassFactory)
+            return E_NOINTERFACE;
+        *object = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override
+    {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        g_player = new StandInPlayer;
+        const HRESULT hr = g_player->QueryInterface(riid, object);
+        g_player->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+const char kFlashBody[] = "<flash name=\"movie\" left=\"10\" top=\"20\" width=\"160\" height=\"90\" url=\"player.swf\"/>";
+
+class FlashTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ::CoInitialize(nullptr);
+        ControlsTest::SetUp();
+        g_calls.clear();
+        g_player = nullptr;
+    }
+    void TearDown() override
+    {
+        ControlsTest::TearDown();
+        Unregister();
+        ::CoUninitialize();
+    }
+    // The ProgID in the prefix's class registry and the class object in this process.
+    void Register()
+    {
+        wchar_t clsid[64] = {};
+        ::StringFromGUID2(kStandInClsid, clsid, 64);
+        const std::wstring key = std::wstring(L"Software\\Classes\\") + duFlash::ProgId() + L"\\CLSID";
+        ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, clsid,
+                                                   static_cast<DWORD>((wcslen(clsid) + 1) * sizeof(wchar_t))));
+        ASSERT_HRESULT_SUCCEEDED(::CoRegisterClassObject(kStandInClsid, &factory_, CLSCTX_INPROC_SERVER,
+                                                         REGCLS_MULTIPLEUSE, &cookie_));
+    }
+    void Unregister()
+    {
+        if (cookie_)
+            ::CoRevokeClassObject(cookie_);
+        cookie_ = 0;
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\") + duFlash::ProgId()).c_str());
+    }
+
+    StandInFactory factory_;
+    DWORD cookie_ = 0;
+};
+
+TEST_F(FlashTest, WithoutTheControlRegisteredTheMovieStaysEmptyAndEveryCallIsQuiet)
+{
+    CLSID clsid;
+    ASSERT_TRUE(FAILED(::CLSIDFromProgID(duFlash::ProgId(), &clsid))) << "a player is registered in the prefix";
+    AttachBody(kFlashBody);
+    auto* movie = Control<duFlash>(L"movie");
+    ASSERT_NE(nullptr, movie);
+    EXPECT_EQ(nullptr, movie->GetFlashObject());
+    EXPECT_EQ(nullptr, movie->GetContainerObject());
+    EXPECT_EQ(nullptr, movie->GetHostedHwnd());
+    movie->SetMediaFile(L"clip.flv");
+    movie->SetMediaFile(nullptr);
+    movie->PauseMedia();
+    movie->StopMedia();
+    movie->SetAllowFullScreen(TRUE);
+    EXPECT_EQ(DU_FLASH_UNKNOWN, movie->GetPlayState());
+    EXPECT_FALSE(movie->IsAllowFullScreen());
+    EXPECT_STREQ(L"player.swf", movie->GetUrl());
+    const std::wstring longUrl(2000, L'u');
+    movie->SetUrl(longUrl.c_str());
+    EXPECT_EQ(DU_FLASH_TEXT_CAPACITY - 1, wcslen(movie->GetUrl()));
+    movie->SetUrl(nullptr);
+    EXPECT_STREQ(L"", movie->GetUrl());
+}
+
+TEST_F(FlashTest, StandInControlIsLoadedDrivenAndReportsReadyThroughItsEvents)
+{
+    Register();
+    AttachBody(kFlashBody);
+    auto* movie = Control<duFlash>(L"movie");
+    ASSERT_NE(nullptr, g_player);
+    ASSERT_NE(nullptr, movie->GetFlashObject());
+    EXPECT_EQ(g_player->window(), movie->GetHostedHwnd());
+    const RECT placed = {10, 20, 170, 110};
+    const RECT actual = WindowRectIn(g_player->window(), hwnd_);
+    EXPECT_TRUE(::EqualRect(&placed, &actual));
+    // The window places its controls once more after they are created: the control's rectangles follow.
+    EXPECT_EQ((Strings{L"site", L"verb -1 site", L"advise", L"Movie=player.swf", L"AllowFullScreen=true",
+                       L"rects 10,20,170,110"}),
+              g_calls);
+    EXPECT_TRUE(movie->IsAllowFullScreen());
+
+    g_calls.clear();
+    movie->Resize(nullptr);
+    EXPECT_EQ((Strings{L"rects 10,20,170,110"}), g_calls);
+
+    // Before the movie is ready the file is only kept.
+    g_calls.clear();
+    movie->SetMediaFile(L"clip.flv");
+    movie->SetMediaFile(nullptr);
+    EXPECT_TRUE(g_calls.empty());
+    g_player->Fire(L"<invoke name=\"other\"/>");
+    EXPECT_FALSE(movie->IsPlayerReady());
+    g_player->Fire(L"<invoke name=\"playerReady\" returntype=\"xml\"/>");
+    EXPECT_TRUE(movie->IsPlayerReady());
+    const std::wstring getState = L"<invoke name=\"jwGetState\" returntype=\"xml\"></invoke>";
+    const std::wstring play =
+        L"<invoke name=\"jwPlay\" returntype=\"xml\"><arguments><Boolean>true</Boolean></arguments></invoke>";
+    const std::wstring pause = L"<invoke name=\"jwPause\" returntype=\"xml\"><arguments></arguments></invoke>";
+    EXPECT_EQ((Strings{L"<invoke name=\"jwLoad\" returntype=\"xml\"><arguments><string>clip.flv</string></arguments>"
+                       L"</invoke>"}),
+              g_calls);
+
+    const struct {
+        const wchar_t* answer;
+        int state;
+        Strings playCalls;
+        Strings pauseCalls;
+    } states[] = {
+        {L"<string>IDLE</string>", DU_FLASH_IDLE, {getState, play}, {getState}},
+        {L"<string>playing</string>", DU_FLASH_PLAYING, {getState}, {getState, pause}},
+        {L"<string>BUFFERING</string>", DU_FLASH_BUFFERING, {getState, play}, {getState}},
+        {L"<string>PAUSED</string>", DU_FLASH_PAUSED, {getState, play}, {getState}},
+        {L"<string>STOPPED</string>", DU_FLASH_UNKNOWN, {getState, play}, {getState}},
+        {L"", DU_FLASH_UNKNOWN, {getState}, {getState}},  // no answer: nothing is played
+    };
+    for (const auto& row : states) {
+        g_stateAnswer = row.answer;
+        EXPECT_EQ(row.state, movie->GetPlayState()) << row.answer;
+        g_calls.clear();
+        movie->SetMediaFile(nullptr);
+        EXPECT_EQ(row.playCalls, g_calls) << row.answer;
+        g_calls.clear();
+        movie->PauseMedia();
+        EXPECT_EQ(row.pauseCalls, g_calls) << row.answer;
+    }
+    g_calls.clear();
+    movie->StopMedia();
+    movie->SetAllowFullScreen(FALSE);
+    EXPECT_FALSE(movie->IsAllowFullScreen());
+    EXPECT_EQ((Strings{L"<invoke name=\"jwStop\" returntype=\"xml\"><arguments></arguments></invoke>",
+                       L"AllowFullScreen=false"}),
+              g_calls);
+
+    g_calls.clear();
+    ::DestroyWindow(hwnd_);
+    PumpMessages();
+    EXPECT_EQ((Strings{L"unadvise 7", L"close " + std::to_wstring(OLECLOSE_SAVEIFDIRTY)}), g_calls);
+}
+
+}  // namespace
