@@ -47,28 +47,14 @@ bool NameIs(const TiXmlNode* node, const char* name)
     return *name == *value;
 }
 
-// The reader descends one call per open element: markup nested deeper than this is refused before
-// it can exhaust the stack. Far above anything a skin writes.
-const int kMaxNesting = 256;
+// The reader descends one call per open element. Every element starts with a "<", so markup with
+// no more than this many cannot nest deep enough to exhaust a thread's stack, however it is
+// formed; it is also far more than a static shows.
+const size_t kMaxTags = 1024;
 
-// The deepest element nesting in the markup, counted from its tags alone (comments, declarations
-// and self-closing tags do not nest).
-int NestingDepth(const std::wstring& markup)
+bool HasTooManyTags(const std::wstring& markup)
 {
-    int depth = 0;
-    int deepest = 0;
-    for (size_t i = 0; i + 1 < markup.size(); ++i) {
-        if (markup[i] == L'/' && markup[i + 1] == L'>') {
-            --depth;
-        } else if (markup[i] == L'<') {
-            const wchar_t next = markup[i + 1];
-            if (next == L'/')
-                --depth;
-            else if (next != L'!' && next != L'?')
-                deepest = std::max(deepest, ++depth);
-        }
-    }
-    return deepest;
+    return static_cast<size_t>(std::count(markup.begin(), markup.end(), L'<')) > kMaxTags;
 }
 
 }  // namespace
@@ -89,7 +75,7 @@ void duXmlStatic::Measure(Item& item)
 
 void duXmlStatic::Parse()
 {
-    if (text_.empty() || NestingDepth(text_) > kMaxNesting)
+    if (text_.empty() || HasTooManyTags(text_))
         return;
     TiXmlDocument document;
     document.Parse(WideToUtf8(text_).c_str(), nullptr, TIXML_ENCODING_UTF8);

@@ -261,9 +261,14 @@ TEST_F(XmlStaticTest, MalformedOrDeepMarkupKeepsADefinedContentAndPaints)
         Strings items;
     } cases[] = {
         {"10000 nested", Repeated(L"<text>", 10000) + L"deep" + Repeated(L"</text>", 10000), kept},
+        // Deep enough to overflow the stack of a reader that descends once per element.
+        {"100000 nested", Repeated(L"<text>", 100000) + Repeated(L"</text>", 100000), kept},
         {"10000 unclosed", Repeated(L"<text>", 10000), kept},
         {"nested within bounds", L"<text>top" + Repeated(L"<text>", 200) + L"deep" + Repeated(L"</text>", 201), {L"1:top"}},
-        {"1000 breaks", L"<text>" + Repeated(L"<br/>", 1000) + L"</text>", Strings(1000, L"3:")},
+        {"500 breaks", L"<text>" + Repeated(L"<br/>", 500) + L"</text>", Strings(500, L"3:")},
+        {"too many tags", L"<text>" + Repeated(L"<br/>", 1024) + L"</text>", kept},
+        // Quoted closing tags do not hide how deep the elements go.
+        {"quoted closes", Repeated(L"<text a=\"</text>\">", 2000), kept},
         {"unclosed", L"<text>open <text href=\"go:a\">inner", kept},
         {"href without value", L"<text>a<text href>b</text></text>", kept},
         {"empty href", L"<text>a<text href=\"\">b</text></text>", {L"1:a", L"2:b"}},
