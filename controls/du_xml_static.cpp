@@ -47,6 +47,16 @@ bool NameIs(const TiXmlNode* node, const char* name)
     return *name == *value;
 }
 
+// The reader descends one call per open element. Every element starts with a "<", so markup with
+// no more than this many cannot nest deep enough to exhaust a thread's stack, however it is
+// formed; it is also far more than a static shows.
+const size_t kMaxTags = 1024;
+
+bool HasTooManyTags(const std::wstring& markup)
+{
+    return static_cast<size_t>(std::count(markup.begin(), markup.end(), L'<')) > kMaxTags;
+}
+
 }  // namespace
 
 HFONT duXmlStatic::ItemFont(const Item& item)
@@ -65,7 +75,7 @@ void duXmlStatic::Measure(Item& item)
 
 void duXmlStatic::Parse()
 {
-    if (text_.empty())
+    if (text_.empty() || HasTooManyTags(text_))
         return;
     TiXmlDocument document;
     document.Parse(WideToUtf8(text_).c_str(), nullptr, TIXML_ENCODING_UTF8);

@@ -14,7 +14,8 @@ class duXmlStatic : public duPlugin {
 public:
     duXmlStatic() = default;
 
-    // Stores the text, then parses it (markup that does not parse keeps the previous content).
+    // Stores the text, then parses it (markup that does not parse, or holds more than 1024 tags,
+    // keeps the previous content).
     void STDMETHODCALLTYPE SetText(LPCWSTR text) override;
     // The base placement, then the markup is parsed and laid out again.
     void STDMETHODCALLTYPE Resize(const RECT* parent) override;

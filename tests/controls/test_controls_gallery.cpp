@@ -1,10 +1,11 @@
 // The control gallery against its golden pictures: each window of examples/controls_gallery with
 // the content that comes from code filled in (list rows, hovered parts, a scrolled view, a
-// collapsed group, a moved splitter), painted and compared through skinview's picture code.
+// collapsed group, a moved splitter, hot links), painted and compared through skinview's picture code.
 #include "du_control_library.h"
 #include "du_engine.h"
 #include "du_gif_ctrl.h"
 #include "du_im_panel_node.h"
+#include "du_link.h"
 #include "du_list_box.h"
 #include "du_list_box_ex.h"
 #include "du_menu.h"
@@ -15,6 +16,7 @@
 #include "du_slider.h"
 #include "du_splitter.h"
 #include "du_window_host.h"
+#include "du_xml_static.h"
 #include "png_file.h"
 #include "preview_skin.h"
 #include "preview_window.h"
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -236,6 +239,26 @@ TEST_F(ControlsGalleryTest, MenusAndNavigationWindowMatchesItsGoldenPicture)
     pager->OnMouseMove(POINT{pagerRect.left + sixth.left + 5, pagerRect.top + sixth.top + 5});
 
     ExpectGolden(hwnd, L"controls_gallery_menus_navigation");
+}
+
+TEST_F(ControlsGalleryTest, RichTextWindowMatchesItsGoldenPicture)
+{
+    HWND hwnd = Open(L"rich_text");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(skin_.warnings().empty());
+
+    // The second link under the pointer.
+    Control<duLink>(hwnd, L"link_hot")->OnMouseIn(POINT{0, 0});
+
+    // The markup's href (its first line's second segment) under the pointer: it is underlined.
+    auto* markup = Control<duXmlStatic>(hwnd, L"markup");
+    RECT rect;
+    markup->GetRect(&rect);
+    const RECT href = markup->SegmentBox(0, 1);
+    markup->OnMouseMove(POINT{rect.left + href.left + 3, rect.top + href.top + 3});
+    ASSERT_EQ(std::make_pair(0, 1), markup->GetHotSegment());
+
+    ExpectGolden(hwnd, L"controls_gallery_rich_text");
 }
 
 }  // namespace

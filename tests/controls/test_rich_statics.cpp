@@ -1,6 +1,6 @@
 // The rich statics family on real windows: the link's states and click, the multi-line static's
 // lines at line feeds and at its width with the height it reports, and the markup static's runs,
-// breaks, wrapping, hot links and their notification.
+// breaks, wrapping, hot links and their notification, and what it keeps of markup it cannot take.
 #include "controls_fixture.h"
 #include "du_control_parts.h"
 #include "du_font.h"
@@ -241,6 +241,51 @@ TEST_F(XmlStaticTest, HoveringALinkMakesItHotAndAClickSendsItsHref)
 
     Mouse(WM_MOUSEMOVE, 260, 160);
     EXPECT_EQ(std::make_pair(-1, -1), xs_->GetHotSegment());
+}
+
+std::wstring Repeated(const wchar_t* piece, int times)
+{
+    std::wstring text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+TEST_F(XmlStaticTest, MalformedOrDeepMarkupKeepsADefinedContentAndPaints)
+{
+    AttachMarkup(280);
+    const Strings kept = {L"1:kept"};
+    const struct {
+        const char* name;
+        std::wstring markup;
+        Strings items;
+    } cases[] = {
+        {"10000 nested", Repeated(L"<text>", 10000) + L"deep" + Repeated(L"</text>", 10000), kept},
+        // Deep enough to overflow the stack of a reader that descends once per element.
+        {"100000 nested", Repeated(L"<text>", 100000) + Repeated(L"</text>", 100000), kept},
+        {"10000 unclosed", Repeated(L"<text>", 10000), kept},
+        {"nested within bounds", L"<text>top" + Repeated(L"<text>", 200) + L"deep" + Repeated(L"</text>", 201), {L"1:top"}},
+        {"500 breaks", L"<text>" + Repeated(L"<br/>", 500) + L"</text>", Strings(500, L"3:")},
+        {"too many tags", L"<text>" + Repeated(L"<br/>", 1024) + L"</text>", kept},
+        // Quoted closing tags do not hide how deep the elements go.
+        {"quoted closes", Repeated(L"<text a=\"</text>\">", 2000), kept},
+        {"unclosed", L"<text>open <text href=\"go:a\">inner", kept},
+        {"href without value", L"<text>a<text href>b</text></text>", kept},
+        {"empty href", L"<text>a<text href=\"\">b</text></text>", {L"1:a", L"2:b"}},
+        {"stray close", L"</text></text>", kept},
+        {"unterminated href", L"<text>a<text href=\"go:>b</text></text>", kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xs_->SetText(L"<text Font=\"f13\">kept</text>");
+        xs_->SetText(c.markup.c_str());
+        EXPECT_EQ(c.items, ItemTexts());
+        Mouse(WM_MOUSEMOVE, 3, 3);  // hit testing and painting over whatever was laid out
+        Mouse(WM_MOUSEMOVE, 260, 160);
+        EXPECT_EQ(std::make_pair(-1, -1), xs_->GetHotSegment());
+        EXPECT_NE(0, Redraw(xs_, FALSE));
+        EXPECT_EQ(kNormalPixel, BackPixel(hwnd_, 279, 119));
+    }
 }
 
 }  // namespace
