@@ -2,6 +2,7 @@
 #include "du_gdiplus.h"
 
 #include "du_surface.h"
+#include "gif_file.h"
 #include "icon_file.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ using std::min;
 #include <gdiplus.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -165,6 +167,27 @@ bool IsSoundIconStream(IStream* stream)
     return sound;
 }
 
+// A GIF file with more blocks than kMaxGifBlocks is refused (gif_file.h); other formats pass.
+// The stream is left at its start.
+bool IsSoundGifStream(IStream* stream)
+{
+    const ULONGLONG kMaxGifFile = 64u << 20;
+    STATSTG stat = {};
+    LARGE_INTEGER start = {};
+    BYTE head[6] = {};
+    ULONG read = 0;
+    bool sound = true;
+    if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+        SUCCEEDED(stream->Read(head, sizeof(head), &read)) && LooksLikeGifFile(head, read)) {
+        std::vector<BYTE> bytes(static_cast<size_t>(std::min(stat.cbSize.QuadPart, kMaxGifFile)));
+        sound = SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+                SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) &&
+                read == bytes.size() && CountGifBlocks(bytes.data(), bytes.size()) <= kMaxGifBlocks;
+    }
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return sound;
+}
+
 }  // namespace
 
 bool duGdiplusStartup(ULONG_PTR* token)
@@ -193,7 +216,7 @@ static UINT KeptFrames(UINT frames, UINT width, UINT height)
 static bool DecodeImage(IStream* stream, duDecodedImage* result)
 {
     GpImageHolder image;
-    if (!stream || !IsSoundPngStream(stream) || !IsSoundIconStream(stream) ||
+    if (!stream || !IsSoundPngStream(stream) || !IsSoundIconStream(stream) || !IsSoundGifStream(stream) ||
         GdipLoadImageFromStream(stream, image.put()) != Ok)
         return false;
     UINT width = 0, height = 0;
@@ -299,31 +322,138 @@ bool duPremultiplyArgb(uint32_t* pixels, int width, int height)
     return true;
 }
 
+namespace {
+
+struct duFloatBox {
+    double left, top, right, bottom;
+};
+
+// The length of one repeat of a GDI+ dash style, in pen widths (0 for solid).
+double DashPeriod(int dashStyle)
+{
+    static const double kPeriods[] = {0, 4, 2, 6, 8};
+    return dashStyle >= 0 && dashStyle < 5 ? kPeriods[dashStyle] : 0;
+}
+
+// Draws the segment cut to `box` (Liang-Barsky), its start moved only by whole repeats of the
+// dash pattern (`period` pixels, 0 for solid) so that the pixels inside the box are unchanged,
+// while GDI+ no longer walks every dash of a segment up to a billion pixels long.
+void DrawClippedSegment(GpGraphics* graphics, GpPen* pen, double x1, double y1, double x2, double y2, double period,
+                        const duFloatBox& box)
+{
+    const double dx = x2 - x1, dy = y2 - y1;
+    double enter = 0, leave = 1;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {x1 - box.left, box.right - x1, y1 - box.top, box.bottom - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (period > 0 && length > 0)
+        enter = std::floor(enter * length / period) * period / length;
+    GdipDrawLine(graphics, pen, static_cast<REAL>(x1 + enter * dx), static_cast<REAL>(y1 + enter * dy),
+                 static_cast<REAL>(x1 + leave * dx), static_cast<REAL>(y1 + leave * dy));
+}
+
+// How far an edge at `from` may move towards `limit` by whole repeats of `period` pixels.
+double WholeRepeats(double from, double limit, double period)
+{
+    const double gap = std::abs(limit - from);
+    return period > 0 ? std::floor(gap / period) * period : gap;
+}
+
+// The clip box of the DC with a margin for the pen and antialiasing; false when nothing can be
+// drawn. A DC without a clip box gets a box round everything.
+bool DrawingBox(HDC dc, float penWidth, duFloatBox* box)
+{
+    RECT clip;
+    const int kind = ::GetClipBox(dc, &clip);
+    if (kind == NULLREGION)
+        return false;
+    if (kind == ERROR) {
+        *box = {-1e12, -1e12, 1e12, 1e12};
+        return true;
+    }
+    const double margin = std::abs(penWidth) + 2;
+    *box = {clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
+    return true;
+}
+
+// A pen's dash units are pen widths, with thin pens counted as one pixel.
+double PenUnit(float penWidth)
+{
+    return penWidth > 1 ? penWidth : 1;
+}
+
+}  // namespace
+
 void duPaintRectangle(HDC dc, const duRectPaint& paint)
 {
     GpGraphicsHolder graphics;
-    if (!paint.fill && !paint.border)
+    duFloatBox box;
+    if ((!paint.fill && !paint.border) || !DrawingBox(dc, paint.penWidth, &box))
         return;
     if (GdipCreateFromHDC(dc, graphics.put()) != Ok)
         return;
     GpBrushHolder brush;
-    if (paint.fill && GdipCreateSolidFill(paint.fillArgb, reinterpret_cast<GpSolidFill**>(brush.put())) == Ok)
-        GdipFillRectangle(graphics.get(), brush.get(), paint.x, paint.y, paint.width, paint.height);
-    GpPenHolder pen;
-    if (paint.border && GdipCreatePen1(paint.borderArgb, paint.penWidth, UnitWorld, pen.put()) == Ok) {
-        GdipSetPenDashStyle(pen.get(), static_cast<DashStyle>(paint.dashStyle));
-        GdipDrawRectangle(graphics.get(), pen.get(), paint.x, paint.y, paint.width - 1, paint.height - 1);
+    if (paint.fill && GdipCreateSolidFill(paint.fillArgb, reinterpret_cast<GpSolidFill**>(brush.put())) == Ok) {
+        const double left = std::max<double>(paint.x, box.left), top = std::max<double>(paint.y, box.top);
+        const double right = std::min<double>(paint.x + paint.width, box.right);
+        const double bottom = std::min<double>(paint.y + paint.height, box.bottom);
+        if (right > left && bottom > top)
+            GdipFillRectangle(graphics.get(), brush.get(), static_cast<REAL>(left), static_cast<REAL>(top),
+                              static_cast<REAL>(right - left), static_cast<REAL>(bottom - top));
     }
+    GpPenHolder pen;
+    if (!paint.border || GdipCreatePen1(paint.borderArgb, paint.penWidth, UnitWorld, pen.put()) != Ok)
+        return;
+    GdipSetPenDashStyle(pen.get(), static_cast<DashStyle>(paint.dashStyle));
+    const double x = paint.x, y = paint.y, right = x + paint.width - 1, bottom = y + paint.height - 1;
+    if (x >= box.left && y >= box.top && right <= box.right && bottom <= box.bottom) {
+        GdipDrawRectangle(graphics.get(), pen.get(), paint.x, paint.y, paint.width - 1, paint.height - 1);
+        return;
+    }
+    // Each side outside the box moves in by whole repeats of the dash pattern: the dashes of the
+    // sides inside keep their places, whether the pattern runs on round the corners or not.
+    if (right < box.left || x > box.right || bottom < box.top || y > box.bottom)
+        return;
+    const double period = std::max(DashPeriod(paint.dashStyle), 1.0) * PenUnit(paint.penWidth);
+    const double left = x < box.left ? x + WholeRepeats(x, box.left, period) : x;
+    const double top = y < box.top ? y + WholeRepeats(y, box.top, period) : y;
+    const double newRight = right > box.right ? right - WholeRepeats(right, box.right, period) : right;
+    const double newBottom = bottom > box.bottom ? bottom - WholeRepeats(bottom, box.bottom, period) : bottom;
+    GdipDrawRectangle(graphics.get(), pen.get(), static_cast<REAL>(left), static_cast<REAL>(top),
+                      static_cast<REAL>(newRight - left), static_cast<REAL>(newBottom - top));
 }
 
 void duDrawLine(HDC dc, float x1, float y1, float x2, float y2, uint32_t argb, float penWidth, int dashStyle)
 {
     GpGraphicsHolder graphics;
     GpPenHolder pen;
-    if (GdipCreateFromHDC(dc, graphics.put()) != Ok || GdipCreatePen1(argb, penWidth, UnitWorld, pen.put()) != Ok)
+    duFloatBox box;
+    if (!DrawingBox(dc, penWidth, &box) || GdipCreateFromHDC(dc, graphics.put()) != Ok ||
+        GdipCreatePen1(argb, penWidth, UnitWorld, pen.put()) != Ok)
         return;
     GdipSetPenDashStyle(pen.get(), static_cast<DashStyle>(dashStyle));
-    GdipDrawLine(graphics.get(), pen.get(), x1, y1, x2, y2);
+    // Only lines far longer than any window are cut: a cut diagonal starts between pixels and may
+    // step differently by a pixel.
+    const double kLongLine = 32768;
+    if (std::abs(x2 - x1) + std::abs(y2 - y1) < kLongLine) {
+        GdipDrawLine(graphics.get(), pen.get(), x1, y1, x2, y2);
+        return;
+    }
+    DrawClippedSegment(graphics.get(), pen.get(), x1, y1, x2, y2, DashPeriod(dashStyle) * PenUnit(penWidth), box);
 }
 
 void duFillPie(HDC dc, float x, float y, float width, float height, uint32_t wholeArgb, uint32_t sliceArgb,

@@ -41,6 +41,14 @@ LONG ToRawArgument(const VARIANT& arg)
     }
 }
 
+// A string parameter takes only a string, or a script's null or undefined as a null pointer:
+// any other value would reach the member as a wild pointer.
+bool FitsParameter(VARTYPE declared, const VARIANT& arg)
+{
+    const bool stringParam = declared == VT_LPWSTR || declared == VT_BSTR;
+    return !stringParam || arg.vt == VT_BSTR || arg.vt == VT_EMPTY || arg.vt == VT_NULL;
+}
+
 // Calls the stdcall method at that vtable offset with the object first, as the system's own
 // dispatch helper does.
 HRESULT CallAtVtableOffset(duObject* object, SHORT offset, UINT count, const LONG* raw, LONG* result)
@@ -163,7 +171,8 @@ HRESULT duObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPI
     return ::DispGetIDsOfNames(typeInfo_, names, count, ids);
 }
 
-HRESULT duObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*)
+HRESULT duObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                         UINT* argErr)
 {
     duTypeInfoCache* cache = duTypeInfoCache::Instance();
     if (!typeInfo_ || !cache)
@@ -176,6 +185,13 @@ HRESULT duObject::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARI
         return DISP_E_BADPARAMCOUNT;
     if (count > 0 && !params->rgvarg)
         return E_INVALIDARG;
+    for (UINT i = 0; i < count && i < member->paramTypes.size(); ++i) {
+        if (!FitsParameter(member->paramTypes[i], params->rgvarg[count - 1 - i])) {
+            if (argErr)
+                *argErr = count - 1 - i;
+            return DISP_E_TYPEMISMATCH;
+        }
+    }
 
     // Such a member is not called and its raw result is -1; only value types may carry it, a
     // pointer type gets its empty form instead of being read from address -1.

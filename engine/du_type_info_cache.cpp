@@ -51,6 +51,8 @@ const duTypeInfoCache::MemberTable& duTypeInfoCache::BuildMemberTable(ITypeInfo*
         member.paramCount = function->cParams;
         member.vtableOffset = function->oVft;
         member.resultType = function->elemdescFunc.tdesc.vt;
+        for (SHORT i = 0; i < function->cParams; ++i)
+            member.paramTypes.push_back(function->lprgelemdescParam[i].tdesc.vt);
         table.emplace(member.id, member);  // the first function of an id stays
         info->ReleaseFuncDesc(function);
     }

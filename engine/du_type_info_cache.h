@@ -9,13 +9,15 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
-// Scalar copy of one function description: enough to call the member through the vtable.
+// Copy of one function description: enough to call the member through the vtable.
 struct duMemberInfo {
     MEMBERID id = 0;
     SHORT paramCount = 0;
     SHORT vtableOffset = 0;  // in bytes, as the type library records it
     VARTYPE resultType = VT_EMPTY;
+    std::vector<VARTYPE> paramTypes;  // in declaration order
 };
 
 // One per process between InitDirectUI and UninitDirectUI.

@@ -7,6 +7,7 @@
 #include "du_style_group.h"
 #include "du_surface.h"
 #include "engine_test_support.h"
+#include "gif_file.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,33 @@ TEST_F(ResourceTest, AnimationsKeepAtMost256Frames)
         EXPECT_EQ(kept, image->GetFrameCount()) << frames;
         EXPECT_EQ(100, image->GetFrameDelay(kept - 1)) << frames;
     }
+}
+
+// A small file can hold tens of thousands of extension blocks, each slow to decode: past the
+// limit the file is refused before decoding.
+TEST_F(ResourceTest, GifsWithTooManyBlocksAreRefused)
+{
+    auto withComments = [](size_t comments) {
+        std::vector<BYTE> gif = ManyFrameGif(1);  // two blocks
+        const BYTE comment[] = {0x21, 0xFE, 1, 'x', 0};
+        for (size_t i = 0; i < comments; ++i)
+            gif.insert(gif.begin() + 19, std::begin(comment), std::end(comment));
+        return gif;
+    };
+    const struct {
+        size_t comments;
+        int loaded;
+    } kFiles[] = {{0, 1}, {kMaxGifBlocks - 2, 1}, {kMaxGifBlocks - 1, 0}, {3 * kMaxGifBlocks, 0}};
+    duImage* image = NewImage();
+    for (const auto& row : kFiles) {
+        const std::vector<BYTE> gif = withComments(row.comments);
+        EXPECT_EQ(std::min(row.comments + 2, kMaxGifBlocks + 1), CountGifBlocks(gif.data(), gif.size()));
+        EXPECT_EQ(row.loaded, image->LoadFromMemory(gif.data(), static_cast<int>(gif.size()))) << row.comments;
+    }
+    // Cut short anywhere, the count stays within the bytes.
+    const std::vector<BYTE> gif = withComments(3);
+    for (size_t size = 0; size < gif.size(); ++size)
+        EXPECT_LE(CountGifBlocks(gif.data(), size), 5u) << size;
 }
 
 // A chunk that claims more bytes than the file holds, or that is cut short, is refused before the

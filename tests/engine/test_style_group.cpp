@@ -254,6 +254,42 @@ TEST_F(StyleGroupTest, RectangleFillsThenDrawsItsBorder)
         EXPECT_EQ(d.dash, duDashStyle(d.name)) << d.name;
 }
 
+TEST_F(StyleGroupTest, ClippedBordersKeepTheVisiblePixels)
+{
+    // A border cut to the clip box leaves the same pixels inside it as when drawn whole.
+    const RECT control = {3, 2, 97, 58};
+    auto rect = [](const char* type, int width) {
+        return std::string("<rect bordercolor='RGB(255,255,255)' border='true' bordertype='") + type +
+               "' borderwidth='" + std::to_string(width) + "'/>";
+    };
+    const struct {
+        std::string xml;
+        RECT clip;
+    } cases[] = {
+        {rect("dash", 1), {20, 0, 80, 60}},        // top and bottom sides cut at both ends
+        {rect("dashdot", 2), {0, 15, 100, 45}},    // left and right sides cut
+        {rect("dot", 1), {30, 0, 100, 60}},        // right corners inside, left side outside
+        {rect("dashnotdot", 3), {0, 0, 100, 30}},  // bottom side outside
+        {rect("solid", 2), {40, 20, 60, 40}},      // nothing of the border inside
+    };
+    for (const auto& c : cases) {
+        duStyleGroup* group = Group(c.xml);
+        duSurface whole(100, 60), cut(100, 60);
+        whole.Fill(0xFF000000u);
+        cut.Fill(0xFF000000u);
+        group->Draw(whole.dc(), &control, DU_STATE_NORMAL, nullptr, 255);
+        IntersectClipRect(cut.dc(), c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        group->Draw(cut.dc(), &control, DU_STATE_NORMAL, nullptr, 255);
+        GdiFlush();
+        int differing = 0;
+        for (int y = c.clip.top; y < c.clip.bottom; ++y) {
+            for (int x = c.clip.left; x < c.clip.right; ++x)
+                differing += whole.at(x, y) != cut.at(x, y);
+        }
+        EXPECT_EQ(0, differing) << c.xml;
+    }
+}
+
 TEST_F(StyleGroupTest, LineEndsCountFromTheFarEdgesWhenNegative)
 {
     TiXmlDocument document;

@@ -184,6 +184,47 @@ TEST_F(TypeLibraryTest, ArgumentsArriveAsRaw32BitValues)
     EXPECT_EQ(reinterpret_cast<INT_PTR>(static_cast<IDispatch*>(object_.get())), object_->lastRaw);
 }
 
+TEST_F(TypeLibraryTest, StringParametersTakeOnlyStringsOrNull)
+{
+    const DISPID id = IdOf(L"TakeString");
+    const struct {
+        const char* what;
+        VARTYPE vt;
+        LONGLONG bits;
+        HRESULT hr;
+        const wchar_t* received;  // null: the member is not called
+    } cases[] = {
+        {"string", VT_BSTR, 0, S_OK, L"abc"},
+        {"undefined", VT_EMPTY, 0x1234, S_OK, L"(null)"},
+        {"null", VT_NULL, 0x1234, S_OK, L"(null)"},
+        {"integer", VT_I4, 12345, DISP_E_TYPEMISMATCH, nullptr},
+        {"real", VT_R8, 0x40C81C8000000000LL, DISP_E_TYPEMISMATCH, nullptr},
+        {"boolean", VT_BOOL, static_cast<SHORT>(VARIANT_TRUE), DISP_E_TYPEMISMATCH, nullptr},
+        {"object", VT_DISPATCH, 0, DISP_E_TYPEMISMATCH, nullptr},
+    };
+    for (const auto& c : cases) {
+        object_->lastString = L"untouched";
+        VARIANT arg = {};
+        arg.vt = c.vt;
+        arg.llVal = c.bits;
+        if (c.vt == VT_BSTR)
+            arg.bstrVal = SysAllocString(L"abc");
+        if (c.vt == VT_DISPATCH)
+            arg.pdispVal = object_.get();
+        VARIANT result;
+        VariantInit(&result);
+        DISPPARAMS params = {&arg, nullptr, 1, 0};
+        UINT argErr = 99;
+        EXPECT_EQ(c.hr, object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr,
+                                        &argErr))
+            << c.what;
+        EXPECT_EQ(c.received ? c.received : L"untouched", object_->lastString) << c.what;
+        EXPECT_EQ(c.received ? 99u : 0u, argErr) << c.what;
+        if (c.vt == VT_BSTR)
+            VariantClear(&arg);
+    }
+}
+
 TEST_F(TypeLibraryTest, ResultsFollowTheDeclaredType)
 {
     VARIANT result;

@@ -1,0 +1,18 @@
+// GIF files checked before the system decoder reads them: a small file can hold tens of
+// thousands of extension blocks, each of which Wine's decoder handles slowly, so a file with
+// more blocks than any real animation needs is refused.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// The most extension and image blocks a GIF file may hold.
+const size_t kMaxGifBlocks = 4096;
+
+// True when the bytes start like a GIF file ("GIF87a" or "GIF89a").
+bool LooksLikeGifFile(const BYTE* bytes, size_t size);
+
+// The number of extension and image blocks up to the trailer or the end of the bytes; stops
+// counting at kMaxGifBlocks + 1.
+size_t CountGifBlocks(const BYTE* bytes, size_t size);
