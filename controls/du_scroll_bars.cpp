@@ -100,3 +100,24 @@ bool duCheckScrollCode(int code, int position, bool trace)
         DuTrace(L"OnVScroll Error pos[%d]\n", position);
     return false;
 }
+
+bool duTakeScrollPosition(int code, int position, bool vert, int* offset)
+{
+    if (!duCheckScrollCode(code, position, vert))
+        return false;
+    if (code == 0) {
+        *offset = 0;
+        return false;
+    }
+    if (position == *offset)
+        return false;
+    *offset = position;
+    return true;
+}
+
+void duRepaintScrolledOwner(duPlugin* owner, duScroll* bar)
+{
+    Redraw(owner, TRUE);
+    if (bar)
+        bar->NoteOwnerRepainted();
+}

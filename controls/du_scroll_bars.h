@@ -22,3 +22,9 @@ int duBarThickness(duScroll* bar);
 RECT duViewArea(duPlugin* owner, const duScrollBarPair& bars);
 // Writes the owner side's error trace for a scroll code outside 0-7; true when the code is valid.
 bool duCheckScrollCode(int code, int position, bool trace);
+// Applies the owner's scroll notification to its offset along one axis: a bad code is refused
+// (traced for the vertical axis), code 0 resets the offset without a repaint. True when the offset
+// moved, so the owner repaints (duRepaintScrolledOwner).
+bool duTakeScrollPosition(int code, int position, bool vert, int* offset);
+// The owner's repaint after its offset moved; the bar, which the repaint covers, skips its own.
+void duRepaintScrolledOwner(duPlugin* owner, duScroll* bar);

@@ -64,36 +64,18 @@ void duScrollContainer::Resize(const RECT* parent)
 
 void duScrollContainer::OnVScroll(int code, int position)
 {
-    if (!duCheckScrollCode(code, position, true))
+    if (!duTakeScrollPosition(code, position, true, &yPos_))
         return;
-    if (code == 0) {
-        yPos_ = 0;
-        return;
-    }
-    if (position != yPos_) {
-        yPos_ = position;
-        MoveView();
-        Redraw(this, TRUE);
-        if (duScroll* bar = GetBars().vert)
-            bar->NoteOwnerRepainted();
-    }
+    MoveView();
+    duRepaintScrolledOwner(this, GetBars().vert);
 }
 
 void duScrollContainer::OnHScroll(int code, int position)
 {
-    if (!duCheckScrollCode(code, position, false))
+    if (!duTakeScrollPosition(code, position, false, &xPos_))
         return;
-    if (code == 0) {
-        xPos_ = 0;
-        return;
-    }
-    if (position != xPos_) {
-        xPos_ = position;
-        MoveView();
-        Redraw(this, TRUE);
-        if (duScroll* bar = GetBars().horz)
-            bar->NoteOwnerRepainted();
-    }
+    MoveView();
+    duRepaintScrolledOwner(this, GetBars().horz);
 }
 
 int duScrollContainer::OnWndMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -74,34 +74,16 @@ void duScrollView::OnChildShow(duPlugin* child, BOOL visible)
 
 void duScrollView::OnVScroll(int code, int position)
 {
-    if (!duCheckScrollCode(code, position, true))
+    if (!duTakeScrollPosition(code, position, true, &yOffset_))
         return;
-    if (code == 0) {
-        yOffset_ = 0;
-        return;
-    }
-    if (position != yOffset_) {
-        yOffset_ = position;
-        Redraw(this, TRUE);
-        if (duScroll* bar = GetBars().vert)
-            bar->NoteOwnerRepainted();
-    }
+    duRepaintScrolledOwner(this, GetBars().vert);
 }
 
 void duScrollView::OnHScroll(int code, int position)
 {
-    if (!duCheckScrollCode(code, position, false))
+    if (!duTakeScrollPosition(code, position, false, &xOffset_))
         return;
-    if (code == 0) {
-        xOffset_ = 0;
-        return;
-    }
-    if (position != xOffset_) {
-        xOffset_ = position;
-        Redraw(this, TRUE);
-        if (duScroll* bar = GetBars().horz)
-            bar->NoteOwnerRepainted();
-    }
+    duRepaintScrolledOwner(this, GetBars().horz);
 }
 
 int duScrollView::OnSetCursor()
