@@ -1,0 +1,24 @@
+// What the single-line and multi-line edits share: the word rule (only the space separates words)
+// and the painting of one run of text onto a 32-bit alpha surface.
+#pragma once
+
+#include <windows.h>
+
+// The word start left of index i: step back one, skip spaces backwards, then the word, stopping
+// after the space before it. Never below 0.
+int duWordLeft(const wchar_t* text, int length, int i);
+// The word end right of index i: from i - 1 skip the rest of the word, then the spaces after it.
+// Never past length.
+int duWordRight(const wchar_t* text, int length, int i);
+
+enum class duTextRunKind { Normal, Selected };
+
+// Draws text[0, length) with its top-left at (x, y) in the DC's coordinates, one line high, and
+// blends it onto the DC's selected 32-bit bitmap. A normal run keeps the background wherever no
+// glyph pixel was drawn; a selected run is an opaque box in `back` with the text in `fore`. The
+// DC's clip region is honoured. Returns the run's width in pixels (0 for an empty run).
+int duDrawTextRun(HDC dc, int x, int y, const wchar_t* text, int length, HFONT font, int lineHeight,
+                  duTextRunKind kind, COLORREF fore, COLORREF back);
+
+// The width of text[0, length) in the font (GDI extent, no tab expansion).
+int duTextRunWidth(HDC dc, const wchar_t* text, int length, HFONT font);
