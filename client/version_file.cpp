@@ -5,9 +5,16 @@
 
 #include <INIReader.h>
 
+#include <algorithm>
 #include <cstring>
 
 const char kVersionFileKey[6] = {'P', 'W', '#', '(', '&', '%'};
+
+namespace {
+// The installer writes a few lines; a larger file is damaged or hostile, and only its start can
+// hold the text that matters.
+const DWORD kMaxVersionFileBytes = 1024 * 1024;
+}  // namespace
 
 void ScrambleVersionBytes(std::vector<char>& bytes)
 {
@@ -21,9 +28,10 @@ std::string ReadVersionFileText(const std::wstring& path)
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return std::string();
-    DWORD size = GetFileSize(file.get(), nullptr);
-    if (size == INVALID_FILE_SIZE || size == 0)
+    LARGE_INTEGER fileSize = {};
+    if (!GetFileSizeEx(file.get(), &fileSize) || fileSize.QuadPart <= 0)
         return std::string();
+    const DWORD size = static_cast<DWORD>(std::min<LONGLONG>(fileSize.QuadPart, kMaxVersionFileBytes));
     std::vector<char> bytes(size);
     DWORD read = 0;
     if (!ReadFile(file.get(), bytes.data(), size, &read, nullptr))

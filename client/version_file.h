@@ -12,7 +12,7 @@ extern const char kVersionFileKey[6];
 void ScrambleVersionBytes(std::vector<char>& bytes);
 
 // Opens the file with open-always disposition (a missing file is created empty) and returns the
-// unscrambled INI text; empty when the file cannot be opened or read.
+// unscrambled INI text of its first MiB at most; empty when the file cannot be opened or read.
 std::string ReadVersionFileText(const std::wstring& path);
 
 // The channel code text of section config, name code (case-insensitive); empty when absent.

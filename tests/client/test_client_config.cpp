@@ -2,6 +2,7 @@
 #include "client_config.h"
 #include "registry_key.h"
 #include "version_file.h"
+#include "scoped_handle.h"
 
 #include "test_files.h"
 
@@ -101,6 +102,26 @@ TEST(ClientConfigTest, ProcessInstanceIsCreatedOnce)
     ClientConfig& second = ClientConfig::Get();
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(7001, second.channelCode);  // never reloaded
+}
+
+// A damaged version.dat of gigabytes: only its start is read, so the code is still found and
+// nothing tries to hold the whole file in memory.
+TEST(VersionFileTest, HugeFileIsReadFromItsStartOnly)
+{
+    TempFolder folder;
+    const std::wstring datPath = folder.File(L"version.dat");
+    ASSERT_TRUE(WriteFileBytes(datPath, Scrambled("[config]\ncode=21\n")));
+    {
+        ScopedHandle file(CreateFileW(datPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER end = {};
+        end.QuadPart = 5LL << 30;  // past 4 GiB, where the low size word alone would read as small
+        ASSERT_TRUE(SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(file.get()));
+    }
+    const std::string text = ReadVersionFileText(datPath);
+    EXPECT_EQ(1024u * 1024u, text.size());  // the zeros after the text unscramble to key bytes
+    EXPECT_EQ("21", ChannelCodeFromIni(text));
 }
 
 TEST(VersionFileTest, KeyRepeatsOnlyItsFirstByteAfterTheSixth)
