@@ -167,7 +167,7 @@ bool IsSoundIconStream(IStream* stream)
     return sound;
 }
 
-// A GIF file with more blocks than kMaxGifBlocks is refused (gif_file.h); other formats pass.
+// A GIF file with too many blocks or cut short is refused (gif_file.h); other formats pass.
 // The stream is left at its start.
 bool IsSoundGifStream(IStream* stream)
 {
@@ -182,7 +182,7 @@ bool IsSoundGifStream(IStream* stream)
         std::vector<BYTE> bytes(static_cast<size_t>(std::min(stat.cbSize.QuadPart, kMaxGifFile)));
         sound = SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
                 SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) &&
-                read == bytes.size() && CountGifBlocks(bytes.data(), bytes.size()) <= kMaxGifBlocks;
+                read == bytes.size() && IsCompleteGifFile(bytes.data(), bytes.size());
     }
     stream->Seek(start, STREAM_SEEK_SET, nullptr);
     return sound;
@@ -390,6 +390,15 @@ bool DrawingBox(HDC dc, float penWidth, duFloatBox* box)
     return true;
 }
 
+// Pens are drawn at most this wide: far wider than any window, while the system's path widening
+// takes seconds at 64K pixels and does not finish at a million.
+const float kMaxPenWidth = 4096;
+
+float SanePenWidth(float penWidth)
+{
+    return penWidth > kMaxPenWidth ? kMaxPenWidth : penWidth;
+}
+
 // A pen's dash units are pen widths, with thin pens counted as one pixel.
 double PenUnit(float penWidth)
 {
@@ -398,8 +407,10 @@ double PenUnit(float penWidth)
 
 }  // namespace
 
-void duPaintRectangle(HDC dc, const duRectPaint& paint)
+void duPaintRectangle(HDC dc, const duRectPaint& requested)
 {
+    duRectPaint paint = requested;
+    paint.penWidth = SanePenWidth(paint.penWidth);
     GpGraphicsHolder graphics;
     duFloatBox box;
     if ((!paint.fill && !paint.border) || !DrawingBox(dc, paint.penWidth, &box))
@@ -439,6 +450,7 @@ void duPaintRectangle(HDC dc, const duRectPaint& paint)
 
 void duDrawLine(HDC dc, float x1, float y1, float x2, float y2, uint32_t argb, float penWidth, int dashStyle)
 {
+    penWidth = SanePenWidth(penWidth);
     GpGraphicsHolder graphics;
     GpPenHolder pen;
     duFloatBox box;

@@ -40,7 +40,8 @@ HBITMAP duScaleImage(const uint32_t* bits, int width, int height, int newWidth, 
 bool duPremultiplyArgb(uint32_t* pixels, int width, int height);
 
 // Vector drawing on a DC through a GDI+ graphics object; colours are 0xAARRGGBB. dashStyle is
-// the GDI+ dash style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot).
+// the GDI+ dash style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot). Pens wider than 4096
+// pixels are drawn 4096 wide.
 struct duRectPaint {
     float x = 0, y = 0, width = 0, height = 0;
     bool fill = false;

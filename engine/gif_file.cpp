@@ -1,4 +1,4 @@
-// Block counting of GIF files; see gif_file.h.
+// Block structure checks of GIF files; see gif_file.h.
 #include "gif_file.h"
 
 #include <cstring>
@@ -25,23 +25,52 @@ size_t ColourTableBytes(BYTE flags)
 
 }  // namespace
 
-size_t CountGifBlocks(const BYTE* bytes, size_t size)
+namespace {
+
+struct GifWalk {
+    size_t blocks = 0;
+    bool complete = false;  // the trailer reached, every block whole, at least one image
+};
+
+// Follows the block structure from the header to the trailer or the first byte that breaks it;
+// stops counting at kMaxGifBlocks + 1.
+GifWalk WalkGifBlocks(const BYTE* bytes, size_t size)
 {
+    GifWalk walk;
     const size_t kHeader = 13;  // signature and logical screen descriptor
     if (!LooksLikeGifFile(bytes, size) || size < kHeader)
-        return 0;
+        return walk;
     size_t at = kHeader + ColourTableBytes(bytes[10]);
-    size_t blocks = 0;
-    while (at < size && blocks <= kMaxGifBlocks) {
+    bool image = false;
+    while (at < size && walk.blocks <= kMaxGifBlocks) {
         const BYTE introducer = bytes[at];
+        size_t next = 0;
         if (introducer == 0x21 && at + 1 < size) {  // extension: label, then sub-blocks
-            at = SkipSubBlocks(bytes, size, at + 2);
+            next = SkipSubBlocks(bytes, size, at + 2);
         } else if (introducer == 0x2C && at + 10 < size) {  // image: descriptor, table, code size, data
-            at = SkipSubBlocks(bytes, size, at + 10 + ColourTableBytes(bytes[at + 9]) + 1);
+            next = SkipSubBlocks(bytes, size, at + 10 + ColourTableBytes(bytes[at + 9]) + 1);
+            image = true;
         } else {
-            break;  // trailer, or bytes the decoder judges
+            walk.complete = introducer == 0x3B && image;
+            return walk;
         }
-        ++blocks;
+        ++walk.blocks;
+        if (next >= size)  // cut short, or no trailer after the block
+            return walk;
+        at = next;
     }
-    return blocks;
+    return walk;
+}
+
+}  // namespace
+
+size_t CountGifBlocks(const BYTE* bytes, size_t size)
+{
+    return WalkGifBlocks(bytes, size).blocks;
+}
+
+bool IsCompleteGifFile(const BYTE* bytes, size_t size)
+{
+    const GifWalk walk = WalkGifBlocks(bytes, size);
+    return walk.complete && walk.blocks <= kMaxGifBlocks;
 }

@@ -1,6 +1,7 @@
 // GIF files checked before the system decoder reads them: a small file can hold tens of
 // thousands of extension blocks, each of which Wine's decoder handles slowly, so a file with
-// more blocks than any real animation needs is refused.
+// more blocks than any real animation needs is refused; so is a file whose blocks do not reach
+// the trailer, which that decoder fails on after leaking what it had read.
 #pragma once
 
 #include <windows.h>
@@ -16,3 +17,7 @@ bool LooksLikeGifFile(const BYTE* bytes, size_t size);
 // The number of extension and image blocks up to the trailer or the end of the bytes; stops
 // counting at kMaxGifBlocks + 1.
 size_t CountGifBlocks(const BYTE* bytes, size_t size);
+
+// True when the blocks, each one whole, lead to the trailer, with at least one image among them
+// and no more than kMaxGifBlocks in all.
+bool IsCompleteGifFile(const BYTE* bytes, size_t size);

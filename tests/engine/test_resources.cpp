@@ -168,6 +168,41 @@ TEST_F(ResourceTest, GifsWithTooManyBlocksAreRefused)
         EXPECT_LE(CountGifBlocks(gif.data(), size), 5u) << size;
 }
 
+// A GIF whose blocks do not lead to the trailer is refused before decoding: the system decoder
+// fails on it anyway and leaks what it had read. Whole files, extra bytes after the trailer
+// included, still load.
+TEST_F(ResourceTest, GifsCutShortAreRefused)
+{
+    const std::vector<BYTE> gif = ManyFrameGif(2);
+    std::vector<BYTE> trailing = gif;
+    trailing.insert(trailing.end(), {0, 0, 0});
+    std::vector<BYTE> brokenIntroducer = gif;
+    brokenIntroducer[brokenIntroducer.size() - 1] = 0x00;  // the trailer's byte no introducer
+    std::vector<BYTE> noImage = ManyFrameGif(1);
+    noImage.resize(19);  // header and colour table only
+    noImage.push_back(0x3B);
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+        bool complete;
+    } kFiles[] = {
+        {"whole", gif, true},
+        {"bytes after the trailer", trailing, true},
+        {"trailer missing", std::vector<BYTE>(gif.begin(), gif.end() - 1), false},
+        {"last block cut short", std::vector<BYTE>(gif.begin(), gif.end() - 3), false},
+        {"broken introducer", brokenIntroducer, false},
+        {"no image before the trailer", noImage, false},
+    };
+    duImage* image = NewImage();
+    for (const auto& row : kFiles) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.complete, IsCompleteGifFile(row.bytes.data(), row.bytes.size()));
+        EXPECT_EQ(row.complete ? 1 : 0, image->LoadFromMemory(row.bytes.data(), static_cast<int>(row.bytes.size())));
+    }
+    for (size_t size = 0; size < gif.size(); ++size)
+        EXPECT_FALSE(IsCompleteGifFile(gif.data(), size)) << size;
+}
+
 // A chunk that claims more bytes than the file holds, or that is cut short, is refused before the
 // decoder trusts it; bytes after the end chunk are no such claim.
 TEST_F(ResourceTest, PngChunksLongerThanTheFileAreRefused)
