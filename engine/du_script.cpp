@@ -46,6 +46,10 @@ HRESULT STDMETHODCALLTYPE duJScriptSite::QueryInterface(REFIID riid, void** obje
         *object = static_cast<IActiveScriptSite*>(this);
         return S_OK;
     }
+    if (IsEqualIID(riid, __uuidof(IActiveScriptSiteInterruptPoll))) {
+        *object = static_cast<IActiveScriptSiteInterruptPoll*>(this);
+        return S_OK;
+    }
     *object = nullptr;
     return E_NOINTERFACE;
 }
@@ -84,8 +88,24 @@ HRESULT STDMETHODCALLTYPE duJScriptSite::OnScriptTerminate(const VARIANT*, const
 HRESULT STDMETHODCALLTYPE duJScriptSite::OnStateChange(SCRIPTSTATE) { return S_OK; }
 // Script errors are neither shown nor logged: a skin script is an optional extra.
 HRESULT STDMETHODCALLTYPE duJScriptSite::OnScriptError(IActiveScriptError*) { return S_OK; }
-HRESULT STDMETHODCALLTYPE duJScriptSite::OnEnterScript() { return S_OK; }
-HRESULT STDMETHODCALLTYPE duJScriptSite::OnLeaveScript() { return S_OK; }
+HRESULT STDMETHODCALLTYPE duJScriptSite::OnEnterScript()
+{
+    if (entered_++ == 0)
+        enteredAt_ = ::GetTickCount();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE duJScriptSite::OnLeaveScript()
+{
+    if (entered_ > 0)
+        --entered_;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE duJScriptSite::QueryContinue()
+{
+    return entered_ > 0 && ::GetTickCount() - enteredAt_ >= runLimitMs_ ? S_FALSE : S_OK;
+}
 
 // ---- duScriptHost ----
 

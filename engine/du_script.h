@@ -21,9 +21,13 @@ constexpr size_t kScriptNameMax = 1024;
 // script followed by a call of CollectGarbage, so that the engine's global object has met it.
 std::wstring MakeSkinScriptText(const BYTE* bytes, size_t size);
 
+// A script that has run this long without returning is stopped where the engine asks.
+constexpr DWORD kScriptRunLimitMs = 10000;
+
 // The Active Scripting site. It lives inside its host, so its reference count only counts. The
-// objects of its table belong to whoever added them.
-class duJScriptSite : public IActiveScriptSite {
+// objects of its table belong to whoever added them. Engines that poll the site are told to stop
+// a script that runs past its limit (Wine's engine never polls, and cannot be interrupted).
+class duJScriptSite : public IActiveScriptSite, public IActiveScriptSiteInterruptPoll {
 public:
     duJScriptSite() = default;
     duJScriptSite(const duJScriptSite&) = delete;
@@ -41,6 +45,10 @@ public:
     HRESULT STDMETHODCALLTYPE OnScriptError(IActiveScriptError* error) override;
     HRESULT STDMETHODCALLTYPE OnEnterScript() override;
     HRESULT STDMETHODCALLTYPE OnLeaveScript() override;
+    HRESULT STDMETHODCALLTYPE QueryContinue() override;
+
+    // The time one entry into the script may run before QueryContinue asks the engine to stop.
+    void SetRunLimit(DWORD milliseconds) { runLimitMs_ = milliseconds; }
 
     // Records name -> object, replacing an earlier object of that name.
     void SetItem(const std::wstring& name, IUnknown* object) { items_[name] = object; }
@@ -49,6 +57,9 @@ public:
 private:
     LONG refs_ = 0;
     std::map<std::wstring, IUnknown*> items_;
+    int entered_ = 0;  // nested entries: a handler can call back into the script
+    DWORD enteredAt_ = 0;
+    DWORD runLimitMs_ = kScriptRunLimitMs;
 };
 
 // One script per skin. Empty until RunScript succeeds; every call into an empty host does nothing.

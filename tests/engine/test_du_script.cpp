@@ -253,4 +253,25 @@ TEST(ScriptSiteTest, ItemInfoNeedsTheObjectMask)
     SysFreeString(allocated);
 }
 
+// An engine that polls the site stops a script stuck in a loop once one entry has run past the
+// limit; nested entries count from the outermost one, and a finished script starts afresh.
+TEST(ScriptSiteTest, PollingEngineIsToldToStopARunawayScript)
+{
+    duJScriptSite site;
+    IActiveScriptSiteInterruptPoll* poll = nullptr;
+    ASSERT_EQ(S_OK, site.QueryInterface(__uuidof(IActiveScriptSiteInterruptPoll), reinterpret_cast<void**>(&poll)));
+    EXPECT_EQ(S_OK, poll->QueryContinue());  // nothing running
+    site.OnEnterScript();
+    EXPECT_EQ(S_OK, poll->QueryContinue());  // within the default limit
+    site.SetRunLimit(0);
+    site.OnEnterScript();
+    site.OnLeaveScript();
+    EXPECT_EQ(S_FALSE, poll->QueryContinue());
+    site.OnLeaveScript();
+    EXPECT_EQ(S_OK, poll->QueryContinue());
+    site.OnLeaveScript();  // unbalanced: ignored
+    EXPECT_EQ(S_OK, poll->QueryContinue());
+    poll->Release();
+}
+
 }  // namespace
