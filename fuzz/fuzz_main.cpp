@@ -3,7 +3,7 @@
 // the findings folder) and reports growth of memory and handles; replays saved inputs.
 //
 // Usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] [--timeout MS]
-//                     [--findings DIR] [--replay FILE]... [--regressions DIR] [--small-limits 0|1]
+//                     [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] [--small-limits 0|1]
 #include "fuzz_guard.h"
 #include "fuzz_targets.h"
 
@@ -27,6 +27,7 @@ struct Options {
     DWORD timeoutMs = 20000;
     std::vector<std::wstring> replays;
     std::wstring regressions;
+    long repeat = 1;  // replays: runs per input, growth reported when more than one
 };
 
 // Private bytes may grow this much after the warm-up (caches, heap fragmentation), objects this
@@ -65,6 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.timeoutMs = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
         else if (name == "--replay")
             options.replays.push_back(Widen(value));
+        else if (name == "--repeat")
+            options.repeat = std::max(1L, std::strtol(value, nullptr, 10));
         else if (name == "--regressions")
             options.regressions = Widen(value);
         else if (name == "--small-limits")
@@ -102,32 +105,6 @@ bool SetUp(const FuzzTarget& target, const Options& options)
     return false;
 }
 
-// Runs one saved input; its target is the name of its folder unless one is given.
-int Replay(const std::wstring& path, std::string target, const Options& options)
-{
-    if (target == "all") {
-        size_t slash = path.find_last_of(L"\\/");
-        size_t parent = slash == std::wstring::npos ? std::wstring::npos : path.find_last_of(L"\\/", slash - 1);
-        std::wstring folder = path.substr(parent == std::wstring::npos ? 0 : parent + 1, slash - parent - 1);
-        target.assign(folder.begin(), folder.end());
-    }
-    const FuzzTarget* found = FindFuzzTarget(target);
-    std::string input;
-    if (!found || !ReadWholeFile(path, input)) {
-        std::fprintf(stderr, "fuzz: cannot replay %ls (target %s)\n", path.c_str(), target.c_str());
-        return kFuzzReplayFailed;
-    }
-    if (!SetUp(*found, options))
-        return kFuzzReplayFailed;
-    DWORD start = GetTickCount();
-    GuardBeginCase(found->name, &input, true);
-    found->run(input);
-    GuardEndCase();
-    std::printf("replayed %ls: %s, %zu bytes, %lu ms, no crash or hang\n", path.c_str(), found->name, input.size(),
-                GetTickCount() - start);
-    return kFuzzClean;
-}
-
 void PrintSample(const char* label, const ResourceSample& s)
 {
     std::printf("  %s: private %llu KiB, handles %lu, GDI %lu, USER %lu\n", label,
@@ -146,6 +123,39 @@ bool ReportGrowth(const ResourceSample& warm, const ResourceSample& end)
     std::printf("  growth: private %lld KiB, handles %ld, GDI %ld, USER %ld\n", privateGrowth / 1024, handles, gdi, user);
     return privateGrowth <= static_cast<long long>(kPrivateGrowthLimit) && handles <= kObjectGrowthLimit &&
            gdi <= kObjectGrowthLimit && user <= kObjectGrowthLimit;
+}
+
+// Runs one saved input; its target is the name of its folder unless one is given.
+int Replay(const std::wstring& path, std::string target, const Options& options)
+{
+    if (target == "all") {
+        size_t slash = path.find_last_of(L"\\/");
+        size_t parent = slash == std::wstring::npos ? std::wstring::npos : path.find_last_of(L"\\/", slash - 1);
+        std::wstring folder = path.substr(parent == std::wstring::npos ? 0 : parent + 1, slash - parent - 1);
+        target.assign(folder.begin(), folder.end());
+    }
+    const FuzzTarget* found = FindFuzzTarget(target);
+    std::string input;
+    if (!found || !ReadWholeFile(path, input)) {
+        std::fprintf(stderr, "fuzz: cannot replay %ls (target %s)\n", path.c_str(), target.c_str());
+        return kFuzzReplayFailed;
+    }
+    if (!SetUp(*found, options))
+        return kFuzzReplayFailed;
+    DWORD start = GetTickCount();
+    ResourceSample warm = {};
+    for (long run = 0; run < options.repeat; ++run) {
+        GuardBeginCase(found->name, &input, true);
+        found->run(input);
+        GuardEndCase();
+        if (run == 0)
+            warm = SampleResources();
+    }
+    std::printf("replayed %ls: %s, %zu bytes, %lu ms, no crash or hang\n", path.c_str(), found->name, input.size(),
+                GetTickCount() - start);
+    if (options.repeat > 1 && !ReportGrowth(warm, SampleResources()))
+        return kFuzzLeak;
+    return kFuzzClean;
 }
 
 int Fuzz(const FuzzTarget& target, const Options& options, uint64_t runSeed, uint64_t seed)
@@ -209,7 +219,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] "
-                             "[--timeout MS] [--findings DIR] [--replay FILE]... [--regressions DIR] [--small-limits 0|1]\n");
+                             "[--timeout MS] [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] [--small-limits 0|1]\n");
         return kFuzzUsage;
     }
     setvbuf(stdout, nullptr, _IOLBF, 4096);

@@ -2,7 +2,7 @@
 # Runs the mutation harness under Wine on a virtual display: one target (or all) for a number of
 # cases, from the seed corpus in fuzz/corpus/<target>/. A crash or hang saves its input under
 # fuzz/findings/<target>/ and ends the run with a non-zero status.
-# Usage: scripts/fuzz.sh [target|all] [cases] [--seed N] [--timeout MS] [--small-limits 1] [--replay FILE]...
+# Usage: scripts/fuzz.sh [target|all] [cases] [--seed N] [--timeout MS] [--small-limits 1] [--replay FILE]... [--repeat N]
 #   (no cases: each target's short count). Targets: check version skin_zip skin_xml image script.
 # Builds only the harness (and what it links) on the first run; the Wine prefix is
 # <build>/fuzz/prefix, apart from the tests'.
