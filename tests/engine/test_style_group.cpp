@@ -1,6 +1,7 @@
 // Style groups: which items a state draws, the partial and grey draws, the item list, text
 // extents, and the rectangle and line items drawn through GDI+.
 #include "du_engine.h"
+#include "du_gdiplus.h"
 #include "du_image_style.h"
 #include "du_line_style.h"
 #include "du_rect_style.h"
@@ -13,6 +14,7 @@
 #include <tinyxml.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 
 namespace {
@@ -288,6 +290,35 @@ TEST_F(StyleGroupTest, ClippedBordersKeepTheVisiblePixels)
         }
         EXPECT_EQ(0, differing) << c.xml;
     }
+}
+
+// Borders and lines wider than any window are drawn as the widest pen: the system's widening of a
+// pen a million pixels wide never ends. A negative width read as unsigned is such a width too.
+TEST_F(StyleGroupTest, AbsurdPenWidthsDrawAsTheWidestPen)
+{
+    const RECT control = {3, 2, 97, 58};
+    auto paint = [&](const std::string& width, const char* type) {
+        duStyleGroup* group = Group("<rect bordercolor='RGB(255,255,255)' border='true' bordertype='" +
+                                    std::string(type) + "' borderwidth='" + width + "'/>");
+        auto surface = std::make_unique<duSurface>(100, 60);
+        surface->Fill(0xFF000000u);
+        group->Draw(surface->dc(), &control, DU_STATE_NORMAL, nullptr, 255);
+        GdiFlush();
+        return surface;
+    };
+    for (const char* type : {"solid", "dash"}) {
+        const auto widest = paint("4096", type);
+        for (const char* width : {"16777216", "-1"}) {
+            const auto absurd = paint(width, type);
+            int differing = 0;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 100; ++x)
+                    differing += widest->at(x, y) != absurd->at(x, y);
+            EXPECT_EQ(0, differing) << type << " " << width;
+        }
+    }
+    duSurface surface(20, 10);
+    duDrawLine(surface.dc(), 0, 5, 19, 5, 0xFFFFFFFFu, 1e9f, 1);
 }
 
 TEST_F(StyleGroupTest, LineEndsCountFromTheFarEdgesWhenNegative)
