@@ -52,8 +52,8 @@ const TagRole kTagRoles[] = {
     {L"outlookbar", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"page", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"remotectrl", ROLE_SYSTEM_PANE, nullptr, false},
-    {L"treectrl", ROLE_SYSTEM_OUTLINE, nullptr, true},
-    {L"reportview", ROLE_SYSTEM_TABLE, nullptr, true},
+    {L"treectrl", ROLE_SYSTEM_OUTLINE, nullptr, false},
+    {L"reportview", ROLE_SYSTEM_TABLE, nullptr, false},
 };
 
 void RegisterAccessibleRoles()

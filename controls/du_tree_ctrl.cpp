@@ -109,11 +109,11 @@ int duTreeCtrl::TextWidth(duTreeItem* item)
         measureDc_.reset(::CreateCompatibleDC(nullptr));
     if (!measureDc_)
         return 0;
+    // One line without prefix processing: the extent is what the row's text takes.
     ScopedSelectObject font(measureDc_.get(), duFontOrDefault(this, font_));
-    RECT rect = {0, 0, 0, 0};
-    ::DrawTextW(measureDc_.get(), item->text.c_str(), static_cast<int>(item->text.size()), &rect,
-                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    item->textWidth = std::max(0, static_cast<int>(rect.right - rect.left));
+    SIZE size = {};
+    ::GetTextExtentPoint32W(measureDc_.get(), item->text.c_str(), static_cast<int>(item->text.size()), &size);
+    item->textWidth = std::max(0, static_cast<int>(size.cx));
     return item->textWidth;
 }
 
