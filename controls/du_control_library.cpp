@@ -18,6 +18,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterMenuControls,
     duRegisterNavigationControls,
     duRegisterHostedControls,
+    duRegisterViewControls,
 };
 
 // What each library tag is to assistive technology; tags left out show as plain clients.
@@ -51,6 +52,8 @@ const TagRole kTagRoles[] = {
     {L"outlookbar", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"page", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"remotectrl", ROLE_SYSTEM_PANE, nullptr, false},
+    {L"treectrl", ROLE_SYSTEM_OUTLINE, nullptr, false},
+    {L"reportview", ROLE_SYSTEM_TABLE, nullptr, false},
 };
 
 void RegisterAccessibleRoles()

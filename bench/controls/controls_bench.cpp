@@ -6,12 +6,21 @@
 //  (b) scrolling by one row (a wheel notch on the bar: it moves one row, the list repaints) next to a full repaint of
 //      the window, for 1,000 and 100,000 rows, and their ratio; the target is at most a third,
 //      and neither may grow with the row count.
+// and, in a second window, a tree control and a report view of 5 columns:
+//  (c) inserting: microseconds per item for 10,000 and 100,000 items (rows), and their ratio (1.0
+//      for an insert that stays linear), next to appending to a bare vector;
+//  (d) expanding (and collapsing) a node of 10,000 children in a tree of 100,000 items, alone and
+//      with the repaint that follows, next to a full repaint of the window;
+//  (e) scrolling each view by one row against a full repaint, for 1,000 and 100,000 items, and
+//      the ratio of the 100,000 cost to the 1,000 cost (1.0: independent of the item count).
 // Usage: controls_bench [repaints]
 #include "du_control_library.h"
 #include "du_engine.h"
 #include "du_list_box.h"
 #include "du_plugin.h"
+#include "du_report_view.h"
 #include "du_scroll.h"
+#include "du_tree_ctrl.h"
 #include "du_window_host.h"
 #include "du_window_manager.h"
 #include "zip_builder.h"
@@ -169,6 +178,234 @@ ScrollFigures MeasureScroll(duWindowHost* host, duListBox* list, HDC dc, int rep
     return ScrollFigures{Median(fulls), Median(scrolls)};
 }
 
+// ---- Tree control and report view ----
+
+const char kViewsConfig[] =
+    "<directui><theme><dsfont><font name=\"f\" height=\"13\" weight=\"400\" fontface=\"Tahoma\"/></dsfont><dsstyle>"
+    "<style name=\"back\"><rect state=\"all\" fillcolor=\"RGB(246,248,251)\" fill=\"true\"/></style>"
+    "<style name=\"row\"><rect state=\"over\" fillcolor=\"RGB(226,236,252)\" fill=\"true\"/>"
+    "<rect state=\"press\" fillcolor=\"RGB(38,116,230)\" fill=\"true\"/>"
+    "<text state=\"all\" textcolor=\"RGB(43,51,64)\" font=\"f\"/></style>"
+    "<style name=\"cell\"><text left=\"4\" state=\"all\" textcolor=\"RGB(43,51,64)\" font=\"f\" valign=\"center\"/></style>"
+    "<style name=\"button\"><rect state=\"normal\" left=\"4\" top=\"4\" width=\"8\" height=\"8\" fillcolor=\"RGB(120,132,150)\" "
+    "fill=\"true\"/><rect state=\"checked\" left=\"4\" top=\"4\" width=\"8\" height=\"8\" bordercolor=\"RGB(120,132,150)\" "
+    "border=\"true\" borderwidth=\"1\"/></style>"
+    "<style name=\"track\"><rect state=\"all\" fillcolor=\"RGB(236,240,245)\" fill=\"true\"/></style>"
+    "<style name=\"thumb\"><rect state=\"all\" fillcolor=\"RGB(150,162,180)\" fill=\"true\"/></style>"
+    "</dsstyle></theme><ducontrol>"
+    "<duwindow name=\"w\" style=\"back\" x=\"0\" y=\"0\" width=\"640\" height=\"400\" layered=\"true\">"
+    "<treectrl name=\"tree\" itemstyle=\"row\" indentstyle=\"button\" font=\"f\" itemheight=\"20\" indentwidth=\"16\" "
+    "indentheight=\"16\" indenticonspace=\"2\" icontextspace=\"4\" vertscrollbar=\"tvbar\" horzscrollbar=\"thbar\" "
+    "left=\"12\" top=\"12\" width=\"300\" height=\"376\">"
+    "<scrollbar name=\"tvbar\" style=\"track\" thumbstyle=\"thumb\" step=\"20\" left=\"-12\" width=\"12\" top=\"0\" "
+    "bottom=\"0\" vertanchor=\"2\"/>"
+    "<scrollbar name=\"thbar\" style=\"track\" thumbstyle=\"thumb\" vert=\"false\" top=\"-12\" height=\"12\" left=\"0\" "
+    "right=\"0\" horzanchor=\"2\"/></treectrl>"
+    "<reportview name=\"report\" headerheight=\"22\" headerstyle=\"row\" linestyle=\"row\" cellstyle=\"cell\" "
+    "vertscrollbar=\"rvbar\" horzscrollbar=\"rhbar\" left=\"324\" top=\"12\" width=\"304\" height=\"376\">"
+    "<scrollbar name=\"rvbar\" style=\"track\" thumbstyle=\"thumb\" step=\"20\" left=\"-12\" width=\"12\" top=\"0\" "
+    "bottom=\"0\" vertanchor=\"2\"/>"
+    "<scrollbar name=\"rhbar\" style=\"track\" thumbstyle=\"thumb\" vert=\"false\" top=\"-12\" height=\"12\" left=\"0\" "
+    "right=\"0\" horzanchor=\"2\"/></reportview>"
+    "</duwindow></ducontrol></directui>";
+
+const int kReportColumns = 5;
+
+// Fills the tree with `count` items: top-level folders of nine leaves each. Microseconds per item.
+double FillTree(duTreeCtrl* tree, int count)
+{
+    tree->DeleteAllItems();
+    const double start = Now();
+    duTreeItem* folder = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const std::wstring text = L"Item " + std::to_wstring(i);
+        if (i % 10 == 0)
+            folder = tree->InsertItem(text.c_str(), nullptr, nullptr, DU_TVI_LAST);
+        else
+            tree->InsertItem(text.c_str(), nullptr, folder, DU_TVI_LAST);
+    }
+    return (Now() - start) / count;
+}
+
+// Fills the report view with `count` rows of five cells. Microseconds per row.
+double FillReport(duReportView* report, int count)
+{
+    while (report->GetRowCount())
+        report->DeleteRow(report->GetRowCount() - 1);
+    const double start = Now();
+    for (int i = 0; i < count; ++i) {
+        const int row = report->InsertRow(-1, 20);
+        const std::wstring text = L"Cell " + std::to_wstring(i);
+        for (int column = 0; column < kReportColumns; ++column)
+            report->SetCellText(row, column, text.c_str());
+    }
+    return (Now() - start) / count;
+}
+
+// Appending the same number of texts (one per item, five per row) to bare vectors.
+double BareItems(int count, int perItem)
+{
+    std::vector<std::wstring> texts;
+    const double start = Now();
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < perItem; ++j)
+            texts.push_back(L"Cell " + std::to_wstring(i));
+    }
+    return (Now() - start) / count;
+}
+
+// One-row wheel scrolls of a view's bar (it repaints its view) against full repaints.
+ScrollFigures MeasureViewScroll(duWindowHost* host, duScroll* bar, HDC dc, int repaints)
+{
+    int delta = -WHEEL_DELTA;
+    auto scroll = [&] {
+        const int towards = bar->GetPos() - (delta / WHEEL_DELTA) * bar->GetStep();
+        if (towards < 0 || towards > bar->GetMaxPos() - bar->GetPage())
+            delta = -delta;
+        bar->OnMouseWheel(0, delta, 0, 0);
+    };
+    auto full = [&] { host->FullPaint(dc); };
+    const int rounds = 10;
+    const int batch = std::max(1, repaints / rounds);
+    std::vector<double> fulls, scrolls;
+    host->showOnScreen = false;
+    for (int round = 0; round < rounds; ++round) {
+        fulls.push_back(Microseconds(batch, full));
+        scrolls.push_back(Microseconds(batch, scroll));
+        Pump();
+    }
+    host->showOnScreen = true;
+    return ScrollFigures{Median(fulls), Median(scrolls)};
+}
+
+struct ExpandFigures {
+    double firstExpand = 0;  // includes measuring the 10,000 texts once
+    double expand = 0;
+    double collapse = 0;
+    double expandAndRepaint = 0;
+    double full = 0;
+};
+
+// A tree of 100,000 items whose last folder holds 10,000 children, collapsed; the folder is opened
+// and closed again and again.
+ExpandFigures MeasureExpand(duWindowHost* host, duTreeCtrl* tree, HDC dc)
+{
+    FillTree(tree, 89999);
+    duTreeItem* big = tree->InsertItem(L"Big folder", nullptr, nullptr, DU_TVI_LAST);
+    tree->SetItemExpand(big, FALSE);  // the children are not shown, so not measured, until it opens
+    for (int i = 0; i < 10000; ++i)
+        tree->InsertItem((L"Child " + std::to_wstring(i)).c_str(), nullptr, big, DU_TVI_LAST);
+    host->showOnScreen = false;
+    ExpandFigures figures;
+    double start = Now();
+    tree->SetItemExpand(big, TRUE);
+    figures.firstExpand = Now() - start;
+    std::vector<double> expands, collapses, repainted, fulls;
+    for (int i = 0; i < 15; ++i) {
+        start = Now();
+        tree->SetItemExpand(big, FALSE);
+        collapses.push_back(Now() - start);
+        start = Now();
+        tree->SetItemExpand(big, TRUE);
+        expands.push_back(Now() - start);
+        tree->SetItemExpand(big, FALSE);
+        Redraw(tree, TRUE);
+        start = Now();
+        tree->SetItemExpand(big, TRUE);
+        Redraw(tree, TRUE);
+        GdiFlush();
+        repainted.push_back(Now() - start);
+        fulls.push_back(Microseconds(1, [&] { host->FullPaint(dc); }));
+        Pump();
+    }
+    host->showOnScreen = true;
+    figures.expand = Median(expands);
+    figures.collapse = Median(collapses);
+    figures.expandAndRepaint = Median(repainted);
+    figures.full = Median(fulls);
+    return figures;
+}
+
+void PrintScrollRows(const char* what, const ScrollFigures& small, const ScrollFigures& large)
+{
+    std::printf("  %s, painted and blended (median us)\n", what);
+    std::printf("    %-46s %12.1f %12.1f %10.2f\n", "full repaint of the window", small.full, large.full,
+                large.full / small.full);
+    std::printf("    %-46s %12.1f %12.1f %10.2f\n", "scroll by one row", small.scroll, large.scroll,
+                large.scroll / small.scroll);
+    std::printf("    %-46s %12.2f %12.2f\n", "scroll / full", small.scroll / small.full, large.scroll / large.full);
+}
+
+int BenchDataViews(int repaints)
+{
+    const std::vector<unsigned char> archive = BuildZip({{"config.xml", Utf16File(kViewsConfig), true}});
+    duWindowManager* manager = LoadSkinFromMemory(archive.data(), static_cast<int>(archive.size()));
+    HWND hwnd = CreateHost();
+    if (!manager || !AttachSkinWindow(manager, hwnd, L"w")) {
+        std::printf("the data views' window does not attach\n");
+        return 1;
+    }
+    duWindowHost* host = duGetWindowHost(hwnd);
+    auto* tree = static_cast<duTreeCtrl*>(GetPluginByName(hwnd, L"tree"));
+    auto* report = static_cast<duReportView*>(GetPluginByName(hwnd, L"report"));
+    auto* treeBar = static_cast<duScroll*>(GetPluginByName(hwnd, L"tvbar"));
+    auto* reportBar = static_cast<duScroll*>(GetPluginByName(hwnd, L"rvbar"));
+    for (int column = 0; column < kReportColumns; ++column)
+        report->InsertColumn(-1, 70, (L"Column " + std::to_wstring(column + 1)).c_str());
+    HDC dc = GetDC(hwnd);
+
+    auto medianOf = [](int times, const std::function<double()>& measure) {
+        std::vector<double> values;
+        for (int i = 0; i < times; ++i)
+            values.push_back(measure());
+        return Median(values);
+    };
+    const double treeSmall = medianOf(5, [&] { return FillTree(tree, 10000); });
+    const double treeLarge = medianOf(3, [&] { return FillTree(tree, 100000); });
+    const double reportSmall = medianOf(5, [&] { return FillReport(report, 10000); });
+    const double reportLarge = medianOf(3, [&] { return FillReport(report, 100000); });
+    const double bareTreeSmall = medianOf(5, [] { return BareItems(10000, 1); });
+    const double bareTreeLarge = medianOf(3, [] { return BareItems(100000, 1); });
+    const double bareReportSmall = medianOf(5, [] { return BareItems(10000, kReportColumns); });
+    const double bareReportLarge = medianOf(3, [] { return BareItems(100000, kReportColumns); });
+
+    FillTree(tree, 1000);
+    FillReport(report, 1000);
+    const ScrollFigures treeScrollSmall = MeasureViewScroll(host, treeBar, dc, repaints);
+    const ScrollFigures reportScrollSmall = MeasureViewScroll(host, reportBar, dc, repaints);
+    FillTree(tree, 100000);
+    FillReport(report, 100000);
+    const ScrollFigures treeScrollLarge = MeasureViewScroll(host, treeBar, dc, repaints);
+    const ScrollFigures reportScrollLarge = MeasureViewScroll(host, reportBar, dc, repaints);
+    const ExpandFigures expand = MeasureExpand(host, tree, dc);
+
+    std::printf("\ncontrols benchmark: tree 300 x 376 and report view 304 x 376 (5 columns), 20 px rows, "
+                "in a 640 x 400 layered window\n");
+    std::printf("  %-48s %12s %12s %10s\n", "insert, us per item (row)", "10,000", "100,000", "ratio");
+    std::printf("  %-48s %12.3f %12.3f %10.2f   (linear: about 1)\n", "tree item", treeSmall, treeLarge,
+                treeLarge / treeSmall);
+    std::printf("  %-48s %12.3f %12.3f %10.2f\n", "  bare vector append, one text", bareTreeSmall, bareTreeLarge,
+                bareTreeLarge / bareTreeSmall);
+    std::printf("  %-48s %12.3f %12.3f %10.2f   (linear: about 1)\n", "report row of 5 cells", reportSmall,
+                reportLarge, reportLarge / reportSmall);
+    std::printf("  %-48s %12.3f %12.3f %10.2f\n", "  bare vector append, five texts", bareReportSmall,
+                bareReportLarge, bareReportLarge / bareReportSmall);
+    std::printf("  node of 10,000 children in a tree of 100,000 items (us)\n");
+    std::printf("    %-46s %12.1f\n", "first expand (measures the 10,000 texts)", expand.firstExpand);
+    std::printf("    %-46s %12.1f\n", "expand (median)", expand.expand);
+    std::printf("    %-46s %12.1f\n", "collapse (median)", expand.collapse);
+    std::printf("    %-46s %12.1f\n", "expand and repaint the tree (median)", expand.expandAndRepaint);
+    std::printf("    %-46s %12.1f\n", "full repaint of the window (median)", expand.full);
+    std::printf("  %-48s %12s %12s %10s\n", "scrolling", "1,000", "100,000", "ratio");
+    PrintScrollRows("tree", treeScrollSmall, treeScrollLarge);
+    PrintScrollRows("report view", reportScrollSmall, reportScrollLarge);
+
+    ReleaseDC(hwnd, dc);
+    DestroyWindow(hwnd);
+    ReleaseSkin(manager);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -226,6 +463,7 @@ int main(int argc, char** argv)
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);
+    const int views = BenchDataViews(std::max(20, repaints / 4));
     UninitDirectUI();
-    return 0;
+    return views;
 }

@@ -11,12 +11,15 @@
 #include "du_menu.h"
 #include "du_outlook_bar.h"
 #include "du_page.h"
+#include "du_report_view.h"
 #include "du_scroll.h"
 #include "du_scroll_view.h"
 #include "du_slider.h"
 #include "du_splitter.h"
+#include "du_tree_ctrl.h"
 #include "du_window_host.h"
 #include "du_xml_static.h"
+#include "keyboard_input.h"
 #include "png_file.h"
 #include "preview_skin.h"
 #include "preview_window.h"
@@ -259,6 +262,78 @@ TEST_F(ControlsGalleryTest, RichTextWindowMatchesItsGoldenPicture)
     ASSERT_EQ(std::make_pair(0, 1), markup->GetHotSegment());
 
     ExpectGolden(hwnd, L"controls_gallery_rich_text");
+}
+
+TEST_F(ControlsGalleryTest, DataViewsWindowMatchesItsGoldenPicture)
+{
+    HWND hwnd = Open(L"data_views");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(skin_.warnings().empty());
+
+    // A tree with open and closed branches, a selected leaf and a hovered closed branch.
+    auto* tree = Control<duTreeCtrl>(hwnd, L"tree");
+    auto add = [tree](const wchar_t* text, duTreeItem* parent) {
+        return tree->InsertItem(text, nullptr, parent, DU_TVI_LAST);
+    };
+    duTreeItem* documents = add(L"Documents", nullptr);
+    duTreeItem* reports = add(L"Reports", documents);
+    add(L"Summary 2025.txt", reports);
+    duTreeItem* selected = add(L"Summary 2026.txt", reports);
+    duTreeItem* letters = add(L"Letters", documents);
+    add(L"To the bank.txt", letters);
+    add(L"Budget.xls", documents);
+    duTreeItem* pictures = add(L"Pictures", nullptr);
+    add(L"Alps", pictures);
+    duTreeItem* music = add(L"Music", nullptr);
+    add(L"Live.mp3", music);
+    add(L"Studio.mp3", music);
+    add(L"Notes.txt", nullptr);
+    for (duTreeItem* item = tree->GetNextItem(DU_TVI_ROOT); item; item = tree->GetNextItem(item))
+        tree->SetItemImage(item, tree->ItemHasChildren(item) ? L"folder" : L"note");
+    tree->SetItemExpand(letters, FALSE);
+    tree->SetItemExpand(pictures, FALSE);
+    RECT treeRect;
+    tree->GetRect(&treeRect);
+    auto rowPoint = [&treeRect, tree](int row) {
+        return POINT{treeRect.left + 120, treeRect.top + row * tree->GetItemHeight() + tree->GetItemHeight() / 2};
+    };
+    tree->OnMouseMove(rowPoint(3));  // Summary 2026.txt
+    tree->OnMouseLDown(rowPoint(3));
+    ASSERT_EQ(selected, tree->GetSelectedItem());
+    tree->OnMouseMove(rowPoint(4));  // Letters, closed
+
+    // A report view with three columns, a range and a single row selected and a row hovered.
+    auto* report = Control<duReportView>(hwnd, L"report");
+    report->InsertColumn(-1, 120, L"Name");
+    report->InsertColumn(-1, 70, L"Size");
+    report->InsertColumn(-1, 96, L"Modified");
+    const wchar_t* files[][3] = {
+        {L"Budget.xls", L"48 KB", L"2026-11-02"},   {L"Letters.zip", L"1.2 MB", L"2026-10-28"},
+        {L"Notes.txt", L"3 KB", L"2026-12-01"},     {L"Photos.zip", L"56 MB", L"2026-09-14"},
+        {L"Plans.doc", L"210 KB", L"2026-11-20"},   {L"Recipes.txt", L"9 KB", L"2026-08-30"},
+        {L"Reports.zip", L"4.8 MB", L"2026-12-10"}, {L"Taxes.pdf", L"640 KB", L"2026-04-15"},
+        {L"Travel.doc", L"88 KB", L"2026-07-03"},   {L"Update.exe", L"12 MB", L"2026-12-11"},
+    };
+    for (const auto& file : files) {
+        const int row = report->InsertRow(-1, 22);
+        for (int column = 0; column < 3; ++column)
+            report->SetCellText(row, column, file[column]);
+    }
+    RECT reportRect;
+    report->GetRect(&reportRect);
+    auto reportRow = [&reportRect, report](int row) {
+        const RECT rect = report->RowRect(row);
+        return POINT{reportRect.left + 40, reportRect.top + (rect.top + rect.bottom) / 2};
+    };
+    const std::pair<int, unsigned> clicks[] = {{1, kNoModifier}, {3, kShift}, {6, kCtrl}};
+    for (const auto& click : clicks) {
+        HeldModifiers held(click.second);
+        report->OnMouseMove(reportRow(click.first));
+        report->OnMouseLDown(reportRow(click.first));
+    }
+    report->OnMouseMove(reportRow(5));
+
+    ExpectGolden(hwnd, L"controls_gallery_data_views");
 }
 
 }  // namespace
