@@ -18,6 +18,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterMenuControls,
     duRegisterNavigationControls,
     duRegisterHostedControls,
+    duRegisterListCtrlControls,
 };
 
 // What each library tag is to assistive technology; tags left out show as plain clients.
@@ -51,6 +52,10 @@ const TagRole kTagRoles[] = {
     {L"outlookbar", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"page", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"remotectrl", ROLE_SYSTEM_PANE, nullptr, false},
+    {L"headerctrl", ROLE_SYSTEM_COLUMNHEADER, nullptr, false},
+    {L"listctrl", ROLE_SYSTEM_LIST, nullptr, false},
+    {L"treelistctrl", ROLE_SYSTEM_OUTLINE, nullptr, false},
+    {L"treelistitem", ROLE_SYSTEM_OUTLINEITEM, nullptr, false},
 };
 
 void RegisterAccessibleRoles()

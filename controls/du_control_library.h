@@ -15,3 +15,5 @@ void duRegisterRichStaticControls();  // link, xmlstatic, staticex (du_link.cpp)
 void duRegisterMenuControls();        // menubar, menuitem, menu (du_menu.cpp)
 void duRegisterNavigationControls();  // outlookbar, page (du_outlook_bar.cpp)
 void duRegisterHostedControls();      // hwndobj, flash, remotectrl (du_hwnd_obj.cpp)
+// headerctrl, listctrl, treelistctrl, treelistitem (du_list_ctrl.cpp)
+void duRegisterListCtrlControls();
