@@ -137,10 +137,11 @@ void duListCtrl::OnChildDelete(duPlugin* child)
                          std::find(shown_.begin(), shown_.end(), child) != shown_.end();
     if (!tracked)
         return;
-    // A row deleted from outside (a script, DeletePlugin): the rest closes up at once.
+    // A row deleted from outside (a script, DeletePlugin, the list's own deletion): the rows in
+    // view close up at once, at the cost of the view rather than of the whole list.
     ForgetRow(child);
     UpdateBars();
-    LayoutAll();
+    ScrollVert(0);
 }
 
 // ---- Placement ----

@@ -236,6 +236,13 @@ TEST_F(ListCtrlTest, RowsDeletedWhileHotSelectedOrPressedOnLeaveNoPointerBehind)
     Mouse(WM_LBUTTONUP, 50, 80);
     Click(50, 30);
     EXPECT_EQ(0, list_->GetSelectedIndex());
+
+    // The list deleted with its rows leaves the window's hook set with them.
+    DeletePlugin(list_);
+    EXPECT_EQ(nullptr, Find(hwnd_, L"list"));
+    EXPECT_EQ(nullptr, Find(hwnd_, L"row3"));
+    Mouse(WM_MOUSEMOVE, 50, 40);
+    Click(50, 40);
 }
 
 }  // namespace
