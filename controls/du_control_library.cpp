@@ -19,6 +19,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterNavigationControls,
     duRegisterHostedControls,
     duRegisterViewControls,
+    duRegisterListCtrlControls,
 };
 
 // What each library tag is to assistive technology; tags left out show as plain clients.
@@ -54,6 +55,10 @@ const TagRole kTagRoles[] = {
     {L"remotectrl", ROLE_SYSTEM_PANE, nullptr, false},
     {L"treectrl", ROLE_SYSTEM_OUTLINE, nullptr, false},
     {L"reportview", ROLE_SYSTEM_TABLE, nullptr, false},
+    {L"headerctrl", ROLE_SYSTEM_COLUMNHEADER, nullptr, false},
+    {L"listctrl", ROLE_SYSTEM_LIST, nullptr, false},
+    {L"treelistctrl", ROLE_SYSTEM_OUTLINE, nullptr, false},
+    {L"treelistitem", ROLE_SYSTEM_OUTLINEITEM, nullptr, false},
 };
 
 void RegisterAccessibleRoles()

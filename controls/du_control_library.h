@@ -16,3 +16,5 @@ void duRegisterMenuControls();        // menubar, menuitem, menu (du_menu.cpp)
 void duRegisterNavigationControls();  // outlookbar, page (du_outlook_bar.cpp)
 void duRegisterHostedControls();      // hwndobj, flash, remotectrl (du_hwnd_obj.cpp)
 void duRegisterViewControls();        // treectrl, reportview (du_tree_ctrl.cpp)
+// headerctrl, listctrl, treelistctrl, treelistitem (du_list_ctrl.cpp)
+void duRegisterListCtrlControls();

@@ -4,10 +4,12 @@
 #include "du_control_library.h"
 #include "du_engine.h"
 #include "du_gif_ctrl.h"
+#include "du_header_ctrl.h"
 #include "du_im_panel_node.h"
 #include "du_link.h"
 #include "du_list_box.h"
 #include "du_list_box_ex.h"
+#include "du_list_ctrl.h"
 #include "du_menu.h"
 #include "du_outlook_bar.h"
 #include "du_page.h"
@@ -17,6 +19,7 @@
 #include "du_slider.h"
 #include "du_splitter.h"
 #include "du_tree_ctrl.h"
+#include "du_tree_list_ctrl.h"
 #include "du_window_host.h"
 #include "du_xml_static.h"
 #include "keyboard_input.h"
@@ -334,6 +337,84 @@ TEST_F(ControlsGalleryTest, DataViewsWindowMatchesItsGoldenPicture)
     report->OnMouseMove(reportRow(5));
 
     ExpectGolden(hwnd, L"controls_gallery_data_views");
+TEST_F(ControlsGalleryTest, HeadersAndListControlsWindowMatchesItsGoldenPicture)
+{
+    HWND hwnd = Open(L"data_lists");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(skin_.warnings().empty());
+
+    // Files: three columns, sorted by size descending (two clicks), twelve rows scrolled by half
+    // a row, one selected by a click and one under the pointer, both through the list's hook.
+    auto* header = Control<duHeaderCtrl>(hwnd, L"files_header");
+    header->InsertColumn(-1, L"Name", FALSE, 130, nullptr);
+    header->InsertColumn(-1, L"Size", FALSE, 60, nullptr);
+    header->InsertColumn(-1, L"Type", FALSE, 80, nullptr);
+    auto* files = Control<duListCtrl>(hwnd, L"files");
+    const struct {
+        const wchar_t* name;
+        const wchar_t* size;
+        const wchar_t* type;
+    } rows[] = {
+        {L"budget.xls", L"48 KB", L"Sheet"}, {L"notes.txt", L"2 KB", L"Text"},   {L"photo.png", L"812 KB", L"Image"},
+        {L"plan.doc", L"96 KB", L"Document"}, {L"setup.exe", L"4 MB", L"Program"}, {L"song.mp3", L"5 MB", L"Audio"},
+        {L"todo.txt", L"1 KB", L"Text"},      {L"trip.jpg", L"1 MB", L"Image"},    {L"report.pdf", L"230 KB", L"Document"},
+        {L"old.zip", L"12 MB", L"Archive"},   {L"draft.doc", L"40 KB", L"Document"}, {L"logo.png", L"20 KB", L"Image"},
+    };
+    for (const auto& row : rows) {
+        duPlugin* line = files->InsertItem(-1, L"file_row");
+        ASSERT_NE(nullptr, line);
+        duPlugin* cell = line->GetFirstChild();
+        for (const wchar_t* text : {row.name, row.size, row.type}) {
+            cell->SetText(text);
+            cell = cell->GetNextSibling();
+        }
+    }
+    RECT headerRect;
+    header->GetRect(&headerRect);
+    const POINT size = {headerRect.left + header->ColumnLeft(1) + 20, headerRect.top + 10};
+    for (int click = 0; click < 2; ++click) {
+        header->OnMouseMove(size);
+        header->OnMouseLDown(size);
+        header->OnMouseLUp(size);
+    }
+    header->OnMouseLeave(size);
+    auto* vbar = Control<duScroll>(hwnd, L"files_vbar");
+    vbar->SetPos(11);
+    files->OnVScroll(DU_SCROLL_THUMB, 11);
+    RECT listRect;
+    files->GetRect(&listRect);
+    files->OnWndMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(listRect.left + 40, listRect.top + 2 * 22 + 5));
+    files->OnWndMessage(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(listRect.left + 40, listRect.top + 4 * 22 + 5));
+
+    // Tree list: a partly checked branch, a fully checked one, a collapsed one.
+    auto* treeHeader = Control<duHeaderCtrl>(hwnd, L"tree_header");
+    treeHeader->InsertColumn(-1, L"Folder", FALSE, 150, nullptr);
+    treeHeader->InsertColumn(-1, L"Items", FALSE, 60, nullptr);
+    auto* tree = Control<duTreeListCtrl>(hwnd, L"tree");
+    auto add = [&](duTreeListNode* parent, const wchar_t* name, const wchar_t* count) {
+        duTreeListNode* node = tree->InsertTreeItem(parent, DU_TREELIST_LAST, L"tree_row");
+        duPlugin* row = tree->GetItemRow(node);
+        row->GetFirstChild()->GetFirstChild()->SetText(name);
+        row->GetFirstChild()->GetNextSibling()->SetText(count);
+        return node;
+    };
+    duTreeListNode* documents = add(nullptr, L"Documents", L"3");
+    duTreeListNode* reports = add(documents, L"Reports", L"12");
+    add(documents, L"Letters", L"4");
+    duTreeListNode* drafts = add(documents, L"Drafts", L"2");
+    add(drafts, L"Old", L"7");
+    duTreeListNode* pictures = add(nullptr, L"Pictures", L"2");
+    add(pictures, L"Alps", L"40");
+    add(pictures, L"Coast", L"18");
+    duTreeListNode* music = add(nullptr, L"Music", L"1");
+    add(music, L"Jazz", L"9");
+    tree->ExpandItem(music, FALSE);
+    tree->SetItemCheck(reports, TRUE, FALSE);
+    tree->SetItemCheck(pictures, TRUE, FALSE);
+    tree->SelectTreeItem(drafts);
+    ASSERT_EQ(DU_CHECK_MIXED, treeHeader->GetCheckState());
+
+    ExpectGolden(hwnd, L"controls_gallery_data_lists");
 }
 
 }  // namespace
