@@ -337,6 +337,8 @@ TEST_F(ControlsGalleryTest, DataViewsWindowMatchesItsGoldenPicture)
     report->OnMouseMove(reportRow(5));
 
     ExpectGolden(hwnd, L"controls_gallery_data_views");
+}
+
 TEST_F(ControlsGalleryTest, HeadersAndListControlsWindowMatchesItsGoldenPicture)
 {
     HWND hwnd = Open(L"data_lists");
