@@ -18,6 +18,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterMenuControls,
     duRegisterNavigationControls,
     duRegisterHostedControls,
+    duRegisterTextEntryControls,
 };
 
 // What each library tag is to assistive technology; tags left out show as plain clients.
@@ -51,6 +52,9 @@ const TagRole kTagRoles[] = {
     {L"outlookbar", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"page", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"remotectrl", ROLE_SYSTEM_PANE, nullptr, false},
+    {L"edit", ROLE_SYSTEM_TEXT, nullptr, true},
+    {L"spin", ROLE_SYSTEM_SPINBUTTON, nullptr, true},
+    {L"combobox", ROLE_SYSTEM_COMBOBOX, nullptr, true},
 };
 
 void RegisterAccessibleRoles()

@@ -51,11 +51,16 @@ void CallAndNotify(duWindowHost* host, duPlugin* plugin, PointHandler handler, U
 
 void TakeFocus(HWND hwnd)
 {
-    // Menu windows never take the keyboard focus.
+    // Menu windows and the combo box's drop-down never take the keyboard focus: their owner's
+    // window stays active while they are up.
+    const wchar_t* const kNoFocusClasses[] = {L"dulibMenuClass", L"DUCOMBOXLISTBOXWND"};
     wchar_t name[32] = {};
     ::GetClassNameW(hwnd, name, 32);
-    if (std::wcscmp(name, L"dulibMenuClass") != 0)
-        ::SetFocus(hwnd);
+    for (const wchar_t* cls : kNoFocusClasses) {
+        if (std::wcscmp(name, cls) == 0)
+            return;
+    }
+    ::SetFocus(hwnd);
 }
 
 void FocusToHot(duWindowHost* host)
