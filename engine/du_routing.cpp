@@ -51,16 +51,11 @@ void CallAndNotify(duWindowHost* host, duPlugin* plugin, PointHandler handler, U
 
 void TakeFocus(HWND hwnd)
 {
-    // Menu windows and the combo box's drop-down never take the keyboard focus: their owner's
-    // window stays active while they are up.
-    const wchar_t* const kNoFocusClasses[] = {L"dulibMenuClass", L"DUCOMBOXLISTBOXWND"};
+    // Menu windows never take the keyboard focus.
     wchar_t name[32] = {};
     ::GetClassNameW(hwnd, name, 32);
-    for (const wchar_t* cls : kNoFocusClasses) {
-        if (std::wcscmp(name, cls) == 0)
-            return;
-    }
-    ::SetFocus(hwnd);
+    if (std::wcscmp(name, L"dulibMenuClass") != 0)
+        ::SetFocus(hwnd);
 }
 
 void FocusToHot(duWindowHost* host)

@@ -155,11 +155,17 @@ TEST_F(ComboBoxTest, DropDownHeightFollowsTheItemsUpToWindowHeight)
     AttachCombo(3);
     RECT popupRect = {};
     LONG exStyle = 0;
+    int id = 0;
+    wchar_t cls[64] = {};
     EXPECT_TRUE(DropDownAnd([&](HWND popup) {
         ::GetWindowRect(popup, &popupRect);
         exStyle = ::GetWindowLongW(popup, GWL_EXSTYLE);
+        id = ::GetDlgCtrlID(popup);
+        ::GetClassNameW(popup, cls, 64);
         combo_->SetDropClosed(TRUE);
     }));
+    EXPECT_EQ(DU_COMBO_POPUP_ID, id);
+    EXPECT_STREQ(DU_COMBO_POPUP_CLASS, cls);
     POINT corner = {10, 34};
     ::ClientToScreen(hwnd_, &corner);
     EXPECT_EQ(corner.x, popupRect.left);
@@ -183,6 +189,7 @@ TEST_F(ComboBoxTest, PickingAnItemClosesTheListAndNotifies)
         SendMouse(popup, WM_LBUTTONDOWN, 30, 1 + 20 + 10, MK_LBUTTON);
     }));
     EXPECT_EQ(3, listItems);
+    EXPECT_EQ(hwnd_, ::GetFocus());  // the click in the pop-up left the keyboard where it was
     EXPECT_EQ(1, combo_->GetCurSel());
     EXPECT_STREQ(L"item1", combo_->GetText());
     EXPECT_EQ((Strings{L"N16 combo 1,0"}), Notifications(DUM_COMBOSELCHANGE));
@@ -209,6 +216,19 @@ TEST_F(ComboBoxTest, KeysPickOrCloseInThePopUp)
 
 TEST_F(ComboBoxTest, ClickOutsideOrLosingActivationClosesWithoutAPick)
 {
+    // A click on the list's scroll bar keeps it down; the next one outside closes it.
+    AttachCombo(10);
+    bool downAfterBarClick = false;
+    EXPECT_TRUE(DropDownAnd([&](HWND popup) {
+        const POINT bar = {150 - 1 - 8, 50};  // the bar is the list's last 16 px
+        SendMouse(popup, WM_MOUSEMOVE, bar.x, bar.y);
+        SendMouse(popup, WM_LBUTTONDOWN, bar.x, bar.y, MK_LBUTTON);
+        SendMouse(popup, WM_LBUTTONUP, bar.x, bar.y);
+        downAfterBarClick = !combo_->IsDropClosed();
+        ::PostMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 100));
+    }));
+    EXPECT_TRUE(downAfterBarClick);
+
     AttachCombo(3);
     // A click in the combo box's window outside the pop-up.
     EXPECT_TRUE(DropDownAnd([&](HWND) {

@@ -356,8 +356,9 @@ TEST_F(EditTest, CharactersArriveThroughTheHookForTheFocusedEditOnly)
     EXPECT_EQ(5, edit_->OnWndMessage(hwnd_, WM_GETTEXTLENGTH, 0, 0));
     EXPECT_STREQ(L"", other->GetText());
 
-    // The focus moves: characters follow it.
-    SetFocusPlugin(host_, other);
+    // Tab moves the focus to the next edit: characters follow it.
+    SendKey(hwnd_, VK_TAB);
+    ASSERT_EQ(other, host_->focusPlugin);
     Type(L"zz");
     EXPECT_STREQ(L"zz", other->GetText());
     EXPECT_STREQ(L"日本\xD83D\xDE00" L"e", edit_->GetText());
