@@ -83,10 +83,8 @@ void duEdit::OnCreate()
     ComputeTextRect();
     if (!duPlugin::GetText()[0])
         return;
-    const bool wasRedraw = redraw_;
-    redraw_ = false;
-    Replace(duPlugin::GetText(), false, false);
-    redraw_ = wasRedraw;
+    // The creation text goes in as it is, neither limited nor undoable, and is reported once.
+    buffer_ = duPlugin::GetText();
     xOffset_ = 0;
     selStart_ = selEnd_ = 0;
     NotifyHost(this, DUM_EDITCHANGE, 0, 0);
