@@ -20,6 +20,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterHostedControls,
     duRegisterViewControls,
     duRegisterListCtrlControls,
+    duRegisterTextEntryControls,
 };
 
 // What each library tag is to assistive technology; tags left out show as plain clients.
@@ -59,6 +60,9 @@ const TagRole kTagRoles[] = {
     {L"listctrl", ROLE_SYSTEM_LIST, nullptr, false},
     {L"treelistctrl", ROLE_SYSTEM_OUTLINE, nullptr, false},
     {L"treelistitem", ROLE_SYSTEM_OUTLINEITEM, nullptr, false},
+    {L"edit", ROLE_SYSTEM_TEXT, nullptr, true},
+    {L"spin", ROLE_SYSTEM_SPINBUTTON, nullptr, true},
+    {L"combobox", ROLE_SYSTEM_COMBOBOX, nullptr, true},
 };
 
 void RegisterAccessibleRoles()

@@ -18,3 +18,4 @@ void duRegisterHostedControls();      // hwndobj, flash, remotectrl (du_hwnd_obj
 void duRegisterViewControls();        // treectrl, reportview (du_tree_ctrl.cpp)
 // headerctrl, listctrl, treelistctrl, treelistitem (du_list_ctrl.cpp)
 void duRegisterListCtrlControls();
+void duRegisterTextEntryControls();   // edit, spin, combobox (du_edit.cpp)

@@ -24,8 +24,8 @@ int duWordRight(const wchar_t* text, int length, int i)
     i = std::min(std::max(i, 0), length);
     if (i >= length)
         return length;
-    if (i > 0)
-        --i;
+    // Starting one back only matters after a space, and there it would leave a caret at a word's
+    // start where it is: from i itself the rest of the word is the same.
     while (i < length && text[i] != L' ')
         ++i;
     while (i < length && text[i] == L' ')

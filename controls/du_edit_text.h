@@ -7,8 +7,8 @@
 // The word start left of index i: step back one, skip spaces backwards, then the word, stopping
 // after the space before it. Never below 0.
 int duWordLeft(const wchar_t* text, int length, int i);
-// The word end right of index i: from i - 1 skip the rest of the word, then the spaces after it.
-// Never past length.
+// The word end right of index i: skip the rest of the word at i, then the spaces after it, so
+// that from a word's start it reaches the next word's start. Never past length.
 int duWordRight(const wchar_t* text, int length, int i);
 
 enum class duTextRunKind { Normal, Selected };

@@ -1,7 +1,9 @@
 // The control gallery against its golden pictures: each window of examples/controls_gallery with
 // the content that comes from code filled in (list rows, hovered parts, a scrolled view, a
 // collapsed group, a moved splitter, hot links), painted and compared through skinview's picture code.
+#include "du_combo_box.h"
 #include "du_control_library.h"
+#include "du_edit.h"
 #include "du_engine.h"
 #include "du_gif_ctrl.h"
 #include "du_header_ctrl.h"
@@ -16,6 +18,7 @@
 #include "du_report_view.h"
 #include "du_scroll.h"
 #include "du_scroll_view.h"
+#include "du_services.h"
 #include "du_slider.h"
 #include "du_splitter.h"
 #include "du_tree_ctrl.h"
@@ -130,7 +133,10 @@ protected:
         }
         duWindowHost* host = duGetWindowHost(hwnd);
         ASSERT_TRUE(host && host->backBits);
-        const Picture actual = UnpremultipliedPicture(host->backBits, host->backWidth, host->backHeight);
+        ExpectGoldenPicture(UnpremultipliedPicture(host->backBits, host->backWidth, host->backHeight), name);
+    }
+    void ExpectGoldenPicture(const Picture& actual, const std::wstring& name)
+    {
         const std::wstring golden = SourcePath(L"tests/tools/golden/" + name + L".png");
         if (std::getenv("QUARROW_UPDATE_GOLDEN")) {
             ASSERT_TRUE(WritePng(golden, actual));
@@ -417,6 +423,74 @@ TEST_F(ControlsGalleryTest, HeadersAndListControlsWindowMatchesItsGoldenPicture)
     ASSERT_EQ(DU_CHECK_MIXED, treeHeader->GetCheckState());
 
     ExpectGolden(hwnd, L"controls_gallery_data_lists");
+// The drop-down of the text entry window's combo box: the picture of its pop-up, taken by a
+// thread timer while the combo box's loop runs, which it then ends.
+Picture g_dropPicture;
+duComboBox* g_dropCombo = nullptr;
+int g_dropTicks = 0;
+
+void CALLBACK CaptureDropDown(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (++g_dropTicks == 100)
+        ::PostQuitMessage(0);  // 5 s without a pop-up: the loop passes the quit on and ends
+    HWND popup = g_dropCombo->GetDropWindow();
+    duWindowHost* host = popup ? duGetWindowHost(popup) : nullptr;
+    if (!host || g_dropCombo->IsDropClosed())
+        return;
+    // The second row hot, as under the pointer.
+    if (auto* list = static_cast<duListBox*>(GetPluginByName(popup, L"drop_list"))) {
+        RECT rect;
+        list->GetRect(&rect);
+        list->OnMouseMove(POINT{rect.left + 20, rect.top + list->GetItemHeight() + 5});
+    }
+    {
+        ScopedWindowDC dc(popup);
+        ::SendMessageW(popup, WM_PAINT, reinterpret_cast<WPARAM>(dc.get()), 0);
+    }
+    if (host->backBits)
+        g_dropPicture = UnpremultipliedPicture(host->backBits, host->backWidth, host->backHeight);
+    g_dropCombo->SetDropClosed(TRUE);
+}
+
+TEST_F(ControlsGalleryTest, TextEntryWindowAndDropDownMatchTheirGoldenPictures)
+{
+    HWND hwnd = Open(L"text_entry");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(skin_.warnings().empty());
+
+    const wchar_t* names[] = {L"Daily", L"Weekly", L"Monthly", L"Never", L"On start", L"On exit"};
+    auto* closed = Control<duComboBox>(hwnd, L"combo_closed");
+    auto* open = Control<duComboBox>(hwnd, L"combo_open");
+    for (const wchar_t* name : names) {
+        closed->AddItem(name, nullptr);
+        open->AddItem(name, nullptr);
+    }
+    closed->SetCurSel(1);
+    open->SetCurSel(0);
+
+    // The first edit focused with a word selected.
+    auto* edit = Control<duEdit>(hwnd, L"edit_selected");
+    SetFocusPlugin(duGetWindowHost(hwnd), edit);
+    edit->SetSel(7, 12);
+    ExpectGolden(hwnd, L"controls_gallery_text_entry");
+
+    // The second combo box dropped down.
+    ::SetForegroundWindow(hwnd);
+    SettlePreviewWindow(hwnd, 100, 2000);
+    ASSERT_EQ(hwnd, ::GetActiveWindow());
+    g_dropCombo = open;
+    g_dropTicks = 0;
+    g_dropPicture = Picture{};
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, CaptureDropDown);
+    RECT rect;
+    open->GetRect(&rect);
+    open->OnMouseLDown(POINT{rect.right - 10, rect.top + 10});  // returns when the list has closed
+    ::KillTimer(nullptr, timer);
+    MSG quit;
+    EXPECT_FALSE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the drop-down did not open";
+    ASSERT_FALSE(g_dropPicture.pixels.empty());
+    EXPECT_EQ(112, g_dropPicture.height);  // six rows would take 134: "windowheight" caps them
+    ExpectGoldenPicture(g_dropPicture, L"controls_gallery_text_entry_drop");
 }
 
 }  // namespace
