@@ -423,6 +423,8 @@ TEST_F(ControlsGalleryTest, HeadersAndListControlsWindowMatchesItsGoldenPicture)
     ASSERT_EQ(DU_CHECK_MIXED, treeHeader->GetCheckState());
 
     ExpectGolden(hwnd, L"controls_gallery_data_lists");
+}
+
 // The drop-down of the text entry window's combo box: the picture of its pop-up, taken by a
 // thread timer while the combo box's loop runs, which it then ends.
 Picture g_dropPicture;
