@@ -61,11 +61,15 @@ TEST(DpiScale, AnchoredNeighboursMeetWithoutGapsAt125Percent)
                 duPlaceAxis(anchor, x + w, 0, 7, pf, ps, &b0, &b1, dpi);
                 ASSERT_EQ(a1, b0) << "mode " << anchor << " x " << x << " w " << w;
             }
-            // Counted from the trailing edge: the last one ends on the parent's edge.
+            // Counted from the trailing edge (a negative offset): the last one ends on the parent's edge.
             duPlaceAxis(0, -x - w, 0, w, pf, ps, &a0, &a1, dpi);
-            duPlaceAxis(0, -x, 0, x, pf, ps, &b0, &b1, dpi);
-            ASSERT_EQ(a1, b0) << "from the right, x " << x << " w " << w;
-            ASSERT_EQ(ps, b1);
+            if (x > 0) {
+                duPlaceAxis(0, -x, 0, x, pf, ps, &b0, &b1, dpi);
+                ASSERT_EQ(a1, b0) << "from the right, x " << x << " w " << w;
+                ASSERT_EQ(ps, b1);
+            } else {
+                ASSERT_EQ(ps, a1);
+            }
             // A fixed control followed by one stretched to the parent's edge.
             duPlaceAxis(3, x, 0, w, pf, ps, &a0, &a1, dpi);
             duPlaceAxis(2, x + w, 0, 0, pf, ps, &b0, &b1, dpi);
@@ -77,8 +81,12 @@ TEST(DpiScale, AnchoredNeighboursMeetWithoutGapsAt125Percent)
             const RECT second = duPlaceItem(control, x + w, 0, 0, 0, 9, 10, dpi);
             ASSERT_EQ(first.right, second.left) << "items, x " << x << " w " << w;
             const RECT last = duPlaceItem(control, -x - w, 0, 0, 0, w, 10, dpi);
-            const RECT end = duPlaceItem(control, -x, 0, 0, 0, 0, 10, dpi);
-            ASSERT_EQ(last.right, end.left) << "items from the right, x " << x << " w " << w;
+            if (x > 0) {
+                const RECT end = duPlaceItem(control, -x, 0, 0, 0, 0, 10, dpi);
+                ASSERT_EQ(last.right, end.left) << "items from the right, x " << x << " w " << w;
+            } else {
+                ASSERT_EQ(control.right, last.right);
+            }
         }
     }
 }
@@ -257,13 +265,14 @@ std::vector<uint32_t> Frame()
 
 std::string Bytes(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-bool Near(uint32_t pixel, uint32_t expected)
+// Each channel within 3 of the expected colour (resampling rounds).
+testing::AssertionResult Near(uint32_t pixel, uint32_t expected)
 {
     for (int shift = 0; shift < 32; shift += 8) {
         if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 3)
-            return false;
+            return testing::AssertionFailure() << std::hex << pixel << " instead of " << expected;
     }
-    return true;
+    return testing::AssertionSuccess();
 }
 
 TEST_F(DpiWindowTest, PicturesUseTheSkinsVariantOrAreScaledWithTheirPartsInPlace)
@@ -286,6 +295,10 @@ TEST_F(DpiWindowTest, PicturesUseTheSkinsVariantOrAreScaledWithTheirPartsInPlace
     ASSERT_NE(nullptr, hwnd);
     PumpMessages();
     const int dpi = GetSkinWindowDpi(hwnd);
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    ASSERT_EQ(Scaled(100), client.right);
+    ASSERT_EQ(Scaled(50), client.bottom);
 
     // The dot: its own pixels at 100 %, the variant's from 150 % on (shrunk to 6 x 6 at 150 %).
     const uint32_t dot = dpi >= 144 ? 0xFF0000FF : 0xFFFF0000;
