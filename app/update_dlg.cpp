@@ -7,6 +7,7 @@
 #include "update_messages.h"
 
 #include "du_accessible.h"
+#include "du_dpi.h"
 #include "du_notify.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
@@ -243,7 +244,9 @@ LRESULT CUpdateDlg::OnDone(WPARAM, LPARAM)
     HWND hwnd = GetSafeHwnd();
     RECT rect = {};
     GetWindowRect(hwnd, &rect);
-    SetWindowPos(hwnd, HWND_TOP, rect.left, rect.top - kDoneRaise, kDoneWidth, kDoneHeight, SWP_SHOWWINDOW);
+    // Skin pixels: the window is drawn at its monitor's scale.
+    SetWindowPos(hwnd, HWND_TOP, rect.left, rect.top - ScaleForSkinWindow(hwnd, kDoneRaise),
+                 ScaleForSkinWindow(hwnd, kDoneWidth), ScaleForSkinWindow(hwnd, kDoneHeight), SWP_SHOWWINDOW);
     SetForegroundWindow(hwnd);
     SetControlVisible(L"install_layout", true);
     SetControlVisible(L"download_layout", false);

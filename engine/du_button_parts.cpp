@@ -1,6 +1,7 @@
 // The button family's shared pieces: cross-fade, auto size, face and image painting.
 #include "du_button_parts.h"
 
+#include "du_dpi.h"
 #include "du_image.h"
 #include "du_plugin_registry.h"
 #include "du_res_manager.h"
@@ -111,6 +112,12 @@ void duDrawButtonFace(duPlugin* plugin, HDC dc, const duFade& fade, bool grayDis
 
 RECT duImageRect(int x, int y, int width, int height, const RECT& control, duImageAlign minusOne)
 {
+    // Skin pixels, at the DPI being painted at.
+    const int dpi = duCurrentDpi();
+    x = x == -1 ? x : duScaleValue(x, dpi);
+    y = y == -1 ? y : duScaleValue(y, dpi);
+    width = duScaleValue(width, dpi);
+    height = duScaleValue(height, dpi);
     // In 64 bits: positions and sizes come from the skin and may sit at the 32-bit limits.
     auto place = [minusOne](long long position, long long size, long long span) {
         if (position != -1)
@@ -135,13 +142,14 @@ void duDrawImage(duPlugin* plugin, HDC dc, LPCWSTR name, const RECT& rect, int a
         grayCopy.reset(image->CreateGrayImage());
         image = grayCopy.get();
     }
-    if (!image || !image->GetHBitmap())
+    duImage::Picture picture;
+    if (!image || !image->GetPicture(duCurrentDpi(), &picture))
         return;
     ScopedMemoryDC memory(::CreateCompatibleDC(dc));
     if (!memory)
         return;
-    ScopedSelectObject select(memory.get(), image->GetHBitmap());
+    ScopedSelectObject select(memory.get(), picture.bitmap);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(std::min(alpha, 255)), AC_SRC_ALPHA};
     ::AlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory.get(), 0, 0,
-                 image->GetWidth(), image->GetHeight(), blend);
+                 picture.width, picture.height, blend);
 }

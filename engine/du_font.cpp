@@ -1,6 +1,7 @@
 // Named fonts.
 #include "du_font.h"
 
+#include "du_dpi.h"
 #include "du_xml.h"
 
 duFont::~duFont()
@@ -38,10 +39,31 @@ BOOL duFont::GetStrikeOut() { return strikeOut_; }
 void duFont::SetStrikeOut(BOOL strikeOut) { strikeOut_ = strikeOut; }
 LPCWSTR duFont::GetFontFace() { return face_; }
 void duFont::SetFontFace(LPCWSTR face) { duCopyString(face_, face); }
-HFONT duFont::GetHFont() { return font_; }
+HFONT duFont::GetHFont()
+{
+    const int dpi = duCurrentDpi();
+    if (!font_ || dpi == DU_DEFAULT_DPI)
+        return font_;
+    auto found = scaled_.find(dpi);
+    if (found != scaled_.end())
+        return found->second.get();
+    // A font set from outside is copied with its own description, only the height scaled.
+    LOGFONTW description = {};
+    if (!::GetObjectW(font_, sizeof(description), &description))
+        return font_;
+    description.lfHeight = duScaleValue(description.lfHeight, dpi);
+    description.lfWidth = duScaleValue(description.lfWidth, dpi);
+    ScopedFont made(::CreateFontIndirectW(&description));
+    if (!made)
+        return font_;
+    HFONT result = made.get();
+    scaled_.emplace(dpi, std::move(made));
+    return result;
+}
 
 void duFont::SetHFont(HFONT font)
 {
+    scaled_.clear();
     if (font_ && font_ != font)
         ::DeleteObject(font_);
     font_ = font;

@@ -1,7 +1,12 @@
 // duFont: a named font of the skin and the GDI font made from it, kept from load to destruction.
+// The height is in skin pixels; windows drawn at another DPI get a copy made at the scaled height,
+// kept beside the first until the font changes.
 #pragma once
 
 #include "du_res_base.h"
+#include "scoped_handle.h"
+
+#include <map>
 
 class duFont : public duResBase {
     DU_OBJECT_CLASS(duFont)
@@ -27,8 +32,9 @@ public:
     virtual void STDMETHODCALLTYPE SetStrikeOut(BOOL strikeOut);
     virtual LPCWSTR STDMETHODCALLTYPE GetFontFace();
     virtual void STDMETHODCALLTYPE SetFontFace(LPCWSTR face);
+    // The font at the DPI being painted at (du_dpi.h): the font itself at 96 DPI.
     virtual HFONT STDMETHODCALLTYPE GetHFont();
-    // Takes ownership; the previous font is deleted.
+    // Takes ownership; the previous font and its scaled copies are deleted.
     virtual void STDMETHODCALLTYPE SetHFont(HFONT font);
     // Replaces the GDI font with one made from the fields (height negated, GB2312 character set,
     // string precision, character clipping, default quality, variable pitch Swiss family).
@@ -46,4 +52,5 @@ private:
     BOOL strikeOut_ = FALSE;
     wchar_t face_[DU_NAME_CAPACITY] = {};
     HFONT font_ = nullptr;
+    std::map<int, ScopedFont> scaled_;  // by DPI
 };

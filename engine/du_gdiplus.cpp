@@ -295,6 +295,90 @@ HBITMAP duScaleImage(const uint32_t* bits, int width, int height, int newWidth, 
     return result.release();
 }
 
+namespace {
+
+// Draws a whole premultiplied picture into another of any size: high-quality bicubic, the edge
+// pixels mirrored beyond the border so that the edges keep their colour.
+bool ResampleWhole(const uint32_t* bits, int width, int height, uint32_t* target, int targetWidth, int targetHeight)
+{
+    GpBitmapHolder source, destination;
+    if (GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppPARGB,
+                                  reinterpret_cast<BYTE*>(const_cast<uint32_t*>(bits)), source.put()) != Ok ||
+        GdipCreateBitmapFromScan0(targetWidth, targetHeight, targetWidth * 4, PixelFormat32bppPARGB,
+                                  reinterpret_cast<BYTE*>(target), destination.put()) != Ok)
+        return false;
+    // Pixels for pixels whatever the display's DPI (GDI+ gives new bitmaps the screen's resolution).
+    GdipBitmapSetResolution(source.get(), 96.0f, 96.0f);
+    GdipBitmapSetResolution(destination.get(), 96.0f, 96.0f);
+    GpGraphicsHolder graphics;
+    if (GdipGetImageGraphicsContext(destination.get(), graphics.put()) != Ok)
+        return false;
+    GdipSetPageUnit(graphics.get(), UnitPixel);
+    GdipSetCompositingMode(graphics.get(), CompositingModeSourceCopy);
+    GdipSetInterpolationMode(graphics.get(), InterpolationModeHighQualityBicubic);
+    GdipSetPixelOffsetMode(graphics.get(), PixelOffsetModeHalf);
+    GpImageAttributes* attributes = nullptr;
+    if (GdipCreateImageAttributes(&attributes) != Ok)
+        return false;
+    GdipSetImageAttributesWrapMode(attributes, WrapModeTileFlipXY, 0, FALSE);
+    const GpStatus drawn = GdipDrawImageRectRectI(graphics.get(), source.get(), 0, 0, targetWidth, targetHeight, 0, 0,
+                                                  width, height, UnitPixel, attributes, nullptr, nullptr);
+    GdipDisposeImageAttributes(attributes);
+    return drawn == Ok;
+}
+
+}  // namespace
+
+HBITMAP duResampleImage(const uint32_t* bits, int width, int height, int newWidth, int newHeight,
+                        const duResampleCuts& cuts, uint32_t** newBits)
+{
+    *newBits = nullptr;
+    if (!bits || width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0 ||
+        cuts.sourceX.size() != cuts.targetX.size() || cuts.sourceY.size() != cuts.targetY.size())
+        return nullptr;
+    uint32_t* targetBits = nullptr;
+    ScopedBitmap result(duCreateDib32(newWidth, newHeight, &targetBits));
+    if (!result)
+        return nullptr;
+    ::GdiFlush();
+    // Whole-picture bounds around the cuts: cell i spans edges i and i + 1. Each cell is copied
+    // out and resampled as a picture of its own, so nothing beyond its border reaches it.
+    auto edges = [](const std::vector<int>& inner, int size) {
+        std::vector<int> all = {0};
+        all.insert(all.end(), inner.begin(), inner.end());
+        all.push_back(size);
+        return all;
+    };
+    const std::vector<int> sx = edges(cuts.sourceX, width), sy = edges(cuts.sourceY, height);
+    const std::vector<int> tx = edges(cuts.targetX, newWidth), ty = edges(cuts.targetY, newHeight);
+    std::vector<uint32_t> cell, scaled;
+    try {
+        for (size_t j = 0; j + 1 < sy.size(); ++j) {
+            for (size_t i = 0; i + 1 < sx.size(); ++i) {
+                const int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
+                const int tw = tx[i + 1] - tx[i], th = ty[j + 1] - ty[j];
+                if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0 || tx[i] < 0 || ty[j] < 0 || tx[i + 1] > newWidth ||
+                    ty[j + 1] > newHeight)
+                    continue;
+                cell.assign(static_cast<size_t>(sw) * sh, 0);
+                for (int y = 0; y < sh; ++y)
+                    std::memcpy(&cell[static_cast<size_t>(y) * sw], bits + static_cast<size_t>(sy[j] + y) * width + sx[i],
+                                static_cast<size_t>(sw) * 4);
+                scaled.assign(static_cast<size_t>(tw) * th, 0);
+                if (!ResampleWhole(cell.data(), sw, sh, scaled.data(), tw, th))
+                    return nullptr;
+                for (int y = 0; y < th; ++y)
+                    std::memcpy(targetBits + static_cast<size_t>(ty[j] + y) * newWidth + tx[i],
+                                &scaled[static_cast<size_t>(y) * tw], static_cast<size_t>(tw) * 4);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    *newBits = targetBits;
+    return result.release();
+}
+
 bool duPremultiplyArgb(uint32_t* pixels, int width, int height)
 {
     if (!pixels || width <= 0 || height <= 0)

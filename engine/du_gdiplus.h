@@ -36,6 +36,17 @@ bool duDecodeImage(IStream* stream, duDecodedImage* image);
 HBITMAP duScaleImage(const uint32_t* bits, int width, int height, int newWidth, int newHeight,
                      uint32_t** newBits);
 
+// The same with high-quality bicubic interpolation, cell by cell: the source is cut at the
+// columns `sourceX` and rows `sourceY` (ascending, inside the image) and each cell lands between
+// the matching `targetX`/`targetY` cuts of the new picture, its edge pixels repeated beyond its
+// border. No colour crosses a cut (the parts of a nine-part image, the frames of a strip) and no
+// dark fringe appears at the picture's edges. Pictures drawn at a display scale other than 100 %.
+struct duResampleCuts {
+    std::vector<int> sourceX, sourceY, targetX, targetY;
+};
+HBITMAP duResampleImage(const uint32_t* bits, int width, int height, int newWidth, int newHeight,
+                        const duResampleCuts& cuts, uint32_t** newBits);
+
 // Converts straight-alpha ARGB pixels into the engine's premultiplied format in place.
 bool duPremultiplyArgb(uint32_t* pixels, int width, int height);
 

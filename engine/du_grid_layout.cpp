@@ -1,6 +1,9 @@
 // duGridLayout: fixed-size cells for its children.
 #include "du_grid_layout.h"
 
+#include "du_dpi.h"
+#include "du_window_host.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -46,7 +49,10 @@ void duGridLayout::Arrange()
     // The cells the children do not fill are given to the first children as double-width cells,
     // each on a row of its own.
     const long long doubles = maxCount_ - count;
-    const long long gridWidth = static_cast<long long>(rect_.right) - rect_.left;
+    // The cells are skin pixels; the grid's own width is measured on the screen.
+    duWindowHost* host = GetHost();
+    const long long gridWidth =
+        duUnscaleEdge(static_cast<long long>(rect_.right) - rect_.left, host ? host->dpi : DU_DEFAULT_DPI);
     const long long rowStep = static_cast<long long>(itemHeight_) + ySpace_;
     long long x = startX_;
     long long y = startY_;

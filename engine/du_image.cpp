@@ -1,6 +1,7 @@
 // Named pictures: decoding, frames, grey and scaled copies, icons and skin colouring.
 #include "du_image.h"
 
+#include "du_dpi.h"
 #include "du_gdiplus.h"
 #include "du_res_manager.h"
 #include "du_skin_files.h"
@@ -9,6 +10,7 @@
 #include "du_xml.h"
 #include "com_ptr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -56,6 +58,143 @@ void duImage::Clear()
     frames_.clear();
     hls_.clear();
     width_ = height_ = 0;
+    pictures_.clear();
+    variants_.clear();
+    variantsRead_ = false;
+}
+
+namespace {
+
+// The variants a skin may hold for an image, with the DPI each was drawn for.
+const struct {
+    const wchar_t* suffix;
+    int dpi;
+} kVariants[] = {{L"@2x", 192}, {L"@1.5x", 144}};
+
+// "folder\name.png" -> "folder\name@2x.png"; a name without extension gets the suffix at its end.
+std::wstring VariantName(const std::wstring& value, const wchar_t* suffix)
+{
+    const size_t slash = value.find_last_of(L"\\/");
+    const size_t dot = value.rfind(L'.');
+    const size_t at = dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? value.size() : dot;
+    return value.substr(0, at) + suffix + value.substr(at);
+}
+
+}  // namespace
+
+void duImage::LoadVariants()
+{
+    if (variantsRead_)
+        return;
+    variantsRead_ = true;
+    duSkinFiles* files = GetOwner() ? GetOwner()->GetSkinFiles() : nullptr;
+    if (!files || !value_[0] || !hls_.empty())
+        return;
+    for (const auto& kind : kVariants) {
+        const std::wstring name = VariantName(value_, kind.suffix);
+        if (name.size() >= DU_NAME_CAPACITY)
+            continue;
+        HGLOBAL block = nullptr;
+        IStream* stream = nullptr;
+        files->GetSkinFile(name.c_str(), &block, &stream);
+        duDecodedImage decoded;
+        if (stream && duDecodeImage(stream, &decoded) && !decoded.frames.empty()) {
+            Variant variant;
+            variant.dpi = kind.dpi;
+            variant.frame.bitmap = std::move(decoded.frames[0].bitmap);
+            variant.frame.bits = decoded.frames[0].bits;
+            variant.width = decoded.width;
+            variant.height = decoded.height;
+            variants_.push_back(std::move(variant));
+        }
+        files->ReleaseSkinFile(block, stream);
+    }
+}
+
+bool duImage::MakePicture(int dpi, Variant* made)
+{
+    const int width = duScaleValue(width_, dpi), height = duScaleValue(height_, dpi);
+    if (width <= 0 || height <= 0)
+        return false;
+    LoadVariants();
+    // The variant made for this scale, else the smallest one above it (shrinking keeps detail),
+    // else the largest, else the image.
+    auto better = [dpi](const Variant& candidate, const Variant* best) {
+        if (!best)
+            return true;
+        const bool candidateAbove = candidate.dpi >= dpi, bestAbove = best->dpi >= dpi;
+        if (candidateAbove != bestAbove)
+            return candidateAbove;
+        return candidateAbove ? candidate.dpi < best->dpi : candidate.dpi > best->dpi;
+    };
+    const Variant* best = nullptr;
+    for (const Variant& variant : variants_) {
+        if (better(variant, best))
+            best = &variant;
+    }
+    const uint32_t* source = best ? best->frame.bits : GetBits();
+    const int sourceWidth = best ? best->width : width_, sourceHeight = best ? best->height : height_;
+    made->dpi = dpi;
+    made->width = width;
+    made->height = height;
+    if (sourceWidth == width && sourceHeight == height) {
+        made->frame.bitmap.reset(duCreateDib32(width, height, &made->frame.bits));
+        if (!made->frame.bitmap)
+            return false;
+        ::GdiFlush();
+        std::memcpy(made->frame.bits, source, static_cast<size_t>(width) * height * sizeof(uint32_t));
+        made->copied = true;
+        return true;
+    }
+    // Cuts in the image's pixels, at their place in the source and in the new picture.
+    duResampleCuts cuts;
+    auto place = [](const std::vector<int>& at, int size, int sourceSize, int dpi, std::vector<int>* inSource,
+                    std::vector<int>* inTarget) {
+        for (int cut : at) {
+            inSource->push_back(static_cast<int>((2LL * cut * sourceSize + size) / (2LL * size)));
+            inTarget->push_back(static_cast<int>(duScaleEdge(cut, dpi)));
+        }
+    };
+    place(made->cutsX, width_, sourceWidth, dpi, &cuts.sourceX, &cuts.targetX);
+    place(made->cutsY, height_, sourceHeight, dpi, &cuts.sourceY, &cuts.targetY);
+    made->frame.bitmap.reset(
+        duResampleImage(source, sourceWidth, sourceHeight, width, height, cuts, &made->frame.bits));
+    return static_cast<bool>(made->frame.bitmap);
+}
+
+bool duImage::GetPicture(int dpi, const std::vector<int>& cutsX, const std::vector<int>& cutsY, Picture* picture)
+{
+    if (!picture || !GetHBitmap())
+        return false;
+    if (dpi == DU_DEFAULT_DPI) {
+        *picture = Picture{GetHBitmap(), GetBits(), width_, height_};
+        return true;
+    }
+    // Only cuts strictly inside the image count, each once and in order.
+    auto inside = [](const std::vector<int>& cuts, int size) {
+        std::vector<int> kept;
+        for (int cut : cuts) {
+            if (cut > 0 && cut < size)
+                kept.push_back(cut);
+        }
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        return kept;
+    };
+    Variant made;
+    made.cutsX = inside(cutsX, width_);
+    made.cutsY = inside(cutsY, height_);
+    for (const Variant& cached : pictures_) {
+        if (cached.dpi == dpi && (cached.copied || (cached.cutsX == made.cutsX && cached.cutsY == made.cutsY))) {
+            *picture = Picture{cached.frame.bitmap.get(), cached.frame.bits, cached.width, cached.height};
+            return true;
+        }
+    }
+    if (!MakePicture(dpi, &made))
+        return false;
+    *picture = Picture{made.frame.bitmap.get(), made.frame.bits, made.width, made.height};
+    pictures_.push_back(std::move(made));
+    return true;
 }
 
 int duImage::LoadFromXml(const TiXmlElement* element)
@@ -197,6 +336,9 @@ int duImage::AdjustHLS(int hue, int saturation, int lightness)
         return 0;
     auto clamp = [](int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); };
     ::GdiFlush();
+    // The colouring shows at every scale: scaled pictures are made again from the coloured pixels.
+    pictures_.clear();
+    variants_.clear();
     for (size_t i = 0; i < hls_.size(); ++i) {
         const duHls& source = hls_[i];
         int shiftedHue = static_cast<SHORT>(source.hue + hue);  // 16-bit arithmetic

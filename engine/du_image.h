@@ -55,6 +55,22 @@ public:
     // Replaces the contents with the icon's colour bitmap, keeping its alpha.
     virtual int STDMETHODCALLTYPE LoadFromIcon(HICON icon);
 
+    // The picture as drawn at `dpi` (not a slot: engine-internal). Its pixel grid is the image's
+    // scaled to dpi / 96 with duScaleValue: a skin variant made for that scale ("name@2x.png",
+    // "name@1.5x.png" beside "name.png") when the skin holds one, else the sharpest variant (or
+    // the image) resampled with high-quality bicubic interpolation, separately between the cuts
+    // (image columns and rows where a selection or a part of a nine-part image begins or ends),
+    // so that no part blurs into its neighbour. Made on first use and kept until the pixels
+    // change. At 96 DPI it is the image itself. False without a bitmap.
+    struct Picture {
+        HBITMAP bitmap = nullptr;
+        const uint32_t* bits = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    bool GetPicture(int dpi, Picture* picture) { return GetPicture(dpi, {}, {}, picture); }
+    bool GetPicture(int dpi, const std::vector<int>& cutsX, const std::vector<int>& cutsY, Picture* picture);
+
 protected:
     ~duImage() = default;
 
@@ -64,6 +80,17 @@ private:
         uint32_t* bits = nullptr;
         int delay = 0;
     };
+    struct Variant {
+        int dpi = 0;  // the DPI it was made for
+        Frame frame;
+        int width = 0;
+        int height = 0;
+        std::vector<int> cutsX, cutsY;  // pictures made by resampling: where they were cut
+        bool copied = false;            // the skin's own picture for that scale: serves any cuts
+    };
+    // Reads the skin's variants of this image once (a colouring of the image hides them).
+    void LoadVariants();
+    bool MakePicture(int dpi, Variant* made);
     void Clear();
     duImage* CreateSibling(int width, int height);
 
@@ -72,4 +99,7 @@ private:
     int height_ = 0;
     wchar_t value_[DU_NAME_CAPACITY] = {};
     std::vector<duHls> hls_;
+    bool variantsRead_ = false;
+    std::vector<Variant> variants_;  // the skin's own, read at the first scaled draw
+    std::vector<Variant> pictures_;  // made per DPI
 };

@@ -1,6 +1,7 @@
 // Image items: the piece arithmetic of the paint modes and the blending.
 #include "du_image_style.h"
 
+#include "du_dpi.h"
 #include "du_image.h"
 #include "du_res_manager.h"
 #include "du_surface.h"
@@ -157,20 +158,20 @@ void AddTiles(std::vector<Piece64>& pieces, long long dx, long long dy, long lon
 
 // The selection repeated over `visible` (a part of the item's rectangle that starts at dx, dy),
 // built pixel by pixel and blended once. Used when tiling piece by piece would take too long.
-void DrawComposedTile(HDC dc, duImage* image, const RECT& visible, long long dx, long long dy, const RECT& source,
-                      BYTE alpha)
+void DrawComposedTile(HDC dc, const duImage::Picture& picture, const RECT& visible, long long dx, long long dy,
+                      const RECT& source, BYTE alpha)
 {
     const int width = visible.right - visible.left, height = visible.bottom - visible.top;
     const int sx = source.left, sy = source.top;
     const int sw = source.right - source.left, sh = source.bottom - source.top;
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxComposedPixels)
         return;
-    const uint32_t* bits = image->GetBits();
+    const uint32_t* bits = picture.bits;
     duSurface tile;
     if (!bits || !tile.Create(width, height))
         return;
     ::GdiFlush();
-    const int imageWidth = image->GetWidth();
+    const int imageWidth = picture.width;
     const long long firstColumn = (visible.left - dx) % sw;
     for (int y = 0; y < height; ++y) {
         const long long row = sy + (visible.top + y - dy) % sh;
@@ -254,6 +255,51 @@ std::vector<duImagePiece> duImagePieces(duPaintMode mode, const RECT& dest, cons
     return drawn;
 }
 
+namespace {
+
+// The selection and the edge parts in the pixels of the picture drawn at `dpi`: its edges are
+// scaled like every skin edge, so the parts keep their place in the picture and their size on
+// the screen follows the scale.
+void ScaleSelection(int dpi, RECT* source, duImageParts* parts)
+{
+    if (dpi == DU_DEFAULT_DPI)
+        return;
+    auto edge = [dpi](long long value) { return static_cast<LONG>(duScaleEdge(value, dpi)); };
+    const RECT s = *source;
+    *source = RECT{edge(s.left), edge(s.top), edge(s.right), edge(s.bottom)};
+    auto part = [&edge](long long from, long long to) { return to < from ? -1 : static_cast<int>(edge(to) - edge(from)); };
+    // Negative parts stay negative: the edge-keeping modes draw nothing for them.
+    parts->left = parts->left < 0 ? parts->left : part(s.left, static_cast<long long>(s.left) + parts->left);
+    parts->top = parts->top < 0 ? parts->top : part(s.top, static_cast<long long>(s.top) + parts->top);
+    parts->right = parts->right < 0 ? parts->right : part(static_cast<long long>(s.right) - parts->right, s.right);
+    parts->bottom = parts->bottom < 0 ? parts->bottom : part(static_cast<long long>(s.bottom) - parts->bottom, s.bottom);
+}
+
+// Where the picture must not blur across: the selection's edges, and the edges of the parts the
+// edge-keeping modes draw apart.
+void PictureCuts(duPaintMode mode, const RECT& source, const duImageParts& parts, std::vector<int>* cutsX,
+                 std::vector<int>* cutsY)
+{
+    *cutsX = {source.left, source.right};
+    *cutsY = {source.top, source.bottom};
+    const bool columns = mode == duPaintMode::StretchHorz || mode == duPaintMode::StretchPartAll;
+    const bool rows = mode == duPaintMode::StretchVert || mode == duPaintMode::StretchPartAll;
+    auto add = [](std::vector<int>* cuts, long long cut) {
+        if (cut > INT_MIN && cut < INT_MAX)
+            cuts->push_back(static_cast<int>(cut));
+    };
+    if (columns && parts.left >= 0 && parts.right >= 0) {
+        add(cutsX, static_cast<long long>(source.left) + parts.left);
+        add(cutsX, static_cast<long long>(source.right) - parts.right);
+    }
+    if (rows && parts.top >= 0 && parts.bottom >= 0) {
+        add(cutsY, static_cast<long long>(source.top) + parts.top);
+        add(cutsY, static_cast<long long>(source.bottom) - parts.bottom);
+    }
+}
+
+}  // namespace
+
 void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
 {
     if (!dc || !rect || alpha <= 0 || !GetOwner())
@@ -267,6 +313,16 @@ void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
                    duClampCoord(static_cast<long long>(selectTop_) + selectHeight_)};
     if (selectWidth_ <= 0 || selectHeight_ <= 0)
         source = RECT{0, 0, image->GetWidth(), image->GetHeight()};
+    const duPaintMode mode = duParsePaintMode(paintMode_);
+    duImageParts parts{leftPart_, topPart_, rightPart_, bottomPart_};
+    const int dpi = duCurrentDpi();
+    duImage::Picture picture;
+    std::vector<int> cutsX, cutsY;
+    if (dpi != DU_DEFAULT_DPI)
+        PictureCuts(mode, source, parts, &cutsX, &cutsY);
+    if (!image->GetPicture(dpi, cutsX, cutsY, &picture))
+        return;
+    ScaleSelection(dpi, &source, &parts);
     // Only what lies inside the clip (a repaint of a small area, the surface itself) is built and
     // blended.
     RECT clip = {};
@@ -275,7 +331,6 @@ void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
         return;
     const RECT* clipped = clipKind == ERROR ? nullptr : &clip;
     const BYTE constantAlpha = static_cast<BYTE>(std::min(alpha, 255));
-    const duPaintMode mode = duParsePaintMode(paintMode_);
     if (mode == duPaintMode::Tile && clipped) {
         const long long sw = static_cast<long long>(source.right) - source.left;
         const long long sh = static_cast<long long>(source.bottom) - source.top;
@@ -283,21 +338,20 @@ void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
                                              static_cast<long long>(dest.bottom) - dest.top, sw, sh, ClipOf(clipped));
         if (range.Count() > kMaxImagePieces / 4) {
             RECT visible;
-            if (source.left >= 0 && source.top >= 0 && source.right <= image->GetWidth() &&
-                source.bottom <= image->GetHeight() && ::IntersectRect(&visible, &dest, &clip))
-                DrawComposedTile(dc, image, visible, dest.left, dest.top, source, constantAlpha);
+            if (source.left >= 0 && source.top >= 0 && source.right <= picture.width &&
+                source.bottom <= picture.height && ::IntersectRect(&visible, &dest, &clip))
+                DrawComposedTile(dc, picture, visible, dest.left, dest.top, source, constantAlpha);
             return;
         }
     }
-    std::vector<duImagePiece> pieces = duImagePieces(mode, dest, source,
-                                                     duImageParts{leftPart_, topPart_, rightPart_, bottomPart_},
-                                                     image->GetWidth(), image->GetHeight(), clipped);
+    std::vector<duImagePiece> pieces =
+        duImagePieces(mode, dest, source, parts, picture.width, picture.height, clipped);
     if (pieces.empty())
         return;
     ScopedMemoryDC memory(::CreateCompatibleDC(dc));
     if (!memory)
         return;
-    ScopedSelectObject select(memory.get(), image->GetHBitmap());
+    ScopedSelectObject select(memory.get(), picture.bitmap);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
     for (const duImagePiece& p : pieces)
         ::AlphaBlend(dc, p.dx, p.dy, p.dw, p.dh, memory.get(), p.sx, p.sy, p.sw, p.sh, blend);

@@ -3,9 +3,11 @@
 #include "du_layout.h"
 
 #include "du_control_factory.h"
+#include "du_dpi.h"
 #include "du_grid_layout.h"
 #include "du_plugin_registry.h"
 #include "du_services.h"
+#include "du_window_host.h"
 
 #include <algorithm>
 #include <climits>
@@ -90,12 +92,21 @@ void duLayout::Arrange()
     }
 }
 
+int duLayout::Dpi()
+{
+    duWindowHost* host = GetHost();
+    return host ? host->dpi : DU_DEFAULT_DPI;
+}
+
+// Children's placement attributes are skin pixels: a distance measured on the screen goes back
+// through the scale before it is stored.
 void duLayout::StackForward(bool horizontal, bool equalSizes)
 {
     const Axis axis{horizontal};
     const RECT area = rect_;
     const int start = horizontal ? startX_ : startY_;
     const int space = horizontal ? xSpace_ : ySpace_;
+    const int dpi = Dpi();
 
     std::vector<duPlugin*> shown;
     for (duPlugin* child = firstChild_; child; child = child->GetNextSibling()) {
@@ -109,7 +120,7 @@ void duLayout::StackForward(bool horizontal, bool equalSizes)
             return;
         const long long n = static_cast<long long>(shown.size());
         const long long available =
-            (static_cast<long long>(axis.Trail(area)) - axis.Lead(area)) - (n - 1) * space - start;
+            duUnscaleEdge(static_cast<long long>(axis.Trail(area)) - axis.Lead(area), dpi) - (n - 1) * space - start;
         size = available / n;
         extra = available % n;  // the first `extra` children are one pixel larger
     }
@@ -117,7 +128,9 @@ void duLayout::StackForward(bool horizontal, bool equalSizes)
     long long index = 0;
     for (duPlugin* child : shown) {
         const int lead =
-            previous ? Saturate(static_cast<long long>(axis.Trail(RectOf(previous))) - axis.Lead(area) + space) : start;
+            previous ? Saturate(duUnscaleEdge(static_cast<long long>(axis.Trail(RectOf(previous))) - axis.Lead(area), dpi) +
+                                space)
+                     : start;
         axis.SetLead(child, lead);
         if (equalSizes)
             axis.SetSize(child, Saturate(size + (index < extra ? 1 : 0)));
@@ -133,12 +146,13 @@ void duLayout::StackBackward(bool horizontal)
     const RECT area = rect_;
     const int start = horizontal ? startX_ : startY_;
     const int space = horizontal ? xSpace_ : ySpace_;
+    const int dpi = Dpi();
     duPlugin* next = nullptr;
     for (duPlugin* child = lastChild_; child; child = child->GetPreSibling()) {
         if (!child->IsVisible())
             continue;
         const RECT rect = RectOf(child);
-        const long long size = static_cast<long long>(axis.Trail(rect)) - axis.Lead(rect);
+        const long long size = duUnscaleEdge(static_cast<long long>(axis.Trail(rect)) - axis.Lead(rect), dpi);
         // Negative: counted from the layout's trailing edge.
         const long long lead = next ? static_cast<long long>(axis.LeadAttribute(next)) - space - size
                                     : -static_cast<long long>(start) - size;
@@ -151,7 +165,8 @@ void duLayout::StackBackward(bool horizontal)
 void duLayout::Wrap()
 {
     const RECT area = rect_;
-    long long rowBottom = static_cast<long long>(area.top) + startY_;
+    const int dpi = Dpi();
+    long long rowBottom = static_cast<long long>(area.top) + duScaleEdge(startY_, dpi);
     duPlugin* previous = nullptr;
     for (duPlugin* child = firstChild_; child; child = child->GetNextSibling()) {
         if (!child->IsVisible())
@@ -159,8 +174,8 @@ void duLayout::Wrap()
         // First beside the previous child, keeping the child's own anchors.
         if (previous) {
             const RECT prev = RectOf(previous);
-            child->SetPosTop(Saturate(static_cast<long long>(prev.top) - area.top));
-            child->SetPosLeft(Saturate(static_cast<long long>(prev.right) - area.left + xSpace_));
+            child->SetPosTop(Saturate(duUnscaleEdge(static_cast<long long>(prev.top) - area.top, dpi)));
+            child->SetPosLeft(Saturate(duUnscaleEdge(static_cast<long long>(prev.right) - area.left, dpi) + xSpace_));
         } else {
             child->SetPosTop(startY_);
             child->SetPosLeft(startX_);
@@ -171,7 +186,7 @@ void duLayout::Wrap()
             child->SetPosHorzAnchor(0);
             child->SetPosVertAnchor(0);
             child->SetPosLeft(startX_);
-            const long long top = rowBottom - area.top + (child == firstChild_ ? 0 : ySpace_);
+            const long long top = duUnscaleEdge(rowBottom - area.top, dpi) + (child == firstChild_ ? 0 : ySpace_);
             child->SetPosTop(Saturate(top));
             child->Resize(&area);
         }

@@ -57,6 +57,8 @@ protected:
     ~duLayout() = default;
 
 private:
+    // The DPI of the layout's window (96 without one).
+    int Dpi();
     // Types 1, 3, 5, 6: stacked from the leading edge; `horizontal` picks the axis.
     void StackForward(bool horizontal, bool equalSizes);
     // Types 2, 4: stacked from the trailing edge, last child first.

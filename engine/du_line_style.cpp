@@ -1,6 +1,7 @@
 // Line items.
 #include "du_line_style.h"
 
+#include "du_dpi.h"
 #include "du_gdiplus.h"
 #include "du_xml.h"
 
@@ -19,9 +20,10 @@ int duLineStyle::LoadFromXml(const TiXmlElement* element)
 void duLineStyle::MapPoints(const RECT& control, POINT* start, POINT* end) const
 {
     RECT r = Place(control);
-    auto map = [&r](POINT p) {
-        const long long x = static_cast<long long>(p.x < 0 ? r.right : r.left) + p.x;
-        const long long y = static_cast<long long>(p.y < 0 ? r.bottom : r.top) + p.y;
+    const int dpi = duCurrentDpi();
+    auto map = [&r, dpi](POINT p) {
+        const long long x = static_cast<long long>(p.x < 0 ? r.right : r.left) + duScaleEdge(p.x, dpi);
+        const long long y = static_cast<long long>(p.y < 0 ? r.bottom : r.top) + duScaleEdge(p.y, dpi);
         return POINT{duClampCoord(x), duClampCoord(y)};
     };
     *start = map(start_);
@@ -35,7 +37,7 @@ void duLineStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
     POINT start, end;
     MapPoints(*rect, &start, &end);
     duDrawLine(dc, static_cast<float>(start.x), static_cast<float>(start.y), static_cast<float>(end.x),
-               static_cast<float>(end.y), duArgb(color_, alpha), static_cast<float>(static_cast<UINT>(lineWidth_)),
+               static_cast<float>(end.y), duArgb(color_, alpha), duScaledPen(lineWidth_),
                duDashStyle(lineType_));
 }
 

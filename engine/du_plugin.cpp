@@ -5,6 +5,7 @@
 #include "du_accessible.h"
 #include "du_control_factory.h"
 #include "du_cursor.h"
+#include "du_dpi.h"
 #include "du_notify.h"
 #include "du_plugin_registry.h"
 #include "du_property_group.h"
@@ -277,8 +278,10 @@ void duPlugin::PlaceSelf(const RECT* parent)
             rect_ = client;
     } else {
         const RECT p = parent ? *parent : parent_->rect_;
-        duPlaceAxis(horzAnchor_, left_, right_, width_, p.left, p.right, &rect_.left, &rect_.right);
-        duPlaceAxis(vertAnchor_, top_, bottom_, height_, p.top, p.bottom, &rect_.top, &rect_.bottom);
+        duWindowHost* host = GetHost();
+        const int dpi = host ? host->dpi : DU_DEFAULT_DPI;
+        duPlaceAxis(horzAnchor_, left_, right_, width_, p.left, p.right, &rect_.left, &rect_.right, dpi);
+        duPlaceAxis(vertAnchor_, top_, bottom_, height_, p.top, p.bottom, &rect_.top, &rect_.bottom, dpi);
     }
 }
 
@@ -362,7 +365,8 @@ int duPlugin::Load(const TiXmlElement* element, duWindowHost* host)
         if (zorder_ == 0)
             zorder_ = parent_->zorder_ < INT_MAX ? parent_->zorder_ + 1 : INT_MAX;
     } else {
-        rect_ = RECT{0, 0, width_, height_};
+        // The window's own size, at the DPI it is being attached at (the window may already have it).
+        rect_ = RECT{0, 0, duScaleCurrent(width_), duScaleCurrent(height_)};
     }
     if (duPluginRegistry* registry = duPluginRegistry::Instance())
         registry->Add(this);
@@ -471,32 +475,43 @@ int duPlugin::AddProperty(WORD type, LPCWSTR name, void* field, size_t capacity)
 // ---- Placement ----
 
 void duPlaceAxis(int anchor, int first, int second, int size, int parentFirst, int parentSecond, LONG* outFirst,
-                 LONG* outSecond)
+                 LONG* outSecond, int dpi)
 {
     const long long pf = parentFirst;
     const long long ps = parentSecond;
     const long long pw = ps - pf;
     const bool center = first == DU_POS_CENTER;
+    // Edges, not sizes, are scaled: the far edge of a control is the scaled offset of first + size,
+    // so that a neighbour whose offset is that sum starts exactly there.
+    auto edge = [dpi](long long offset) -> long long { return duScaleEdge(offset, dpi); };
+    // A negative first offset counts from the parent's far edge; the control's far edge too.
+    const long long origin = first < 0 ? ps : pf;
     long long a = 0;
     long long b = 0;
     switch (anchor) {
     case 0:
-        a = center ? pf + (pw - size) / 2 : (first < 0 ? ps + first : pf + first);
-        b = a + size;
+        if (center) {
+            const long long scaled = edge(size);
+            a = pf + (pw - scaled) / 2;
+            b = a + scaled;
+        } else {
+            a = origin + edge(first);
+            b = origin + edge(static_cast<long long>(first) + size);
+        }
         break;
     case 1: {
         long long w = pw * size / 100;
-        a = center ? pf + (pw - w) / 2 : (first < 0 ? ps + first : pf + first);
+        a = center ? pf + (pw - w) / 2 : origin + edge(first);
         b = a + w;
         break;
     }
     case 2:
-        a = center ? pf + second : (first < 0 ? ps + first : pf + first);
-        b = second >= 0 ? ps - second : pf - second;
+        a = center ? pf + edge(second) : origin + edge(first);
+        b = second >= 0 ? ps - edge(second) : pf - edge(second);
         break;
     case 3:
-        a = pf + first;
-        b = a + size;
+        a = pf + edge(first);
+        b = pf + edge(static_cast<long long>(first) + size);
         break;
     default:
         return;
@@ -539,6 +554,7 @@ void ResizePlugin(duPlugin* plugin)
     duRoutingScope scope;
     RECT before;
     plugin->GetRect(&before);
+    duDpiScope scaled(plugin->GetHost()->dpi);
     plugin->Resize(nullptr);
     RECT after;
     plugin->GetRect(&after);

@@ -232,9 +232,10 @@ protected:
 
 // Placement of one axis (left/right or top/bottom) by an anchor mode: 0 fixed size, 1 percentage
 // size, 2 stretch, 3 fixed from the leading edge; any other mode leaves *first and *second alone.
-// `first` may be DU_POS_CENTER. Exposed for the placement tests and the layouts.
+// `first` may be DU_POS_CENTER. Offsets and sizes are skin pixels scaled to `dpi` edge by edge
+// (du_dpi.h); the parent's edges are device pixels. Exposed for the placement tests and the layouts.
 void duPlaceAxis(int anchor, int first, int second, int size, int parentFirst, int parentSecond, LONG* outFirst,
-                 LONG* outSecond);
+                 LONG* outSecond, int dpi = 96);
 
 // ---- Engine routines of the control base. Each checks its control with IsValidPlugin and finds
 // the window host through the control's window; 0 / null when either fails. ----

@@ -1,6 +1,7 @@
 // Rectangle items.
 #include "du_rect_style.h"
 
+#include "du_dpi.h"
 #include "du_gdiplus.h"
 #include "du_xml.h"
 
@@ -37,7 +38,7 @@ void duRectStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
     paint.fillArgb = duArgb(fillColor_, alpha);
     paint.border = border_ != FALSE;
     paint.borderArgb = duArgb(borderColor_, alpha);
-    paint.penWidth = static_cast<float>(static_cast<UINT>(borderWidth_));
+    paint.penWidth = duScaledPen(borderWidth_);
     paint.dashStyle = duDashStyle(borderType_);
     duPaintRectangle(dc, paint);
 }

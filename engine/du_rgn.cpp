@@ -1,6 +1,7 @@
 // Named window regions.
 #include "du_rgn.h"
 
+#include "du_dpi.h"
 #include "du_image.h"
 #include "du_image_style.h"
 #include "du_res_manager.h"
@@ -109,18 +110,20 @@ HRGN duRgn::CreateRegion(int width, int height)
 
 HRGN duRgn::CreateRoundRect(int width, int height) const
 {
-    return ::CreateRoundRectRgn(0, 0, width + 1, height + 1, roundX_, roundY_);
+    return ::CreateRoundRectRgn(0, 0, width + 1, height + 1, duScaleCurrent(roundX_), duScaleCurrent(roundY_));
 }
 
 HRGN duRgn::CreateHalfRoundRect(int width, int height) const
 {
-    ScopedRegion region(CreateRoundRectRgn(0, 0, width + 1, height + 1, roundX_, roundY_));
+    // The radii are skin pixels: scaled to the DPI the window is drawn at.
+    const int roundX = duScaleCurrent(roundX_), roundY = duScaleCurrent(roundY_);
+    ScopedRegion region(CreateRoundRectRgn(0, 0, width + 1, height + 1, roundX, roundY));
     if (!region)
         return nullptr;
     // Square the two bottom corners again.
-    const LONG top = duClampCoord(height + 1LL - roundY_);
-    const RECT squares[] = {{0, top, duClampCoord(roundX_), height + 1},
-                            {duClampCoord(width + 1LL - roundX_), top, width + 1, height + 1}};
+    const LONG top = duClampCoord(height + 1LL - roundY);
+    const RECT squares[] = {{0, top, duClampCoord(roundX), height + 1},
+                            {duClampCoord(width + 1LL - roundX), top, width + 1, height + 1}};
     for (const RECT& square : squares) {
         ScopedRegion corner(::CreateRectRgnIndirect(&square));
         if (!corner || ::CombineRgn(region.get(), region.get(), corner.get(), RGN_OR) <= NULLREGION)

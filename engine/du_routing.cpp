@@ -1,4 +1,5 @@
 // Input routing: the engine's window procedure for attached windows.
+#include "du_dpi.h"
 #include "du_routing.h"
 
 #include "du_accessible.h"
@@ -177,11 +178,12 @@ void OnMinMaxInfo(duWindowHost* host, MINMAXINFO* info)
     duWindow* root = host->GetRoot();
     if (!info || !IsValidPlugin(root))
         return;
-    info->ptMinTrackSize = POINT{root->GetMinWidth(), root->GetMinHeight()};
+    const int dpi = host->dpi;
+    info->ptMinTrackSize = POINT{duScaleValue(root->GetMinWidth(), dpi), duScaleValue(root->GetMinHeight(), dpi)};
     RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    const LONG width = std::min<LONG>(area.right - area.left, root->GetMaxWidth());
-    const LONG height = std::min<LONG>(area.bottom - area.top, root->GetMaxHeight());
+    const LONG width = std::min<LONG>(area.right - area.left, duScaleValue(root->GetMaxWidth(), dpi));
+    const LONG height = std::min<LONG>(area.bottom - area.top, duScaleValue(root->GetMaxHeight(), dpi));
     info->ptMaxSize = POINT{width, height};
     info->ptMaxTrackSize = POINT{width, height};
 }
@@ -296,6 +298,9 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
     case WM_NCHITTEST:
         return duBorderHitTest(hwnd, pt);
+    case WM_DPICHANGED:
+        host->ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_NCACTIVATE:
         if (duWindow* root = host->GetRoot(); IsValidPlugin(root))
             root->SetState(wParam ? DU_STATE_NORMALALL : DU_STATE_CHECKEDALL);
@@ -437,6 +442,7 @@ LRESULT CALLBACK duWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     if (!host || host->tornDown)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     duRoutingScope scope;
+    duDpiScope scaled(host->dpi);
     // Nothing may unwind through the window system: a message that ran out of memory ends here.
     try {
         return Route(host, hwnd, message, wParam, lParam);

@@ -1,6 +1,7 @@
 // Style item base: common attributes, state names, placement.
 #include "du_style.h"
 
+#include "du_dpi.h"
 #include "du_xml.h"
 
 UINT duParseStateName(LPCWSTR name)
@@ -30,17 +31,20 @@ UINT duParseStateName(LPCWSTR name)
     return DU_STATE_NORMAL;
 }
 
-RECT duPlaceItem(const RECT& control, int left, int top, int right, int bottom, int width, int height)
+RECT duPlaceItem(const RECT& control, int left, int top, int right, int bottom, int width, int height, int dpi)
 {
     const long long cl = control.left, ct = control.top, cr = control.right, cb = control.bottom;
-    long long l = left >= 0 ? cl + left : cr + left;
-    long long t = top >= 0 ? ct + top : cb + top;
-    long long r = cr + right;
-    long long b = cb + bottom;
-    if (width != 0 && r - l != width)
-        r = l + width;
-    if (height != 0 && b - t != height)
-        b = t + height;
+    // Edges are scaled, not sizes: a fixed width ends at the scaled offset of left + width.
+    auto edge = [dpi](long long value) { return duScaleEdge(value, dpi); };
+    const long long lo = left >= 0 ? cl : cr, to = top >= 0 ? ct : cb;
+    long long l = lo + edge(left);
+    long long t = to + edge(top);
+    long long r = cr + edge(right);
+    long long b = cb + edge(bottom);
+    if (width != 0)
+        r = lo + edge(static_cast<long long>(left) + width);
+    if (height != 0)
+        b = to + edge(static_cast<long long>(top) + height);
     if (r == l && b == t)
         return control;
     return RECT{duClampCoord(l), duClampCoord(t), duClampCoord(r), duClampCoord(b)};
@@ -73,6 +77,11 @@ int duStyleBase::LoadFromXml(const TiXmlElement* element)
         *value.field = duParseInt(duXmlAttribute(element, value.name).c_str());
     state_ = duParseStateName(duXmlAttribute(element, "state").c_str());
     return 1;
+}
+
+RECT duStyleBase::Place(const RECT& control) const
+{
+    return duPlaceItem(control, left_, top_, right_, bottom_, width_, height_, duCurrentDpi());
 }
 
 int duStyleBase::GetLeft() { return left_; }

@@ -45,8 +45,10 @@ UINT duParseStateName(LPCWSTR name);
 
 // Placement of an item inside the control rectangle: negative left/top count from the control's
 // right/bottom edge, right/bottom are offsets from the control's right/bottom, a non-zero width or
-// height fixes the size, and a result that is a single point becomes the whole control.
-RECT duPlaceItem(const RECT& control, int left, int top, int right, int bottom, int width, int height);
+// height fixes the size, and a result that is a single point becomes the whole control. The six
+// values are skin pixels, scaled to `dpi` edge by edge (du_dpi.h).
+RECT duPlaceItem(const RECT& control, int left, int top, int right, int bottom, int width, int height,
+                 int dpi = 96);
 
 // GDI+ dash style of a border or line type name (solid, dash, dot, dashdot, dashnotdot; any case);
 // anything else is solid (0).
@@ -91,8 +93,8 @@ public:
     // The skin's resource manager (not owned), where images and fonts are looked up.
     duResManager* GetOwner() const { return owner_; }
     void SetOwner(duResManager* owner) { owner_ = owner; }
-    // The item's rectangle inside that control rectangle.
-    RECT Place(const RECT& control) const { return duPlaceItem(control, left_, top_, right_, bottom_, width_, height_); }
+    // The item's rectangle inside that control rectangle, at the DPI being painted at.
+    RECT Place(const RECT& control) const;
     // Copies the state and the six placement values (used by cloning).
     void CopyBaseFrom(const duStyleBase& other);
 

@@ -2,6 +2,8 @@
 #include "du_window.h"
 
 #include "du_control_factory.h"
+#include "du_dpi.h"
+#include "du_window_host.h"
 #include "du_property_group.h"
 
 void duRegisterWindowControls()
@@ -17,13 +19,16 @@ void duWindow::OnMouseLDown(POINT pt)
     RECT client;
     ::GetClientRect(hwnd_, &client);
     // In 64 bits: border and caption values come from the skin and may sit at the 32-bit limits.
-    const long long b = borderSize_;
+    duWindowHost* host = GetHost();
+    const int dpi = host ? host->dpi : DU_DEFAULT_DPI;
+    const long long b = duScaleEdge(borderSize_, dpi);
     const long long width = client.right - client.left;
     const long long height = client.bottom - client.top;
     const long long x = pt.x, y = pt.y;
     if (x < -b || x >= width + b || y < -b || y >= height + b)
         return;
-    if (x < captionLeft_ - b || x >= width + b - captionRight_ || y < captionTop_ || y >= captionHeight_)
+    if (x < duScaleEdge(captionLeft_, dpi) - b || x >= width + b - duScaleEdge(captionRight_, dpi) ||
+        y < duScaleEdge(captionTop_, dpi) || y >= duScaleEdge(captionHeight_, dpi))
         return;
     if (::IsZoomed(hwnd_))
         return;

@@ -3,6 +3,7 @@
 #include "du_window_host.h"
 
 #include "du_control_factory.h"
+#include "du_dpi.h"
 #include "du_keyboard.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
@@ -144,6 +145,8 @@ int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
     }
     SetHost(window, this);
     hwnd = window;
+    dpi = duReadWindowDpi(window);
+    duDpiScope scaled(dpi);
     root->SetZorder(0);
     if (!root->Load(templ, this)) {
         RemoveHost(window);
@@ -169,12 +172,12 @@ int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
     ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
 
-    const int width = root->GetPosWidth();
-    const int height = root->GetPosHeight();
+    const int width = duScaleValue(root->GetPosWidth(), dpi);
+    const int height = duScaleValue(root->GetPosHeight(), dpi);
     if (width > 0 && height > 0) {
         const RECT area = WorkArea();
-        const int x = root->GetPosX() == -1 ? (area.right - area.left - width) / 2 : root->GetPosX();
-        const int y = root->GetPosY() == -1 ? (area.bottom - area.top - height) / 2 : root->GetPosY();
+        const int x = root->GetPosX() == -1 ? (area.right - area.left - width) / 2 : duScaleValue(root->GetPosX(), dpi);
+        const int y = root->GetPosY() == -1 ? (area.bottom - area.top - height) / 2 : duScaleValue(root->GetPosY(), dpi);
         ::SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     }
     if (tornDown)
@@ -245,6 +248,7 @@ void duWindowHost::FullPaint(HDC target)
 {
     if (!hwnd || !zorderList)
         return;
+    duDpiScope scaled(dpi);
     ReleaseBackBuffer();
     RECT client;
     ::GetClientRect(hwnd, &client);
@@ -285,6 +289,7 @@ int duWindowHost::RepaintPlugin(duPlugin* target)
     const bool layered = IsLayered();
     if (layered && !backBuffer)
         return 0;  // nothing to update partially before the first full paint
+    duDpiScope scaled(dpi);
     // The scratch buffer holds just the area: nothing outside it is painted or shown. A repaint
     // started from inside a control's painting gets a buffer of its own.
     const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
@@ -389,6 +394,7 @@ void duWindowHost::OnSized(int width, int height)
     duWindow* root = GetRoot();
     if (!IsValidPlugin(root))
         return;
+    duDpiScope scaled(dpi);
     const RECT rect = {0, 0, width, height};
     root->SetRect(&rect);
     root->Resize(nullptr);
@@ -408,6 +414,36 @@ void duWindowHost::OnSized(int width, int height)
     HRGN shape = region->CreateRegion(current.right - current.left, current.bottom - current.top);
     if (shape && !::SetWindowRgn(hwnd, shape, TRUE))
         ::DeleteObject(shape);  // the system owns it only when it was set
+}
+
+int duWindowHost::ApplyDpi(int newDpi, const RECT* suggested)
+{
+    if (!hwnd || tornDown || newDpi <= 0 || !IsValidPlugin(GetRoot()))
+        return 0;
+    const int previous = dpi;
+    dpi = duClampDpi(newDpi);
+    RECT target;
+    if (suggested) {
+        target = *suggested;
+    } else {
+        // Keeps whatever size the window was given (the host may have resized it), at the new scale.
+        ::GetWindowRect(hwnd, &target);
+        target.right = target.left + ::MulDiv(target.right - target.left, dpi, previous);
+        target.bottom = target.top + ::MulDiv(target.bottom - target.top, dpi, previous);
+    }
+    if (dpi == previous && !suggested)
+        return 0;
+    ::SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (tornDown)
+        return 1;
+    // The size may be unchanged (a suggested rectangle equal to the current one): lay out anyway.
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    OnSized(client.right, client.bottom);
+    if (!tornDown && !IsLayered())
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+    return 1;
 }
 
 void duWindowHost::Teardown()
@@ -482,7 +518,7 @@ int duBorderHitTest(HWND window, POINT screen)
     ::ScreenToClient(window, &pt);
     RECT client;
     ::GetClientRect(window, &client);
-    int code = duBorderHitCode(pt.x, pt.y, client.right, client.bottom, root->GetBorderSize());
+    int code = duBorderHitCode(pt.x, pt.y, client.right, client.bottom, duScaleValue(root->GetBorderSize(), host->dpi));
     root->SetLastHitTest(code);
     return code;
 }

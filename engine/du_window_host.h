@@ -48,6 +48,10 @@ public:
     // WM_WINDOWPOSCHANGED with a new size: places every control, then a full paint of a layered
     // window or the region of a plain one.
     void OnSized(int width, int height);
+    // WM_DPICHANGED (or a preview at a chosen scale): takes the new DPI, moves the window to the
+    // suggested rectangle (or scales the skin's window size in place) and lays out and paints
+    // everything again. 0 when nothing changed.
+    int ApplyDpi(int newDpi, const RECT* suggested);
     // WM_NCDESTROY, after the replaced procedure ran: forgets the window, destroys every control.
     // The record itself is freed by the caller (through duDestroyWindowHost).
     void Teardown();
@@ -84,6 +88,8 @@ public:
     std::set<duPlugin*> messageHooks;
     std::map<std::wstring, duPlugin*> names;
     BOOL inSizeMove = FALSE;
+    // The DPI of the window's monitor: every skin value is scaled by dpi / 96 (du_dpi.h).
+    int dpi = 96;
     // The last client mouse position seen by the routing (WM_MOUSELEAVE carries none).
     POINT lastMousePoint = {0, 0};
     // Set by Teardown: the window is gone, routing that is still on the stack stops.

@@ -11,6 +11,8 @@
 # Each claim it prints is checked first ("ok: ..."); the first that does not hold is printed as
 # "FAILED: ..." and the demo exits with status 1.
 # Usage: scripts/demo.sh            (sets the machine up and builds on its first run)
+#        QUARROW_DEMO_DPI=144 scripts/demo.sh   the same at another display scale (144 = 150 %): the
+#        sizes and clicks are scaled; the views are compared with docs/screenshots only at 96
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +26,8 @@ mkdir -p "$demo/www" "$shots"
 
 export WINEPREFIX=$demo/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
 cp -a "$QUARROW_WINE_TEMPLATE" "$WINEPREFIX"
+dpi=${QUARROW_DEMO_DPI:-96}
+px() { echo $((($1 * dpi + 48) / 96)); }  # a skin size at the demo's display scale
 
 pids=()
 cleanup() {
@@ -44,6 +48,10 @@ xdpyinfo >/dev/null 2>&1 || { echo "FAILED: the virtual display $display started
 xsetroot -solid '#4a6f95'  # a desktop colour, so the pop-up's soft edge shows in the screenshots
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1
+if [ "$dpi" != 96 ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+    printf 'display scale: %s DPI (%s %%)\n' "$dpi" $((dpi * 100 / 96))
+fi
 
 say() { printf '%s\n' "$*"; }
 fail() { say "FAILED: $*"; exit 1; }
@@ -54,6 +62,7 @@ check() {  # claim, then the command that proves it
 }
 # A view matches its picture in docs/screenshots (a few pixels of slack for the text's edges).
 same_picture() {
+    [ "$dpi" = 96 ] || return 0  # the pictures in docs/screenshots are at 100 %
     local differing
     differing=$(compare -metric AE -fuzz 8% "$shots/$1.png" "$root/docs/screenshots/$1.png" null: 2>&1) || true
     [ "${differing%%.*}" -le 20 ] 2>/dev/null
@@ -68,7 +77,7 @@ at_corner() {
 no_window() { [ -z "$(window_geometry)" ]; }
 # The tray menu: a mapped 104 x 31 window of the program.
 menu_open() {
-    xwininfo -root -tree 2>/dev/null | grep '"quarrowupdate.exe"' | grep -q '104x31+'
+    xwininfo -root -tree 2>/dev/null | grep '"quarrowupdate.exe"' | grep -q "$(px 104)x$(px 31)+"
 }
 app=$QUARROW_BUILD/app/QuarrowUpdate.exe
 cp "$QUARROW_BUILD/tools/fake_installer/fake-installer.exe" "$demo/www/QuarrowSetup.exe"
@@ -91,11 +100,12 @@ start_server() {  # reply script text on stdin
 }
 stop_server() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; : >"$demo/server.log"; }
 
-# The update window: the mapped X window of the program that is 198 (or 201) pixels wide, once it
+# The update window: the mapped X window of the program that is 198 (or 201) pixels wide (scaled), once it
 # stands in the right half of the screen (creation shows it centred; start-up then moves it).
 window_geometry() {
     local id
-    for id in $(xwininfo -root -tree 2>/dev/null | awk '/"quarrowupdate.exe"/ && ($0 ~ /198x80|201x90/) { print $1 }'); do
+    local sizes="$(px 198)x$(px 80)|$(px 201)x$(px 90)"
+    for id in $(xwininfo -root -tree 2>/dev/null | awk -v sizes="$sizes" '/"quarrowupdate.exe"/ && ($0 ~ sizes) { print $1 }'); do
         xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
         xwininfo -root -tree | awk -v id="$id" '$1 == id { print $(NF-1); exit }'
         return
@@ -118,7 +128,7 @@ shoot() {  # name: the whole screen, and the window with a 4-pixel margin
     convert "$shots/$1-screen.png" -crop $((${size%x*} + 8))x$((${size#*x} + 8))+$((win_x - 4))+$((win_y - 4)) \
         +repage "$shots/$1.png"
 }
-click_window() { xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1; }
+click_window() { xdotool mousemove $((win_x + $(px "$1"))) $((win_y + $(px "$2"))) click 1; }
 record_line() { iconv -f UTF-16LE -t UTF-8 "$record" 2>/dev/null | tr -d '\r\357\273\277' | grep "^$1=" | tail -n 1; }
 wait_record() {
     for _ in $(seq 100); do [ -s "$record" ] && return; sleep 0.1; done
@@ -165,7 +175,7 @@ check "the first download was cut: error view with the retry button" same_pictur
 xdotool mousemove 13 33 click 3
 sleep 1
 import -window root "$shots/3-tray-menu-screen.png"
-convert "$shots/3-tray-menu-screen.png" -crop 200x80+0+0 +repage "$shots/3-tray-menu.png"
+convert "$shots/3-tray-menu-screen.png" -crop "$(px 200)x$(px 80)+0+0" +repage "$shots/3-tray-menu.png"
 check "right click on the tray icon: the update window hides and the tray menu opens" \
     eval 'no_window && menu_open && same_picture 3-tray-menu'
 xdotool mousemove 120 10 click 1    # a click elsewhere (on the tray's own window) closes the menu
@@ -179,8 +189,8 @@ shoot 4-retry
 sleep 4
 wait_window
 shoot 5-downloaded
-check "the download completed: install view at $geometry (201 x 90, 10 pixels higher)" \
-    eval '[ "${geometry%%+*}" = 201x90 ] && [ "$win_y" -eq $((first_y - 10)) ] && same_picture 5-downloaded'
+check "the download completed: install view at $geometry (201 x 90, 10 pixels higher, scaled)" \
+    eval '[ "${geometry%%+*}" = "$(px 201)x$(px 90)" ] && [ "$win_y" -eq $((first_y - $(px 10))) ] && same_picture 5-downloaded'
 click_window 155 74                 # "立即安装"
 wait_record
 check "the update client ended after starting the installer" wait_exit "$app_pid" 10
@@ -279,7 +289,7 @@ EOF
     app_pid=$!
     pids+=("$app_pid")
     wait_window
-    for _ in $(seq 300); do [[ $(window_geometry) == 201x90* ]] && break; sleep 0.1; done
+    for _ in $(seq 300); do [[ $(window_geometry) == "$(px 201)x$(px 90)"* ]] && break; sleep 0.1; done
     wait_window
     shoot 6-endpoint
     query=$(grep -o 'POST /api/check_update.php?.*' "$site/endpoint.log" | head -n 1 | cut -d' ' -f2)
@@ -287,7 +297,7 @@ EOF
     say "the endpoint answered: $(python3 -c 'import sys, urllib.request as u
 print(u.urlopen(u.Request(sys.argv[1], data=b"", method="POST"), timeout=10).read().decode())' "http://127.0.0.1:$port$query")"
     check "the pop-up downloaded the package from the static server: install view at $geometry" \
-        eval '[ "${geometry%%+*}" = 201x90 ]'
+        eval '[ "${geometry%%+*}" = "$(px 201)x$(px 90)" ]'
     click_window 155 74                 # "立即安装"
     wait_record
     check "the update client ended after starting the installer" wait_exit "$app_pid" 10

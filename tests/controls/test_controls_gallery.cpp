@@ -3,6 +3,7 @@
 // collapsed group, a moved splitter, hot links), painted and compared through skinview's picture code.
 #include "du_combo_box.h"
 #include "du_control_library.h"
+#include "du_dpi.h"
 #include "du_edit.h"
 #include "du_engine.h"
 #include "du_gif_ctrl.h"
@@ -218,6 +219,20 @@ TEST_F(ControlsGalleryTest, IndicatorsWindowMatchesItsGoldenPicture)
     Control<duSplitter>(hwnd, L"splitter")->MoveHorz(-20);
 
     ExpectGolden(hwnd, L"controls_gallery_indicators");
+}
+
+TEST_F(ControlsGalleryTest, IndicatorsWindowAt150PercentMatchesItsGoldenPicture)
+{
+    // As on a display at 150 %: the window attached here takes 144 DPI whatever the prefix's.
+    struct Scale {
+        Scale() { duSetDpiOverride(144); }
+        ~Scale() { duSetDpiOverride(0); }
+    } scale;
+    HWND hwnd = Open(L"indicators");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_EQ(144, GetSkinWindowDpi(hwnd));
+    Control<duGifCtrl>(hwnd, L"gif")->Stop();
+    ExpectGolden(hwnd, L"controls_gallery_indicators_150");
 }
 
 TEST_F(ControlsGalleryTest, MenusAndNavigationWindowMatchesItsGoldenPicture)

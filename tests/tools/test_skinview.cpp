@@ -179,6 +179,15 @@ TEST_F(SkinviewTest, ProductWindowsMatchTheirGoldenPictures)
          L"--window update_window --size 201x90 --hide error_layout --show install_layout --hide download_layout"},
         {L"traymenu_window", L"--window traymenu_window"},
         {L"traymenu_window_exit_hovered", L"--window traymenu_window --hover exit_btn"},
+        // At the display scales of today's laptops: every edge, picture and font scaled.
+        {L"update_window_downloading_150",
+         L"--scale 150 --window update_window --hide error_layout --text \"download_static=\u6F9C\u7FBD\u66F4\u65B0"
+         L"\u6B63\u5728\u4E0B\u8F7D...42%\""},
+        {L"update_window_installed_150",
+         L"--scale 150 --window update_window --size 201x90 --hide error_layout --show install_layout --hide "
+         L"download_layout"},
+        {L"update_window_failed_200", L"--scale 200 --window update_window --hide download_layout --show error_layout"},
+        {L"traymenu_window_150", L"--scale 150 --window traymenu_window"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.name));
@@ -272,6 +281,8 @@ TEST_F(SkinviewTest, BadSkinsAndCommandsGetOneLineErrors)
         {"unknown option", Quote(product) + L" --zoom 2", 2, "unknown option --zoom"},
         {"bad size", Quote(product) + L" --png " + out + L" --window w --size 20x", 2,
          "--size wants WIDTHxHEIGHT in pixels, e.g. 201x90: 20x"},
+        {"scale out of range", Quote(product) + L" --list --scale 900", 2,
+         "--scale wants a percentage from 25 to 800, e.g. 150: 900"},
         {"no skin", L"--list", 2, "no skin given"},
     };
     for (const auto& c : cases) {

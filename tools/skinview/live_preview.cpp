@@ -2,6 +2,7 @@
 #include "live_preview.h"
 
 #include "console_text.h"
+#include "du_dpi.h"
 #include "preview_skin.h"
 #include "preview_window.h"
 #include "scoped_handle.h"
@@ -86,7 +87,7 @@ bool LivePreview::OpenWindows(const std::map<std::wstring, RECT>& places)
         }
         windows_.push_back({name, hwnd});
         if (options_.width)
-            ResizePreviewWindow(hwnd, options_.width, options_.height);
+            ResizePreviewWindow(hwnd, ScaleForSkinWindow(hwnd, options_.width), ScaleForSkinWindow(hwnd, options_.height));
         for (const ControlChange& change : options_.changes) {
             std::wstring ignored;  // a change is for the windows that have its control
             ApplyControlChange(hwnd, change, &ignored);

@@ -2,10 +2,12 @@
 //   skinview SKIN [--window NAME]...          every template (or the named ones) in a live window
 //   skinview SKIN --png OUT --window NAME ...  one window's back buffer as a PNG
 //   skinview SKIN --list                       the templates, their control trees and roles
+//   --scale PERCENT                            any of them at that display scale
 // SKIN is a ZIP archive or a folder holding config.xml. Errors are one line on standard error;
 // exit status 0 on success, 1 for a bad skin or a failed step, 2 for a bad command line.
 #include "console_text.h"
 #include "du_control_library.h"
+#include "du_dpi.h"
 #include "du_engine.h"
 #include "live_preview.h"
 #include "preview_skin.h"
@@ -64,6 +66,9 @@ int main()
     ::CoInitialize(nullptr);
     InitDirectUI();
     duRegisterControlLibrary();
+    // Every window of the preview is drawn at the chosen scale, whatever the display's.
+    if (options.scale)
+        duSetDpiOverride((DU_DEFAULT_DPI * options.scale + 50) / 100);
     const int result = options.mode == SkinviewOptions::Live ? RunLivePreview(options) : OneShot(options);
     UninitDirectUI();
     ::CoUninitialize();

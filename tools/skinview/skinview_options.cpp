@@ -5,10 +5,12 @@
 #include <cwctype>
 
 const wchar_t kSkinviewUsage[] =
-    L"usage: skinview SKIN [--window NAME]... [--size WxH] [CHANGE]...\n"
-    L"       skinview SKIN --png OUT --window NAME [--size WxH] [CHANGE]... [--hover CONTROL] [--press CONTROL]\n"
-    L"       skinview SKIN --list\n"
+    L"usage: skinview SKIN [--window NAME]... [--size WxH] [--scale PERCENT] [CHANGE]...\n"
+    L"       skinview SKIN --png OUT --window NAME [--size WxH] [--scale PERCENT] [CHANGE]... [--hover CONTROL] "
+    L"[--press CONTROL]\n"
+    L"       skinview SKIN --list [--scale PERCENT]\n"
     L"SKIN is a ZIP archive or a folder holding config.xml; a folder is reloaded whenever a file in it changes.\n"
+    L"--scale draws the skin at that display scale (100 is the skin's own pixels; 125, 150, 200 ...).\n"
     L"CHANGE is --show CONTROL, --hide CONTROL or --text CONTROL=TEXT, applied in the order given.";
 
 namespace {
@@ -58,8 +60,8 @@ bool ParseSkinviewOptions(const std::vector<std::wstring>& arguments, SkinviewOp
             parsed.skin = argument;
             continue;
         }
-        static const wchar_t* const kWithValue[] = {L"--window", L"--png",  L"--size",  L"--show",
-                                                    L"--hide",   L"--text", L"--hover", L"--press"};
+        static const wchar_t* const kWithValue[] = {L"--window", L"--png",   L"--size",  L"--show", L"--hide",
+                                                    L"--text",   L"--hover", L"--press", L"--scale"};
         bool known = false;
         for (const wchar_t* name : kWithValue)
             known = known || argument == name;
@@ -75,6 +77,9 @@ bool ParseSkinviewOptions(const std::vector<std::wstring>& arguments, SkinviewOp
         } else if (argument == L"--size") {
             if (!ParseSize(value, &parsed.width, &parsed.height))
                 return fail(L"--size wants WIDTHxHEIGHT in pixels, e.g. 201x90: " + value);
+        } else if (argument == L"--scale") {
+            if (!ParseDimension(value, &parsed.scale) || parsed.scale < 25 || parsed.scale > 800)
+                return fail(L"--scale wants a percentage from 25 to 800, e.g. 150: " + value);
         } else if (argument == L"--show" || argument == L"--hide") {
             parsed.changes.push_back({argument == L"--show" ? ControlChange::Show : ControlChange::Hide, value, L""});
         } else if (argument == L"--text") {

@@ -17,7 +17,8 @@ struct SkinviewOptions {
     std::wstring skin;                 // ZIP archive or folder holding config.xml
     std::vector<std::wstring> windows;  // --window, in order; empty: every template
     std::wstring png;                  // --png OUT
-    int width = 0, height = 0;         // --size WxH; 0: the template's size
+    int width = 0, height = 0;         // --size WxH in skin pixels; 0: the template's size
+    int scale = 0;                     // --scale PERCENT (25 to 800); 0: the display's own
     std::vector<ControlChange> changes;
     std::wstring hover;  // --hover CONTROL
     std::wstring press;  // --press CONTROL

@@ -3,6 +3,7 @@
 
 #include "console_text.h"
 #include "du_accessible.h"
+#include "du_dpi.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
 #include "du_window.h"
@@ -58,7 +59,7 @@ int WriteWindowPng(const PreviewSkin& skin, const SkinviewOptions& options)
         return 1;
     }
     if (options.width)
-        ResizePreviewWindow(hwnd, options.width, options.height);
+        ResizePreviewWindow(hwnd, ScaleForSkinWindow(hwnd, options.width), ScaleForSkinWindow(hwnd, options.height));
     // Shown on top, then the cursor is moved away, so that only the command line hovers anything.
     ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     MoveCursorTo(FarCorner(hwnd));
