@@ -6,6 +6,7 @@
 #include "service_fixture.h"
 
 #include "ansi_text.h"
+#include "trusted_root.h"
 
 #include <wincrypt.h>
 
@@ -53,42 +54,6 @@ std::wstring HostFile(std::wstring path)
             c = L'\\';
     return L"Z:" + path;
 }
-
-bool RunsUnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-// The root in the current user's Root store while the object lives.
-class TrustedRoot {
-public:
-    explicit TrustedRoot(const std::vector<char>& der)
-        : store_(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root"))
-    {
-        // Committed at once: a store opened later (the chain engine's) reads what was written.
-        if (store_ && !der.empty() &&
-            CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                             static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                             &added_))
-            CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-    }
-    ~TrustedRoot()
-    {
-        if (added_) {
-            CertDeleteCertificateFromStore(added_);  // frees the context too
-            CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-        }
-        if (store_)
-            CertCloseStore(store_, 0);
-    }
-    TrustedRoot(const TrustedRoot&) = delete;
-    TrustedRoot& operator=(const TrustedRoot&) = delete;
-    explicit operator bool() const { return added_ != nullptr; }
-
-private:
-    HCERTSTORE store_;
-    PCCERT_CONTEXT added_ = nullptr;
-};
 
 // What every server sends for a GET: 64 KiB of the bytes 0 to 255 over and over.
 std::string Package()
