@@ -2,7 +2,7 @@
 // for this run by https_servers.py, which starts the servers and passes them in the environment:
 // only a server that chains to a root of the system's trust store, is valid now, is meant for
 // server authentication and names the host is accepted, and a revocation server that nobody
-// answers at does not refuse it.
+// answers at does not refuse it; the same holds through the user's proxy.
 #include "service_fixture.h"
 
 #include "ansi_text.h"
@@ -143,6 +143,39 @@ TEST_F(ServerVerificationTest, OnlyAVerifiedServerAnswersTheCheckAndTheDownloads
             EXPECT_EQ("0", outcome.streamedFile);  // created before the request; nothing arrived
             EXPECT_NE(0, outcome.quiet);
             EXPECT_EQ("-", outcome.quietFile);
+        }
+    }
+}
+
+// Through the user's proxy the client tunnels (CONNECT) and still verifies the server at the far end.
+TEST_F(ServerVerificationTest, ThroughTheUsersProxyTheServerIsVerifiedAsDirectly)
+{
+    TrustedRoot root(rootDer);
+    ASSERT_TRUE(root);
+    const wchar_t kSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    SavedRegistryValue enable(HKEY_CURRENT_USER, kSettings, L"ProxyEnable", 0);
+    SavedRegistryValue address(HKEY_CURRENT_USER, kSettings, L"ProxyServer", 0);
+    SavedRegistryValue bypass(HKEY_CURRENT_USER, kSettings, L"ProxyOverride", 0);
+    TestServer proxy;
+    proxy.SetForwardProxy(true);
+    ASSERT_TRUE(proxy.Start());
+    enable.SetNumber(1);
+    address.Set(AnsiToWide("127.0.0.1:" + std::to_string(proxy.Port())).c_str());
+    bypass.Set(L"<-loopback>");
+    for (const TlsCase& c : cases) {
+        if (c.name != "trusted" && c.name != "wrong-host" && c.name != "untrusted-root")
+            continue;
+        SCOPED_TRACE(c.name);
+        proxy.ClearRequests();
+        Outcome outcome = CheckAndDownload(c.port, folder);
+        EXPECT_EQ(c.accepted ? 0 : ClientAPI_Error_Net, outcome.check);
+        EXPECT_EQ(c.accepted ? "p" : "0", outcome.streamedFile);
+        EXPECT_EQ(c.accepted ? "p" : "-", outcome.quietFile);
+        std::vector<RecordedRequest> tunnels = proxy.Requests();
+        ASSERT_EQ(3u, tunnels.size());
+        for (const RecordedRequest& tunnel : tunnels) {
+            EXPECT_EQ("CONNECT", tunnel.method);
+            EXPECT_EQ("localhost:" + c.port, tunnel.target);
         }
     }
 }
