@@ -3,6 +3,7 @@
 
 #include "ansi_text.h"
 #include "client_api.h"
+#include "package_verify.h"
 #include "request_context.h"
 
 #include <atomic>
@@ -39,12 +40,13 @@ int ClientAPI::DownloadFileQuiet(const std::wstring& url, const std::wstring& fi
 
 bool UpdateJob::DownloadWithProgress(ProgressCallback callback, void* argument) const
 {
-    return ClientAPI::Get().DownloadFile(url, packagePath, callback, argument) == 0;
+    return ClientAPI::Get().DownloadFile(url, packagePath, callback, argument) == 0 &&
+           AcceptDownloadedPackage(packagePath, sha256);
 }
 
 bool UpdateJob::DownloadSilently() const
 {
-    return ClientAPI::Get().DownloadFileQuiet(url, packagePath) == 0;
+    return ClientAPI::Get().DownloadFileQuiet(url, packagePath) == 0 && AcceptDownloadedPackage(packagePath, sha256);
 }
 
 int UpdateProgressCallback(void* argument, double downloadTotal, double downloaded, double, double)

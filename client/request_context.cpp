@@ -1,6 +1,8 @@
 // RequestContext: one libcurl exchange and its four transfer modes.
 #include "request_context.h"
 
+#include "system_proxy.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -130,6 +132,9 @@ void RequestContext::Open(const std::string& url)
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
     verification_.Attach(handle_, url);
+    // Always set: an empty proxy is a direct connection, whatever the environment says.
+    curl_easy_setopt(handle_, CURLOPT_PROXY, ChooseProxy(url).proxy.c_str());
+    curl_easy_setopt(handle_, CURLOPT_NOPROXY, "");  // the system's bypass list has decided
 
     curl_slist_free_all(headers_);
     headers_ = nullptr;

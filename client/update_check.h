@@ -8,14 +8,19 @@
 struct UpdateInfo;
 
 // The body of the check's answer read into info, which is left as it was on failure: 0, or
-// ClientAPI_Error_Data when the body is not an object (or null) of text members.
+// ClientAPI_Error_Data when the body is not an object (or null) of text members, or promises a
+// digest that is not 64 hexadecimal digits (an integrity claim that cannot be checked).
 int ReadCheckAnswer(const std::string& response, UpdateInfo& info);
 
 // The base URL of the check, ending in "?".
 extern const char kUpdateCheckUrl[];
 
-// The shell's path-stripping of the URL, on a copy cut to 259 characters.
+// The shell's path-stripping of the URL without its query and fragment, on a copy cut to 259
+// characters.
 std::wstring PackageFileName(const std::wstring& url);
+// Only installers are started: a name ending in .exe or .msi (any case) after at least one
+// other character.
+bool IsAcceptedPackageName(const std::wstring& name);
 
 // Up to four decimal numbers separated by dots, as "%d.%d.%d.%d" reads them; missing numbers are 0.
 struct VersionNumbers {

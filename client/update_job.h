@@ -17,6 +17,7 @@ struct UpdateJob {
     std::wstring url;          // file_32 of the answer
     std::wstring note;         // version_explain of the answer
     int updateType = 1;        // 2 = silent update; anything else is interactive
+    std::wstring sha256;       // file_32_sha256 of the answer; empty when the server gave none
 
     // The update check against the compiled-in server; true when the server's version is
     // greater than the client's own (never after a failed check).
@@ -26,10 +27,15 @@ struct UpdateJob {
     // (the job then stays as it was).
     bool CheckForUpdate(const std::string& baseUrl, int& status);
     static constexpr int kNoUpdateFolder = 4099;
+    // The answer offers a newer version but names a package that is not an installer (.exe or
+    // .msi); nothing is downloaded.
+    static constexpr int kPackageNameRefused = 4100;
 
     // Streams url to packagePath with progress (the callback gets argument); true on success.
+    // Success includes the package's verification: a package that does not match sha256 or
+    // carries a signature the system refuses counts as failed and is deleted.
     bool DownloadWithProgress(ProgressCallback callback, void* argument) const;
-    // Downloads into memory, then writes packagePath; true on success.
+    // Downloads into memory, then writes packagePath; true on success, verified as above.
     bool DownloadSilently() const;
 
     // Starts the installer with "/s" for update type 2, else without arguments; never waits.
@@ -47,4 +53,6 @@ struct UpdateInfo {
     std::wstring version_explain;
     int update_type = 0;
     std::wstring file_32;
+    // Optional: the package's SHA-256 as 64 hexadecimal digits; empty when the answer has none.
+    std::wstring file_32_sha256;
 };

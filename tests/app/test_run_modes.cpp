@@ -3,6 +3,7 @@
 // real input and the shell's tray callback. The program reads no settings, so the test runs a copy
 // whose compiled-in server address carries a port that is free now.
 #include "data_folders.h"
+#include "package_verify.h"
 #include "registry_key.h"
 #include "test_files.h"
 #include "test_server.h"
@@ -272,7 +273,12 @@ TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
 TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
 {
     SetEnvironmentVariableW(L"QUARROW_FAKE_INSTALLER_WAIT_MS", L"4000");
-    Serve(Answer("2.0.52.0", "2"));
+    // The answer vouches for the package's bytes, which the download then matches.
+    std::string answer = Answer("2.0.52.0", "2");
+    const std::wstring digest = FileSha256(L"fake-installer.exe");
+    ASSERT_EQ(64u, digest.size());
+    answer.insert(answer.size() - 1, ",\"file_32_sha256\":\"" + std::string(digest.begin(), digest.end()) + "\"");
+    Serve(answer);
     const std::vector<HWND> icons = TrayIconWindows();
     Program program;
     ASSERT_TRUE(program.Start());

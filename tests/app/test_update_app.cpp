@@ -71,12 +71,13 @@ protected:
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
-    void Serve(const char* type, const Reply& package)
+    void Serve(const char* type, const Reply& package, const std::string& sha256 = std::string())
     {
         Route check;
         check.path = "/api/check_update.php";
         check.reply.body = std::string("{\"version_number\":\"2.0.52.0\",\"update_type\":\"") + type +
-                           "\",\"file_32\":\"http://127.0.0.1:$PORT/files/QuarrowSetup.exe\"}";
+                           "\",\"file_32\":\"http://127.0.0.1:$PORT/files/QuarrowSetup.exe\",\"file_32_sha256\":\"" +
+                           sha256 + "\"}";
         Route file;
         file.path = "/files/QuarrowSetup.exe";
         file.reply = package;
@@ -138,19 +139,42 @@ TEST_F(UpdateAppTest, SkinThatCannotBeShownEndsTheInteractiveModeQuietly)
 
 TEST_F(UpdateAppTest, SilentModeStartsNothingWhenTheDownloadFails)
 {
-    // An earlier run's package of the same name waits in the Update folder.
-    TempFolder appData;
-    ScopedAppData redirected(appData.path());
-    std::wstring update = appData.File(L"Quarrow\\Update");
-    ASSERT_TRUE(CreateDirectoryW(appData.File(L"Quarrow").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(update.c_str(), nullptr));
-    ASSERT_TRUE(CopyFileW(L"fake-installer.exe", (update + L"\\QuarrowSetup.exe").c_str(), FALSE));
+    std::vector<char> installer;
+    ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
     Reply missing;
     missing.status = 404;
     missing.body = "gone";
-    Serve("2", missing);
-    EXPECT_EQ(0, Run(Skin::Product));
-    EXPECT_EQ(1u, PackageRequests());
-    Sleep(1500);  // a started installer writes its record at once
-    EXPECT_FALSE(FileExists(update + L"\\QuarrowSetup.record.txt"));
+    Reply whole;
+    whole.body.assign(installer.begin(), installer.end());
+    Reply cut = whole;
+    cut.ending = Reply::Ending::Cut;
+    cut.endAfter = ByteAmount{50, true};
+    const struct {
+        const char* name;
+        Reply package;
+        std::string sha256;
+        bool earlierPackageStays;  // the in-memory download writes nothing unless it is complete
+    } cases[] = {
+        {"error status", missing, "", true},
+        {"cut off half-way", cut, "", true},
+        // The installer's bytes, but the answer promised other ones: deleted, never started.
+        {"another digest", whole, std::string(64, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An earlier run's package of the same name waits in the Update folder.
+        TempFolder appData;
+        ScopedAppData redirected(appData.path());
+        std::wstring update = appData.File(L"Quarrow\\Update");
+        ASSERT_TRUE(CreateDirectoryW(appData.File(L"Quarrow").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(update.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW(L"fake-installer.exe", (update + L"\\QuarrowSetup.exe").c_str(), FALSE));
+        server.ClearRequests();
+        Serve("2", c.package, c.sha256);
+        EXPECT_EQ(0, Run(Skin::Product));
+        EXPECT_EQ(1u, PackageRequests());
+        Sleep(1500);  // a started installer writes its record at once
+        EXPECT_FALSE(FileExists(update + L"\\QuarrowSetup.record.txt"));
+        EXPECT_EQ(c.earlierPackageStays, FileExists(update + L"\\QuarrowSetup.exe"));
+    }
 }

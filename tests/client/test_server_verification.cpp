@@ -2,10 +2,11 @@
 // for this run by https_servers.py, which starts the servers and passes them in the environment:
 // only a server that chains to a root of the system's trust store, is valid now, is meant for
 // server authentication and names the host is accepted, and a revocation server that nobody
-// answers at does not refuse it.
+// answers at does not refuse it; the same holds through the user's proxy.
 #include "service_fixture.h"
 
 #include "ansi_text.h"
+#include "trusted_root.h"
 
 #include <wincrypt.h>
 
@@ -53,42 +54,6 @@ std::wstring HostFile(std::wstring path)
             c = L'\\';
     return L"Z:" + path;
 }
-
-bool RunsUnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-// The root in the current user's Root store while the object lives.
-class TrustedRoot {
-public:
-    explicit TrustedRoot(const std::vector<char>& der)
-        : store_(CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root"))
-    {
-        // Committed at once: a store opened later (the chain engine's) reads what was written.
-        if (store_ && !der.empty() &&
-            CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                             static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                             &added_))
-            CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-    }
-    ~TrustedRoot()
-    {
-        if (added_) {
-            CertDeleteCertificateFromStore(added_);  // frees the context too
-            CertControlStore(store_, 0, CERT_STORE_CTRL_COMMIT, nullptr);
-        }
-        if (store_)
-            CertCloseStore(store_, 0);
-    }
-    TrustedRoot(const TrustedRoot&) = delete;
-    TrustedRoot& operator=(const TrustedRoot&) = delete;
-    explicit operator bool() const { return added_ != nullptr; }
-
-private:
-    HCERTSTORE store_;
-    PCCERT_CONTEXT added_ = nullptr;
-};
 
 // What every server sends for a GET: 64 KiB of the bytes 0 to 255 over and over.
 std::string Package()
@@ -178,6 +143,39 @@ TEST_F(ServerVerificationTest, OnlyAVerifiedServerAnswersTheCheckAndTheDownloads
             EXPECT_EQ("0", outcome.streamedFile);  // created before the request; nothing arrived
             EXPECT_NE(0, outcome.quiet);
             EXPECT_EQ("-", outcome.quietFile);
+        }
+    }
+}
+
+// Through the user's proxy the client tunnels (CONNECT) and still verifies the server at the far end.
+TEST_F(ServerVerificationTest, ThroughTheUsersProxyTheServerIsVerifiedAsDirectly)
+{
+    TrustedRoot root(rootDer);
+    ASSERT_TRUE(root);
+    const wchar_t kSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    SavedRegistryValue enable(HKEY_CURRENT_USER, kSettings, L"ProxyEnable", 0);
+    SavedRegistryValue address(HKEY_CURRENT_USER, kSettings, L"ProxyServer", 0);
+    SavedRegistryValue bypass(HKEY_CURRENT_USER, kSettings, L"ProxyOverride", 0);
+    TestServer proxy;
+    proxy.SetForwardProxy(true);
+    ASSERT_TRUE(proxy.Start());
+    enable.SetNumber(1);
+    address.Set(AnsiToWide("127.0.0.1:" + std::to_string(proxy.Port())).c_str());
+    bypass.Set(L"<-loopback>");
+    for (const TlsCase& c : cases) {
+        if (c.name != "trusted" && c.name != "wrong-host" && c.name != "untrusted-root")
+            continue;
+        SCOPED_TRACE(c.name);
+        proxy.ClearRequests();
+        Outcome outcome = CheckAndDownload(c.port, folder);
+        EXPECT_EQ(c.accepted ? 0 : ClientAPI_Error_Net, outcome.check);
+        EXPECT_EQ(c.accepted ? "p" : "0", outcome.streamedFile);
+        EXPECT_EQ(c.accepted ? "p" : "-", outcome.quietFile);
+        std::vector<RecordedRequest> tunnels = proxy.Requests();
+        ASSERT_EQ(3u, tunnels.size());
+        for (const RecordedRequest& tunnel : tunnels) {
+            EXPECT_EQ("CONNECT", tunnel.method);
+            EXPECT_EQ("localhost:" + c.port, tunnel.target);
         }
     }
 }

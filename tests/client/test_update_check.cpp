@@ -123,6 +123,38 @@ TEST_F(UpdateCheckTest, AnswerRules)
     }
 }
 
+// The optional digest of the package: kept as given when it is 64 hexadecimal digits; anything
+// else claims an integrity that cannot be checked, so the whole answer is unusable.
+TEST_F(UpdateCheckTest, PackageDigestInTheAnswer)
+{
+    const std::string digest = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015ad";
+    const struct {
+        const char* name;
+        std::string member;  // appended to the answer's members
+        int status;
+        std::string kept;
+    } cases[] = {
+        {"none", "", 0, ""},
+        {"null", R"(,"file_32_sha256":null)", 0, ""},
+        {"empty", R"(,"file_32_sha256":"")", 0, ""},
+        {"64 digits", R"(,"file_32_sha256":")" + digest + "\"", 0, digest},
+        {"63 digits", R"(,"file_32_sha256":")" + digest.substr(1) + "\"", ClientAPI_Error_Data, ""},
+        {"65 digits", R"(,"file_32_sha256":")" + digest + "0\"", ClientAPI_Error_Data, ""},
+        {"not hexadecimal", R"(,"file_32_sha256":")" + digest.substr(1) + "g\"", ClientAPI_Error_Data, ""},
+        {"white space around", R"(,"file_32_sha256":" )" + digest + "\"", ClientAPI_Error_Data, ""},
+        {"a number", R"(,"file_32_sha256":12)", ClientAPI_Error_Data, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body = Answer("2.0.52.1");
+        body.insert(body.size() - 1, c.member);
+        Serve(Body(body));
+        UpdateInfo info;
+        EXPECT_EQ(c.status, Check(info));
+        EXPECT_EQ(AnsiToWide(c.kept), info.file_32_sha256);
+    }
+}
+
 TEST_F(UpdateCheckTest, UpdateTypeReadsLikeAtoi)
 {
     const struct {
@@ -275,6 +307,8 @@ TEST(PackageFileNameTest, LastPathSegmentOfAtMost259Characters)
         {L"setup.exe", L"setup.exe"},
         {L"", L""},
         {L"http://h/dir/", L"dir/"},
+        {L"http://h/f/setup.exe?v=2&x=/a/b.bat", L"setup.exe"},
+        {L"http://h/f/setup.exe#part/x.bat", L"setup.exe"},
         // The cut at 259 characters falls inside the file name.
         {L"http://h/" + folder + L"/setup-package.exe", L"setup-pac"},
         {L"http://h/" + folder + L"/" + std::wstring(5000, L'x') + L".exe", std::wstring(9, L'x')},
@@ -329,10 +363,59 @@ TEST_F(UpdateCheckTest, JobCheckFillsTheJobAndDecides)
         EXPECT_TRUE(job.version.empty());
     }
 
-    Serve(Body(Answer("2.0.60", "2", "http://h/" + std::string(400, 'z'))));
+    // A name cut to fit loses its extension: nothing says what the cut file would be.
+    Serve(Body(Answer("2.0.60", "2", "http://h/" + std::string(400, 'z') + ".exe")));
     UpdateJob longName;
     int status = -1;
-    EXPECT_TRUE(longName.CheckForUpdate(Base(), status));
-    EXPECT_EQ(GetUpdateFolder() + L"\\" + std::wstring(250, L'z'), longName.packagePath);
-    EXPECT_EQ(2, longName.updateType);
+    EXPECT_FALSE(longName.CheckForUpdate(Base(), status));
+    EXPECT_EQ(UpdateJob::kPackageNameRefused, status);
+    EXPECT_TRUE(longName.packagePath.empty());
+}
+
+// Only an installer is taken, named without the URL's query or fragment; any other name fails the
+// check, so nothing is downloaded or started.
+TEST_F(UpdateCheckTest, JobTakesOnlyInstallerNames)
+{
+    const struct {
+        const char* file;
+        const wchar_t* name;  // null: refused
+    } cases[] = {
+        {"http://h/files/setup.exe", L"setup.exe"},
+        {"http://h/files/SETUP.EXE", L"SETUP.EXE"},
+        {"http://h/files/setup.msi", L"setup.msi"},
+        {"http://h/files/Setup.Msi?v=1", L"Setup.Msi"},
+        {"http://h/files/setup.exe?v=2.0.52&lang=zh", L"setup.exe"},
+        {"http://h/files/setup.exe#fragment", L"setup.exe"},
+        {"http://h/files/setup.exe?name=evil.bat", L"setup.exe"},
+        {"http://h/files/evil.bat", nullptr},
+        {"http://h/files/evil.bat?f=setup.exe", nullptr},
+        {"http://h/files/setup.exe.txt", nullptr},
+        {"http://h/files/setup.exe.", nullptr},
+        {"http://h/files/.exe", nullptr},
+        {"http://h/files/", nullptr},
+        {"http://h/files/?setup.exe", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Serve(Body(Answer("2.0.60", "2", c.file)));
+        UpdateJob job;
+        int status = -1;
+        EXPECT_EQ(c.name != nullptr, job.CheckForUpdate(Base(), status));
+        if (c.name) {
+            EXPECT_EQ(0, status);
+            EXPECT_EQ(GetUpdateFolder() + L"\\" + c.name, job.packagePath);
+        } else {
+            EXPECT_EQ(UpdateJob::kPackageNameRefused, status);
+            EXPECT_TRUE(job.packagePath.empty());
+            EXPECT_TRUE(job.url.empty());
+        }
+    }
+
+    // A "no update" answer names no package, and is no failure.
+    Serve(Body(R"({"version_number":"","version_explain":"","update_type":"","file_32":""})"));
+    UpdateJob job;
+    int status = -1;
+    EXPECT_FALSE(job.CheckForUpdate(Base(), status));
+    EXPECT_EQ(0, status);
 }

@@ -114,6 +114,15 @@ void SavedRegistryValue::Set(const wchar_t* text) const
                    static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
 }
 
+void SavedRegistryValue::SetNumber(DWORD number) const
+{
+    ScopedRegKey key;
+    if (RegCreateKeyExW(root_, subkey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view_, nullptr, key.put(),
+                        nullptr) == ERROR_SUCCESS)
+        RegSetValueExW(key.get(), name_.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                       sizeof(number));
+}
+
 bool SavedRegistryValue::Get(std::wstring& text) const
 {
     ScopedRegKey key;

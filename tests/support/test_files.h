@@ -37,6 +37,8 @@ public:
 
     // Sets the value as REG_SZ (creating the key), or deletes it when text is null.
     void Set(const wchar_t* text) const;
+    // Sets the value as REG_DWORD (creating the key).
+    void SetNumber(DWORD number) const;
     // Current value; false when absent.
     bool Get(std::wstring& text) const;
 

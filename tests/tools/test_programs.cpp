@@ -47,6 +47,22 @@ private:
     std::vector<std::thread> spinners_;
 };
 
+// Removes the lines a download ends with: the package's verification (when one is expected) and
+// the proxy, which is direct for the loopback server. False when they are not as expected.
+bool TakeVerdictAndProxy(std::vector<std::string>& lines, const char* verification)
+{
+    std::vector<std::string> expected = {"proxy=direct"};
+    if (verification)
+        expected.insert(expected.begin(), std::string("verification=") + verification);
+    if (lines.size() < expected.size() + 2 || lines.back().find("proxy_source=") != 0)
+        return false;
+    lines.pop_back();
+    std::vector<std::string> tail(lines.end() - expected.size(), lines.end());
+    EXPECT_EQ(expected, tail);
+    lines.resize(lines.size() - expected.size());
+    return tail == expected;
+}
+
 class QuarrowCheckTest : public ::testing::Test {
 protected:
     void ExpectDownloads();
@@ -86,15 +102,19 @@ TEST_F(QuarrowCheckTest, RunsTheProductsCheck)
     int exitCode = -1;
     std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
     EXPECT_EQ(0, exitCode);
-    ASSERT_EQ(7u, lines.size());
+    ASSERT_EQ(10u, lines.size());
     EXPECT_EQ("status=0", lines[0]);
     EXPECT_EQ("version_number=2.0.52.7", lines[1]);
     EXPECT_EQ("version_explain=line 1\\nline 2", lines[2]);
     EXPECT_EQ("update_type=2", lines[3]);
     EXPECT_EQ("file_32=http://127.0.0.1/files/setup.exe", lines[4]);
-    EXPECT_EQ(0u, lines[5].find("package_path="));
-    EXPECT_NE(std::string::npos, lines[5].find("\\Quarrow\\Update\\setup.exe"));
-    EXPECT_EQ("update_available=true", lines[6]);
+    EXPECT_EQ("file_32_sha256=", lines[5]);
+    EXPECT_EQ(0u, lines[6].find("package_path="));
+    EXPECT_NE(std::string::npos, lines[6].find("\\Quarrow\\Update\\setup.exe"));
+    EXPECT_EQ("update_available=true", lines[7]);
+    // Loopback goes direct whatever proxy is set.
+    EXPECT_EQ("proxy=direct", lines[8]);
+    EXPECT_EQ(0u, lines[9].find("proxy_source="));
 
     // The product's request: a POST with the identity query in name order.
     RecordedRequest request = server.Requests().at(0);
@@ -117,9 +137,9 @@ TEST_F(QuarrowCheckTest, FailedCheckExitsNonZero)
     int exitCode = -1;
     std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
     EXPECT_EQ(1, exitCode);
-    ASSERT_EQ(7u, lines.size());
+    ASSERT_EQ(10u, lines.size());
     EXPECT_EQ("status=4097", lines[0]);
-    EXPECT_EQ("update_available=false", lines[6]);
+    EXPECT_EQ("update_available=false", lines[7]);
 
     Run("download only-two", exitCode);
     EXPECT_EQ(2, exitCode);  // usage
@@ -157,7 +177,7 @@ void QuarrowCheckTest::ExpectDownloads()
             Run(std::string(c.command) + " " + server.BaseUrl() + "/files/setup.exe \"" + fileArgument + "\"",
                 exitCode);
         EXPECT_EQ(0, exitCode);
-        ASSERT_FALSE(lines.empty());
+        ASSERT_TRUE(TakeVerdictAndProxy(lines, "hash=none signature=unsigned accepted"));
         EXPECT_EQ("result=0", lines.back());
         lines.pop_back();
         int previous = 0;
@@ -187,6 +207,7 @@ TEST_F(QuarrowCheckTest, DownloadPrintsLivePercentages)
     int exitCode = -1;
     std::vector<std::string> lines = Run("download " + server.BaseUrl() + "/x C:\\nowhere\\x.exe", exitCode);
     EXPECT_EQ(1, exitCode);
+    ASSERT_TRUE(TakeVerdictAndProxy(lines, nullptr));
     EXPECT_EQ(std::vector<std::string>{"result=-1"}, lines);
 }
 
@@ -208,7 +229,7 @@ TEST_F(QuarrowCheckTest, DownloadsIntoFoldersNamedOutsideTheCodePage)
                             file + L"\"");
             std::vector<std::string> lines;
             EXPECT_EQ(0, program.Finish(lines));
-            ASSERT_FALSE(lines.empty());
+            ASSERT_TRUE(TakeVerdictAndProxy(lines, "hash=none signature=unsigned accepted"));
             EXPECT_EQ("result=0", lines.back());
             std::vector<char> bytes;
             ASSERT_TRUE(ReadFileBytes(file, bytes));
@@ -260,4 +281,32 @@ TEST(TestServerProgramTest, ServesAScriptOnTheChosenPort)
     Program bad(L"--port 1 --script \"" + folder.File(L"missing.txt") + L"\"", L"quarrow-test-server.exe");
     std::vector<std::string> lines;
     EXPECT_EQ(1, bad.Finish(lines));
+}
+
+// The check as the user's proxy settings send it: through the proxy, which quarrow-check names.
+TEST_F(QuarrowCheckTest, ShowsTheProxyOfTheUsersSettings)
+{
+    const wchar_t kSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    SavedRegistryValue enable(HKEY_CURRENT_USER, kSettings, L"ProxyEnable", 0);
+    SavedRegistryValue address(HKEY_CURRENT_USER, kSettings, L"ProxyServer", 0);
+    SavedRegistryValue bypass(HKEY_CURRENT_USER, kSettings, L"ProxyOverride", 0);
+    TestServer proxy;
+    proxy.SetForwardProxy(true);
+    ASSERT_TRUE(proxy.Start());
+    const std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.Port());
+    enable.SetNumber(1);
+    address.Set(Wide(proxyAddress).c_str());
+    bypass.Set(L"<-loopback>");
+    Reply answer;
+    answer.body = R"({"version_number":"2.0.52.7","update_type":"1","file_32":"http://127.0.0.1/setup.exe"})";
+    Serve(answer);
+    int exitCode = -1;
+    std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
+    EXPECT_EQ(0, exitCode);
+    ASSERT_EQ(10u, lines.size());
+    EXPECT_EQ("status=0", lines[0]);
+    EXPECT_EQ("proxy=http://" + proxyAddress, lines[8]);
+    EXPECT_EQ("proxy_source=static", lines[9]);
+    ASSERT_EQ(1u, proxy.RequestCount());
+    EXPECT_EQ(0u, proxy.Requests()[0].target.find(server.BaseUrl() + "/api/check_update.php?aut="));
 }

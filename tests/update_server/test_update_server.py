@@ -194,12 +194,44 @@ class ClientTests(unittest.TestCase):
                 self.assertEqual(fields[b'status'], b'0')
                 self.assertEqual({k: fields.get(k) for k in expected}, expected)
 
-    def test_hash_member_is_sent_and_ignored_by_today_client(self):
+    def run_client(self, *arguments):
+        return subprocess.run(self.emulator + [self.program, *arguments], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+
+    def client_path(self, path):
+        """A host path as the client sees it: under Wine on the drive of the host's root."""
+        return 'Z:' + path.replace('/', '\\') if self.emulator else path
+
+    def test_hash_in_the_answer_verifies_the_download(self):
+        """The endpoint's file_32_sha256 reaches the client, and the client keeps only a package
+        with those bytes: the one the manifest describes, not another one served under its name."""
         self.endpoint.write_manifest(manifest({'6000': release()}))
         fields = self.check()
-        self.assertEqual((fields[b'status'], fields[b'update_available']), (b'0', b'true'))
-        status, body = self.endpoint.post(self.endpoint.client_queries()[-1])
-        self.assertEqual((status, json.loads(body)['file_32_sha256']), (200, hashlib.sha256(PACKAGE).hexdigest()))
+        digest = hashlib.sha256(PACKAGE).hexdigest()
+        self.assertEqual((fields[b'status'], fields[b'update_available'], fields[b'file_32_sha256']),
+                         (b'0', b'true', digest.encode()))
+        folder = tempfile.mkdtemp(prefix='update-package-')
+        packages = PackageServer(folder)
+        try:
+            cases = [('the described package', PACKAGE, 0, b'hash=matched signature=unsigned accepted'),
+                     ('another package', PACKAGE[::-1], 1, b'hash=mismatched signature=unsigned refused')]
+            for name, served, exit_code, verification in cases:
+                for command in ('download', 'download-quiet'):
+                    with self.subTest(name, command=command):
+                        with open(os.path.join(folder, 'QuarrowSetup.exe'), 'wb') as f:
+                            f.write(served)
+                        target = os.path.join(folder, 'downloaded.exe')
+                        run = self.run_client(command, packages.url + 'QuarrowSetup.exe', self.client_path(target),
+                                              fields[b'file_32_sha256'].decode())
+                        lines = dict(line.split(b'=', 1) for line in run.stdout.splitlines() if b'=' in line)
+                        self.assertEqual((run.returncode, lines.get(b'result'), lines.get(b'verification')),
+                                         (exit_code, b'0', verification), run.stdout + run.stderr)
+                        self.assertEqual(os.path.exists(target), exit_code == 0)
+                        if os.path.exists(target):
+                            os.remove(target)
+        finally:
+            packages.stop()
+            shutil.rmtree(folder, ignore_errors=True)
 
     def test_rollout_admits_this_machine_exactly_above_its_place(self):
         self.endpoint.write_manifest(manifest({'6000': release(rollout=100)}))

@@ -1,13 +1,20 @@
 // quarrow-check: runs the product's own update check or package download against a given server,
 // for the people who deploy the product.
 //   quarrow-check <base-url>                  the check; base-url as the product's, ending in "?"
-//   quarrow-check download <url> <file>       streamed download, one progress=N per posted percent
-//   quarrow-check download-quiet <url> <file> in-memory download
-// Prints name=value lines (line breaks inside a value as \r and \n); exit status 0 when the check
-// or the download returned 0.
+//   quarrow-check download <url> <file> [sha256]
+//                                             streamed download, one progress=N per posted percent
+//   quarrow-check download-quiet <url> <file> [sha256]
+//                                             in-memory download
+// Prints name=value lines (line breaks inside a value as \r and \n): the outcome; after a complete
+// download the package's verification against the digest given (as the answer's file_32_sha256)
+// and its signature (a refused package is deleted, as the product deletes it); last the proxy the
+// system's settings give for the URL and what decided it. Exit status 0 when the check or the
+// download (with its verification) succeeded.
 #include "ansi_text.h"
 #include "client_api.h"
 #include "download.h"
+#include "package_verify.h"
+#include "system_proxy.h"
 
 #include <shellapi.h>
 
@@ -33,6 +40,26 @@ void PrintField(const char* name, const std::wstring& value)
     std::printf("%s=%s\n", name, text.c_str());
 }
 
+void PrintProxy(const std::wstring& url)
+{
+    ProxyChoice choice = ChooseProxy(WideToAnsi(url));
+    std::printf("proxy=%s\nproxy_source=%s\n", choice.proxy.empty() ? "direct" : choice.proxy.c_str(), choice.source);
+}
+
+// The download's result and, after one that returned 0, the verification the update job applies.
+int Verified(int result, const std::wstring& file, const std::wstring& sha256, const std::wstring& url)
+{
+    std::printf("result=%d\n", result);
+    bool accepted = false;
+    if (result == 0) {
+        PackageVerdict verdict;
+        accepted = AcceptDownloadedPackage(file, sha256, &verdict);
+        std::printf("verification=%s\n", verdict.Describe().c_str());
+    }
+    PrintProxy(url);
+    return accepted ? 0 : 1;
+}
+
 int Check(const std::wstring& baseUrl)
 {
     UpdateJob job;
@@ -43,20 +70,20 @@ int Check(const std::wstring& baseUrl)
     PrintField("version_explain", job.note);
     std::printf("update_type=%d\n", job.updateType);
     PrintField("file_32", job.url);
+    PrintField("file_32_sha256", job.sha256);
     PrintField("package_path", job.packagePath);
     std::printf("update_available=%s\n", available ? "true" : "false");
+    PrintProxy(baseUrl);
     return status == 0 ? 0 : 1;
 }
 
 // The update window's arrangement: the download on a worker thread whose progress callback posts
 // to a window, the percentages printed on this thread as they arrive.
-int Download(const std::wstring& url, const std::wstring& file)
+int Download(const std::wstring& url, const std::wstring& file, const std::wstring& sha256)
 {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    if (!window) {
-        std::printf("result=-1\n");
-        return 1;
-    }
+    if (!window)
+        return Verified(-1, file, sha256, url);
     std::thread worker([=] {
         int result = ClientAPI::Get().DownloadFile(url, file, &UpdateProgressCallback, window);
         PostMessageW(window, kDownloadEnded, static_cast<WPARAM>(result), 0);
@@ -76,23 +103,20 @@ int Download(const std::wstring& url, const std::wstring& file)
     }
     worker.join();
     DestroyWindow(window);
-    std::printf("result=%d\n", result);
-    return result == 0 ? 0 : 1;
+    return Verified(result, file, sha256, url);
 }
 
-int DownloadQuiet(const std::wstring& url, const std::wstring& file)
+int DownloadQuiet(const std::wstring& url, const std::wstring& file, const std::wstring& sha256)
 {
-    int result = ClientAPI::Get().DownloadFileQuiet(url, file);
-    std::printf("result=%d\n", result);
-    return result == 0 ? 0 : 1;
+    return Verified(ClientAPI::Get().DownloadFileQuiet(url, file), file, sha256, url);
 }
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: quarrow-check <base-url>\n"
-                 "       quarrow-check download <url> <file>\n"
-                 "       quarrow-check download-quiet <url> <file>\n");
+                 "       quarrow-check download <url> <file> [sha256]\n"
+                 "       quarrow-check download-quiet <url> <file> [sha256]\n");
     return 2;
 }
 
@@ -108,10 +132,10 @@ int main()
     int exitCode;
     if (argc == 2 && command.compare(0, 1, L"-") != 0)
         exitCode = Check(command);
-    else if (argc == 4 && command == L"download")
-        exitCode = Download(argv[2], argv[3]);
-    else if (argc == 4 && command == L"download-quiet")
-        exitCode = DownloadQuiet(argv[2], argv[3]);
+    else if ((argc == 4 || argc == 5) && command == L"download")
+        exitCode = Download(argv[2], argv[3], argc == 5 ? argv[4] : L"");
+    else if ((argc == 4 || argc == 5) && command == L"download-quiet")
+        exitCode = DownloadQuiet(argv[2], argv[3], argc == 5 ? argv[4] : L"");
     else
         exitCode = Usage();
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 // quarrow-test-server: the test update server as a program, for scripts and the demo.
 //   quarrow-test-server --port N --script FILE [--log FILE]
+//   quarrow-test-server --port N --proxy [--log FILE]   a forward proxy that relays what it gets
 // Prints "listening on http://127.0.0.1:N" once it accepts connections and one line per request;
 // with --log, appends every request's bytes exactly as they arrived. Runs until interrupted.
 #include "ansi_text.h"
@@ -25,7 +26,8 @@ BOOL WINAPI OnConsoleControl(DWORD)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quarrow-test-server --port N --script FILE [--log FILE]\n");
+    std::fprintf(stderr, "usage: quarrow-test-server --port N --script FILE [--log FILE]\n"
+                         "       quarrow-test-server --port N --proxy [--log FILE]\n");
     return 2;
 }
 
@@ -37,23 +39,31 @@ int main()
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::wstring script, log;
     long port = -1;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool forwardProxy = false;
+    for (int i = 1; i < argc; ++i) {
         std::wstring option = argv[i];
+        if (option == L"--proxy") {
+            forwardProxy = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Usage();
+        std::wstring value = argv[++i];
         if (option == L"--port")
-            port = std::wcstol(argv[i + 1], nullptr, 10);
+            port = std::wcstol(value.c_str(), nullptr, 10);
         else if (option == L"--script")
-            script = argv[i + 1];
+            script = value;
         else if (option == L"--log")
-            log = argv[i + 1];
+            log = value;
         else
             return Usage();
     }
-    if (argc % 2 == 0 || port < 0 || port > 65535 || script.empty())
+    if (port < 0 || port > 65535 || script.empty() == !forwardProxy)
         return Usage();
 
     std::vector<Route> routes;
     std::string error;
-    if (!LoadReplyScript(script, routes, error)) {
+    if (!forwardProxy && !LoadReplyScript(script, routes, error)) {
         std::fprintf(stderr, "reply script: %s\n", error.c_str());
         return 1;
     }
@@ -66,6 +76,7 @@ int main()
     std::mutex outputLock;
     size_t counter = 0;
     TestServer server(std::move(routes));
+    server.SetForwardProxy(forwardProxy);
     server.SetObserver([&](const RecordedRequest& request, int status) {
         std::lock_guard<std::mutex> lock(outputLock);
         std::printf("%s %s -> %d\n", request.method.c_str(), request.target.c_str(), status);

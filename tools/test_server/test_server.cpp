@@ -263,6 +263,19 @@ void TestServer::Serve(SOCKET socket)
         closesocket(socket);
         return;
     }
+    if (forwardProxy_) {
+        Observer observer;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(request);
+            observer = observer_;
+        }
+        recorded_.notify_all();
+        int status = Relay(socket, request);
+        if (observer)
+            observer(request, status);
+        return;
+    }
     Reply reply = Choose(request);
     Observer observer;
     {

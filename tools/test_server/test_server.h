@@ -1,8 +1,9 @@
 // The test update server: loopback HTTP/1.1 over Winsock that records every request exactly as
 // it arrived and answers with scripted replies (any status, a body with or without
 // Content-Length, redirects, a cut after N bytes, a stall, paced sending). One connection per
-// request: every reply carries "Connection: close". Used in-process by the tests and benchmarks
-// and by the quarrow-test-server program.
+// request: every reply carries "Connection: close". In its forward-proxy mode it instead relays
+// each request to the origin the request names (and tunnels CONNECT), recording what it relayed.
+// Used in-process by the tests and benchmarks and by the quarrow-test-server program.
 #pragma once
 
 #include <winsock2.h>
@@ -98,6 +99,11 @@ public:
     bool WaitUntilIdle(DWORD timeoutMs) const;
     // Called on the connection's thread for every request, with the status it is answered with.
     void SetObserver(Observer observer);
+    // Forward-proxy mode: routes are not used; a request with an absolute "http://host:port/..."
+    // target is relayed in origin form and the origin's reply passed back, a CONNECT request is
+    // answered 200 and tunnelled; an origin that cannot be reached gets 502. Every request is
+    // recorded as it arrived (absolute target, or "host:port" for CONNECT).
+    void SetForwardProxy(bool on) { forwardProxy_ = on; }
 
 private:
     struct Connection {
@@ -115,6 +121,9 @@ private:
     void HoldUntilClosed(SOCKET socket);
     void CloseGracefully(SOCKET socket);
     std::string Substitute(const std::string& text) const;
+    // forward_proxy.cpp
+    int Relay(SOCKET client, const RecordedRequest& request);
+    void Pump(SOCKET client, SOCKET origin);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable recorded_;
@@ -127,6 +136,7 @@ private:
     unsigned short port_ = 0;
     bool winsockStarted_ = false;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> forwardProxy_{false};
     std::atomic<int> active_{0};  // connections being served
     HANDLE stopEvent_ = nullptr;
     std::thread acceptThread_;

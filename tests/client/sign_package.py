@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Signed test packages for the package-verification tests.
+
+Makes a throw-away code-signing certificate (valid for a few days) with the openssl tool and signs
+a copy of an unsigned program with osslsigncode; writes beside it a copy whose code was changed
+after signing. When either tool is missing it writes nothing and the tests that need the files
+skip.
+
+Usage: sign_package.py UNSIGNED_EXE OUTPUT_FOLDER
+Writes: signed-installer.exe, tampered-installer.exe, package-signer.der
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TOOL_TIMEOUT = 60
+
+
+def run(*args, cwd):
+    subprocess.run(args, cwd=cwd, check=True, timeout=TOOL_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    unsigned, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    names = ["signed-installer.exe", "tampered-installer.exe", "package-signer.der"]
+    for name in names:
+        if os.path.exists(os.path.join(out, name)):
+            os.remove(os.path.join(out, name))
+    if not shutil.which("openssl") or not shutil.which("osslsigncode"):
+        print("sign_package: openssl or osslsigncode missing; the signature tests will skip")
+        return
+    with tempfile.TemporaryDirectory(prefix="quarrow-sign-") as folder:
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "signer.key",
+            "-out", "signer.pem", "-subj", "/CN=Quarrow Test Package Signer", "-days", "7",
+            "-addext", "basicConstraints=critical,CA:FALSE",
+            "-addext", "keyUsage=critical,digitalSignature",
+            "-addext", "extendedKeyUsage=codeSigning", cwd=folder)
+        run("openssl", "x509", "-in", "signer.pem", "-outform", "DER", "-out", "signer.der", cwd=folder)
+        run("osslsigncode", "sign", "-certs", "signer.pem", "-key", "signer.key", "-h", "sha256",
+            "-in", unsigned, "-out", "signed.exe", cwd=folder)
+        with open(os.path.join(folder, "signed.exe"), "rb") as f:
+            signed = f.read()
+        # One byte in the middle of the signed image: covered by the signature's digest.
+        tampered = bytearray(signed)
+        tampered[os.path.getsize(unsigned) // 2] ^= 0xFF
+        shutil.copy(os.path.join(folder, "signer.der"), os.path.join(out, "package-signer.der"))
+        with open(os.path.join(out, "tampered-installer.exe"), "wb") as f:
+            f.write(tampered)
+        with open(os.path.join(out, "signed-installer.exe"), "wb") as f:
+            f.write(signed)
+
+
+if __name__ == "__main__":
+    main()

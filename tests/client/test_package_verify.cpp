@@ -1,0 +1,116 @@
+// A downloaded package before it may be started: the job's two downloads against the digest the
+// answer promised, and the Authenticode signature of packages signed at build time with a
+// throw-away certificate (sign_package.py): signed, signed and then changed, unsigned.
+#include "package_verify.h"
+#include "service_fixture.h"
+
+#include "trusted_root.h"
+
+namespace {
+
+// SHA-256 of "abc".
+const wchar_t kAbcDigest[] = L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+std::wstring Upper(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(towupper(c));
+    return text;
+}
+
+class PackageDigestTest : public ServiceTest {
+protected:
+    TempFolder folder;
+};
+
+}  // namespace
+
+TEST(PackageDigestFileTest, Sha256OfAFile)
+{
+    TempFolder folder;
+    const std::wstring file = folder.File(L"abc.bin");
+    ASSERT_TRUE(WriteFileBytes(file, {'a', 'b', 'c'}));
+    EXPECT_EQ(kAbcDigest, FileSha256(file));
+    EXPECT_EQ(L"", FileSha256(folder.File(L"missing.bin")));
+}
+
+TEST_F(PackageDigestTest, JobDownloadsKeepOnlyAPackageThatMatchesItsDigest)
+{
+    std::vector<char> installer;
+    ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
+    Serve(Body(std::string(installer.begin(), installer.end())));
+    const std::wstring digest = FileSha256(L"fake-installer.exe");
+    ASSERT_EQ(64u, digest.size());
+    std::wstring other = digest;
+    other.back() = other.back() == L'0' ? L'1' : L'0';
+    const struct {
+        const char* name;
+        std::wstring digest;
+        bool accepted;
+    } cases[] = {
+        {"no digest", L"", true},
+        {"matching", digest, true},
+        {"matching in upper case", Upper(digest), true},
+        {"another package's digest", other, false},
+        {"not a digest", L"abc", false},
+    };
+    for (const auto& c : cases) {
+        for (bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (silent ? ", in-memory download" : ", streamed download"));
+            UpdateJob job;
+            job.url = WideUrl("/files/setup.exe");
+            job.packagePath = folder.File(L"setup.exe");
+            job.sha256 = c.digest;
+            bool ok = silent ? job.DownloadSilently() : job.DownloadWithProgress(nullptr, nullptr);
+            EXPECT_EQ(c.accepted, ok);
+            EXPECT_EQ(c.accepted, FileExists(job.packagePath));  // a refused package is deleted
+            DeleteFileW(job.packagePath.c_str());
+        }
+    }
+}
+
+TEST(PackageSignatureTest, SignedTamperedAndUnsignedPackages)
+{
+    std::vector<char> signer;
+    if (!ReadFileBytes(L"package-signer.der", signer))
+        GTEST_SKIP() << "no signed packages: the build had no openssl or osslsigncode";
+    if (!RunsUnderWine())
+        GTEST_SKIP() << "trusts its signer without asking only under Wine";
+    TrustedRoot root(signer);
+    ASSERT_TRUE(root);
+    using Hash = PackageVerdict::Hash;
+    using Signature = PackageVerdict::Signature;
+    const std::wstring tamperedDigest = FileSha256(L"tampered-installer.exe");
+    ASSERT_EQ(64u, tamperedDigest.size());
+    const struct {
+        const char* name;
+        const wchar_t* file;
+        std::wstring digest;
+        Hash hash;
+        Signature signature;
+        bool accepted;
+    } cases[] = {
+        {"unsigned", L"fake-installer.exe", L"", Hash::NotGiven, Signature::Unsigned, true},
+        {"signed", L"signed-installer.exe", L"", Hash::NotGiven, Signature::Valid, true},
+        {"signed with its digest", L"signed-installer.exe", FileSha256(L"signed-installer.exe"), Hash::Matched,
+         Signature::Valid, true},
+        {"changed after signing", L"tampered-installer.exe", L"", Hash::NotGiven, Signature::Refused, false},
+        // A server that vouches for the changed bytes does not make the signature good.
+        {"changed, digest of the change", L"tampered-installer.exe", tamperedDigest, Hash::Matched,
+         Signature::Refused, false},
+        {"signed, another digest", L"signed-installer.exe", tamperedDigest, Hash::Mismatched, Signature::Valid,
+         false},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring copy = folder.File(L"setup.exe");
+        ASSERT_TRUE(CopyFileW(c.file, copy.c_str(), FALSE));
+        PackageVerdict verdict;
+        EXPECT_EQ(c.accepted, AcceptDownloadedPackage(copy, c.digest, &verdict));
+        EXPECT_EQ(c.hash, verdict.hash);
+        EXPECT_EQ(c.signature, verdict.signature);
+        EXPECT_EQ(c.accepted, FileExists(copy));
+        DeleteFileW(copy.c_str());
+    }
+}
