@@ -149,6 +149,12 @@ bool MouseOnControl(HWND hwnd, const std::wstring& control, bool press, std::wst
     return true;
 }
 
+void MoveCursorTo(POINT screen)
+{
+    ::SetCursorPos(screen.x + (screen.x > 0 ? -1 : 1), screen.y);
+    ::SetCursorPos(screen.x, screen.y);
+}
+
 void SettlePreviewWindow(HWND hwnd, DWORD ms, DWORD limitMs)
 {
     const DWORD start = ::GetTickCount();

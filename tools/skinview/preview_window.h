@@ -35,6 +35,11 @@ bool ApplyControlChange(HWND hwnd, const ControlChange& change, std::wstring* er
 // the control is missing, hidden or covered at its centre by another control.
 bool MouseOnControl(HWND hwnd, const std::wstring& control, bool press, std::wstring* error);
 
+// Moves the real cursor (screen coordinates), for tests that drive a shown window with the real
+// mouse. The system skips a move to where it believes the cursor is, and right after start-up that
+// belief may not be where the pointer really is: the cursor is moved next to the point first.
+void MoveCursorTo(POINT screen);
+
 // Dispatches pending messages for about `ms` milliseconds, then until the window's control timers
 // (fades) have stopped, at most `limitMs` in all.
 void SettlePreviewWindow(HWND hwnd, DWORD ms, DWORD limitMs);
