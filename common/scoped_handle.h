@@ -71,6 +71,12 @@ struct FindChangeTraits {
     static void Close(HANDLE value) { ::FindCloseChangeNotification(value); }
 };
 
+struct FindFileTraits {
+    static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(HANDLE value) { return value != nullptr && value != INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE value) { ::FindClose(value); }
+};
+
 inline void CloseRegKey(HKEY key) { ::RegCloseKey(key); }
 inline void DeleteGdiObject(HGDIOBJ object) { ::DeleteObject(object); }
 
@@ -79,6 +85,7 @@ using ScopedGdiObject = UniqueAny<T, NullTraits<T, void (*)(HGDIOBJ), &DeleteGdi
 
 using ScopedHandle = UniqueAny<HANDLE, KernelHandleTraits>;
 using ScopedFindChange = UniqueAny<HANDLE, FindChangeTraits>;
+using ScopedFindFile = UniqueAny<HANDLE, FindFileTraits>;
 using ScopedRegKey = UniqueAny<HKEY, NullTraits<HKEY, void (*)(HKEY), &CloseRegKey>>;
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
 using ScopedFont = ScopedGdiObject<HFONT>;

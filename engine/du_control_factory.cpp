@@ -88,3 +88,11 @@ duSkinChangeHandler duGetSkinChangeHandler(LPCWSTR tag)
     auto found = table.find(Key(tag));
     return found == table.end() ? nullptr : found->second.onSkinChange;
 }
+
+std::vector<std::wstring> duRegisteredControlTags()
+{
+    std::vector<std::wstring> tags;
+    for (const auto& entry : FactoryTable())
+        tags.push_back(entry.first);
+    return tags;
+}

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 class duPlugin;
 class duResManager;
 
@@ -21,6 +24,8 @@ int duUnregisterControl(LPCWSTR tag);
 
 // A new control for the tag with its type information assigned, or null for an unknown tag.
 duPlugin* duCreateControl(LPCWSTR tag);
+// Every registered tag in lower case, sorted (for tools that check skins).
+std::vector<std::wstring> duRegisteredControlTags();
 // The skin-change handler of a tag, or null.
 duSkinChangeHandler duGetSkinChangeHandler(LPCWSTR tag);
 

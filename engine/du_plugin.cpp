@@ -381,6 +381,16 @@ int duPlugin::Load(const TiXmlElement* element, duWindowHost* host)
     return 1;
 }
 
+void duPlugin::RegisterPropertiesInto(duPropertyGroup* group)
+{
+    if (!group)
+        return;
+    duPropertyGroup* own = propertyGroup_;
+    propertyGroup_ = group;
+    RegisterControlProperty();
+    propertyGroup_ = own;
+}
+
 void duPlugin::AppendChild(duPlugin* child)
 {
     if (!child)

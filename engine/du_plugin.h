@@ -160,6 +160,9 @@ public:
     // the factory (unknown tags are skipped with their subtree). The parent link, when any, is set
     // before. Returns 0 for a null element or host.
     int Load(const TiXmlElement* element, duWindowHost* host);
+    // Runs the class's RegisterControlProperty into `group` (not kept) and leaves the control as it
+    // was: the attributes a control of this class reads, for tools that check skins.
+    void RegisterPropertiesInto(duPropertyGroup* group);
     // The placement of Resize for this control alone (children untouched): the rect from the
     // parent's rect (or `parent` when given), or the window's client rectangle for the root.
     void PlaceSelf(const RECT* parent);

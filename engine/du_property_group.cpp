@@ -91,3 +91,12 @@ bool duPropertyGroup::FindBinding(LPCWSTR name, WORD* type, void** field, size_t
     }
     return false;
 }
+
+LPCWSTR duPropertyGroup::GetBindingName(size_t index, WORD* type) const
+{
+    if (index >= bindings_.size())
+        return nullptr;
+    if (type)
+        *type = bindings_[index].type;
+    return bindings_[index].name.c_str();
+}

@@ -47,6 +47,9 @@ public:
     // The binding of an attribute name (as added): its type, field and capacity; false when the
     // group binds no such name.
     bool FindBinding(LPCWSTR name, WORD* type, void** field, size_t* capacity) const;
+    // The name and type of the index-th binding in the order added, or null past the end (for
+    // tools that check skins against what the controls read).
+    LPCWSTR GetBindingName(size_t index, WORD* type) const;
     // The element the group reads from (not owned).
     const TiXmlElement* GetElement() const { return element_; }
 

@@ -93,8 +93,13 @@ const ButtonRoute* FindButtonRoute(UINT message)
     return nullptr;
 }
 
+// Set while duRouteMouseAt routes its messages.
+int g_untrackedMouse = 0;
+
 void TrackMouse(HWND hwnd)
 {
+    if (g_untrackedMouse)
+        return;
     TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, hwnd, 200};
     ::TrackMouseEvent(&track);
 }
@@ -450,4 +455,19 @@ LRESULT CALLBACK duWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         DuTrace(L"message %u failed: out of memory\n", message);
         return 0;
     }
+}
+
+int duRouteMouseAt(HWND hwnd, POINT pt, bool press)
+{
+    duWindowHost* host = duGetWindowHost(hwnd);
+    if (!host || host->tornDown)
+        return 0;
+    const LPARAM at = MAKELPARAM(pt.x, pt.y);
+    ++g_untrackedMouse;
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, at);
+    if (press)
+        ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(hwnd, WM_MOUSEHOVER, 0, at);
+    --g_untrackedMouse;
+    return 1;
 }

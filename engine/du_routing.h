@@ -20,3 +20,9 @@ duPlugin* duHitTest(duWindowHost* host, POINT pt);
 // and notifications of the routing, then leaves again unless it was hot before. 0 when the
 // control is not live, disabled or not shown.
 int duClickPlugin(duPlugin* plugin);
+
+// The mouse at pt (client coordinates) as the routing sees it, without the system's mouse
+// tracking (which would send a leave at once to a window that is not under the real cursor): a
+// move, then with `press` a left button down, then a hover, each routed like the window message.
+// For tools that render a hovered or pressed state off screen. 0 when the window has no live host.
+int duRouteMouseAt(HWND hwnd, POINT pt, bool press);

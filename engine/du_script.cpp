@@ -28,7 +28,36 @@ void ClearException(EXCEPINFO& exception)
     exception = EXCEPINFO{};
 }
 
+duScriptErrorHandler g_errorHandler = nullptr;
+
+duScriptError ErrorOf(IActiveScriptError* error)
+{
+    duScriptError report;
+    DWORD context = 0;
+    ULONG line = 0;
+    LONG column = 0;
+    // Both positions are counted from zero.
+    if (SUCCEEDED(error->GetSourcePosition(&context, &line, &column))) {
+        report.line = line + 1;
+        report.column = column + 1;
+    }
+    EXCEPINFO exception = {};
+    if (SUCCEEDED(error->GetExceptionInfo(&exception))) {
+        if (exception.pfnDeferredFillIn)
+            exception.pfnDeferredFillIn(&exception);
+        if (exception.bstrDescription)
+            report.description = exception.bstrDescription;
+        ClearException(exception);
+    }
+    return report;
+}
+
 }  // namespace
+
+void duSetScriptErrorHandler(duScriptErrorHandler handler)
+{
+    g_errorHandler = handler;
+}
 
 std::wstring MakeSkinScriptText(const BYTE* bytes, size_t size)
 {
@@ -86,8 +115,14 @@ HRESULT STDMETHODCALLTYPE duJScriptSite::GetDocVersionString(BSTR* version)
 
 HRESULT STDMETHODCALLTYPE duJScriptSite::OnScriptTerminate(const VARIANT*, const EXCEPINFO*) { return S_OK; }
 HRESULT STDMETHODCALLTYPE duJScriptSite::OnStateChange(SCRIPTSTATE) { return S_OK; }
-// Script errors are neither shown nor logged: a skin script is an optional extra.
-HRESULT STDMETHODCALLTYPE duJScriptSite::OnScriptError(IActiveScriptError*) { return S_OK; }
+// The program drops script errors (a skin script is an optional extra); a tool may receive them.
+HRESULT STDMETHODCALLTYPE duJScriptSite::OnScriptError(IActiveScriptError* error)
+{
+    if (g_errorHandler && error)
+        g_errorHandler(ErrorOf(error));
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE duJScriptSite::OnEnterScript()
 {
     if (entered_++ == 0)
@@ -213,6 +248,16 @@ int duScriptHost::AddScriptObject(IUnknown* object, const wchar_t* name)
     site_.SetItem(name, object);
     lastResult_ = engine_->AddNamedItem(name, kNamedItemFlags);
     return SUCCEEDED(lastResult_) ? 1 : 0;
+}
+
+bool duScriptHost::HasFunction(const wchar_t* name) const
+{
+    if (!global_ || !IsScriptName(name))
+        return false;
+    std::wstring copy(name);
+    LPOLESTR names[] = {&copy[0]};
+    DISPID id = DISPID_UNKNOWN;
+    return SUCCEEDED(global_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id));
 }
 
 int duScriptHost::CallFunction(const wchar_t* name, int count, VARIANT* arguments)

@@ -24,6 +24,18 @@ std::wstring MakeSkinScriptText(const BYTE* bytes, size_t size);
 // A script that has run this long without returning is stopped where the engine asks.
 constexpr DWORD kScriptRunLimitMs = 10000;
 
+// A script error as the engine hands it to the site: where (1-based line and column of the skin's
+// script) and the engine's description.
+struct duScriptError {
+    unsigned long line = 0;
+    long column = 0;
+    std::wstring description;
+};
+using duScriptErrorHandler = void (*)(const duScriptError& error);
+// The receiver of every script site's errors on this process; null (the program's default) drops
+// them. Tools set it to show skin authors their mistakes.
+void duSetScriptErrorHandler(duScriptErrorHandler handler);
+
 // The Active Scripting site. It lives inside its host, so its reference count only counts. The
 // objects of its table belong to whoever added them. Engines that poll the site are told to stop
 // a script that runs past its limit (Wine's engine never polls, and cannot be interrupted).
@@ -80,6 +92,8 @@ public:
     // then collects garbage; 1 when the collection succeeded, 0 when nothing could be called.
     int CallFunction(const wchar_t* name, int count, VARIANT* arguments);
 
+    // Whether the script defines a global of that name (a handler it would call).
+    bool HasFunction(const wchar_t* name) const;
     bool HasEngine() const { return static_cast<bool>(engine_); }
     HRESULT GetLastResult() const { return lastResult_; }
     DISPID GetCollectGarbageId() const { return collectGarbageId_; }

@@ -1,10 +1,14 @@
 // skinview as skin authors run it: the product's windows and the example skin against their
 // golden pictures, the control trees of --list, the one-line errors of bad skins and commands,
-// and a folder skin edited while its window is open.
+// the lint of --check, script errors, UTF-8 folders as the packer stores them, and a folder skin
+// edited while its window is open.
+#include "packed_text.h"
 #include "png_file.h"
 #include "program.h"
 #include "skin_archive.h"
+#include "skin_file.h"
 #include "skin_xml.h"
+#include "skin_zip.h"
 #include "test_files.h"
 #include "zip_builder.h"
 
@@ -145,6 +149,16 @@ protected:
         return path;
     }
 
+    // A folder skin whose files are written as given (config.xml and scripts as UTF-8 text).
+    std::wstring RawFolderSkin(const std::wstring& name, const std::vector<std::pair<std::wstring, std::string>>& files)
+    {
+        const std::wstring path = folder_.File(name);
+        CreateDirectoryW(path.c_str(), nullptr);
+        for (const auto& file : files)
+            EXPECT_TRUE(WriteFileBytes(path + L"\\" + file.first, Bytes(file.second)));
+        return path;
+    }
+
     TempFolder folder_;
 };
 
@@ -189,6 +203,8 @@ TEST_F(SkinviewTest, ProductWindowsMatchTheirGoldenPictures)
         {L"update_window_failed_200", L"--scale 200 --window update_window --hide download_layout --show error_layout"},
         {L"traymenu_window_150", L"--scale 150 --window traymenu_window"},
     };
+    // The user's pointer stays where it is while a hover or press is rendered.
+    SetCursorPos(7, 5);
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.name));
         const std::wstring out = folder_.File(std::wstring(c.name) + L".png");
@@ -196,6 +212,82 @@ TEST_F(SkinviewTest, ProductWindowsMatchTheirGoldenPictures)
         EXPECT_EQ(0, result.exitCode);
         EXPECT_EQ(std::vector<std::string>{}, result.lines);  // not a warning
         ExpectMatchesGolden(out, SourcePath(L"tests/tools/golden/") + c.name + L".png", c.name);
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        EXPECT_EQ(7, cursor.x);
+        EXPECT_EQ(5, cursor.y);
+    }
+}
+
+TEST_F(SkinviewTest, ResourcesFolderPreviewsAsTheBuiltArchive)
+{
+    // The product's skin source is kept as UTF-8; the folder renders what the packed archive does.
+    const std::wstring out = folder_.File(L"from_folder.png");
+    const Result result = RunSkinview(Quote(SourcePath(L"resources")) + L" --png " + Quote(out) +
+                                      L" --window update_window --hide download_layout --show error_layout");
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ(std::vector<std::string>{}, result.lines);
+    ExpectMatchesGolden(out, SourcePath(L"tests/tools/golden/update_window_failed.png"), L"from_folder");
+
+    // It has no lint errors (warnings may stand).
+    const Result check = RunSkinview(Quote(SourcePath(L"resources")) + L" --check");
+    EXPECT_EQ(0, check.exitCode);
+    for (const std::string& line : check.lines)
+        EXPECT_NE(std::string::npos, line.find(": warning: ")) << line;
+}
+
+TEST_F(SkinviewTest, Utf8TextConvertsToThePackersBytes)
+{
+    // The build's packer made the archive the program carries from resources/config.xml.
+    std::vector<char> source, packed;
+    ASSERT_TRUE(ReadFileBytes(SourcePath(L"resources/config.xml"), source));
+    ASSERT_TRUE(PackUtf8Text(source, &packed));
+    auto archive = SkinArchive::Open(kSkinArchive, kSkinArchiveSize);
+    ASSERT_TRUE(archive);
+    HGLOBAL block = nullptr;
+    IStream* stream = nullptr;
+    const BYTE* member = archive->ReadMember(L"config.xml", &block, &stream);
+    ASSERT_NE(nullptr, member);
+    const std::vector<char> stored(member, member + GlobalSize(block));
+    FreeSkinFileBlock(block, stream);
+    EXPECT_TRUE(packed == stored) << packed.size() << " bytes instead of " << stored.size();
+
+    std::vector<char> invalid;
+    EXPECT_FALSE(PackUtf8Text(Bytes("caf\xE9"), &invalid));  // ANSI, not UTF-8
+}
+
+TEST_F(SkinviewTest, Utf8AndUtf16FoldersRenderTheSamePicture)
+{
+    // Text outside ASCII shows whether the description was decoded as the engine's UTF-16.
+    const std::string config = std::string("<directui><theme><dsfont><font name=\"f\" height=\"12\"/></dsfont>") +
+                                "<dsstyle><style name=\"s\"><rect state=\"all\" fillcolor=\"RGB(255,255,255)\" fill=\"true\"/>"
+                                "<text state=\"all\" font=\"f\" textcolor=\"RGB(0,0,0)\"/></style></dsstyle></theme>"
+                                "<ducontrol><duwindow name=\"w\" width=\"90\" height=\"24\" style=\"s\" "
+                                "text=\"\xE6\x9B\xB4\xE6\x96\xB0 caf\xC3\xA9\"/></ducontrol></directui>";
+    const struct {
+        const char* name;
+        std::wstring folder;
+    } cases[] = {
+        {"UTF-16LE", FolderSkin(L"utf16", config)},
+        {"UTF-8 with its declaration", RawFolderSkin(L"utf8decl", {{L"config.xml",
+                                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + config}})},
+        {"UTF-8 with its byte-order mark", RawFolderSkin(L"utf8bom", {{L"config.xml", "\xEF\xBB\xBF" + config}})},
+        {"UTF-8 alone", RawFolderSkin(L"utf8", {{L"config.xml", config}})},
+    };
+    Picture first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring out = c.folder + L".png";
+        const Result result = RunSkinview(Quote(c.folder) + L" --png " + Quote(out) + L" --window w");
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ(std::vector<std::string>{}, result.lines);
+        Picture picture;
+        ASSERT_TRUE(ReadPng(out, &picture));
+        if (first.pixels.empty()) {
+            first = picture;
+            continue;
+        }
+        EXPECT_TRUE(first.pixels == picture.pixels);
     }
 }
 
@@ -221,8 +313,9 @@ TEST_F(SkinviewTest, ListsEachTemplatesControlTreeAfterPlacement)
         "    button \"redownload_btn\" 78,39 50x20 | push button \"重新下载\"",
         "    static \"download_error\" 12,39 60x20 | static text \"下载失败！\"",
         "  layout \"install_layout\" 6,29 186x80 hidden | grouping \"install_layout\"",
-        "    button \"install_btn\" 126,64 56x20 | push button \"立即安装\"",
-        "    static \"install_static\" 12,39 186x20 | static text \"更新下载完成，下次启动时安装\"",
+        "    button \"install_btn\" 126,64 56x20 hidden through install_layout | push button \"立即安装\"",
+        "    static \"install_static\" 12,39 186x20 hidden through install_layout | static text "
+        "\"更新下载完成，下次启动时安装\"",
         "  button \"close_btn\" 178,9 20x11 | push button \"close_btn\"",
         "duwindow \"traymenu_window\" 0,0 104x31 | window \"traymenu_window\"",
         "  button \"exit_btn\" 1,1 102x29 | push button \"退出\"",
@@ -240,7 +333,13 @@ TEST_F(SkinviewTest, BadSkinsAndCommandsGetOneLineErrors)
     ASSERT_TRUE(WriteFileBytes(noConfig, std::vector<char>(zip.begin(), zip.end())));
     const std::wstring utf8 = folder_.File(L"utf8");
     CreateDirectoryW(utf8.c_str(), nullptr);
-    ASSERT_TRUE(WriteFileBytes(utf8 + L"\\config.xml", Bytes("<?xml version=\"1.0\"?>\n<directui/>")));
+    ASSERT_TRUE(WriteFileBytes(utf8 + L"\\config.xml", Bytes("<?xml version=\"1.0\"?>\n<directui text=\"caf\xE9\"/>")));
+    const std::wstring bigEndian = folder_.File(L"utf16be");
+    CreateDirectoryW(bigEndian.c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(bigEndian + L"\\config.xml", Bytes(std::string("\xFE\xFF\0<", 4))));
+    const std::wstring utf8Zip = folder_.File(L"utf8.zip");
+    const std::vector<unsigned char> utf8Archive = BuildZip({{"config.xml", "<directui/>", false}});
+    ASSERT_TRUE(WriteFileBytes(utf8Zip, std::vector<char>(utf8Archive.begin(), utf8Archive.end())));
     const std::wstring broken = FolderSkin(L"broken", "<directui>\n  <theme>\n    <dsfont>\n  </theme>\n</directui>");
     const std::wstring empty = FolderSkin(L"empty", "");
     const std::wstring noTheme = FolderSkin(L"notheme", "<directui><ducontrol><duwindow name=\"w\"/></ducontrol></directui>");
@@ -258,7 +357,11 @@ TEST_F(SkinviewTest, BadSkinsAndCommandsGetOneLineErrors)
         {"no such skin", Quote(folder_.File(L"absent")) + L" --list", 1,
          Narrow(folder_.File(L"absent")) + ": no such file or folder"},
         {"archive without config.xml", Quote(noConfig) + L" --list", 1, "config.xml is missing or empty in the archive"},
-        {"config.xml in UTF-8", Quote(utf8) + L" --list", 1,
+        {"folder's config.xml in ANSI", Quote(utf8) + L" --list", 1,
+         "config.xml is neither UTF-16LE nor UTF-8: it has bytes that UTF-8 does not allow (ANSI text?)"},
+        {"folder's config.xml in UTF-16BE", Quote(bigEndian) + L" --list", 1,
+         "config.xml is neither UTF-16LE nor UTF-8: it is UTF-16BE (byte-order mark FE FF)"},
+        {"archive's config.xml in UTF-8 (the program reads archives as packed)", Quote(utf8Zip) + L" --list", 1,
          "config.xml is not UTF-16LE: it does not start with the byte-order mark FF FE (UTF-8 or ANSI text?)"},
         {"config.xml cut by a wrong end tag", Quote(broken) + L" --list", 1,
          "config.xml does not parse: the parser stopped at line 4, column 3: Error reading end tag."},
@@ -336,6 +439,107 @@ TEST_F(SkinviewTest, ControlsWithUnknownTagsAreNamed)
               result.lines);
 }
 
+// A skin the lint passes, with `theme` added to its styles (line 4), `windowAttributes` on its
+// window (line 7) and `controls` in it (line 8).
+std::string LintedSkin(const std::string& theme, const std::string& controls,
+                       const std::string& windowAttributes = "width=\"100\" height=\"50\"")
+{
+    return "<directui>\n"
+           "<theme>\n"
+           "<dsfont><font name=\"f\" height=\"12\"/></dsfont>\n"
+           "<dsstyle><style name=\"s\"><text state=\"all\" font=\"f\"/></style>" + theme + "</dsstyle>\n"
+           "</theme>\n"
+           "<ducontrol>\n"
+           "<duwindow name=\"w\" style=\"s\" " + windowAttributes + ">\n" +
+           controls + "\n"
+           "</duwindow>\n"
+           "</ducontrol>\n"
+           "</directui>\n";
+}
+
+TEST_F(SkinviewTest, CheckNamesEachMistakeWhereItIs)
+{
+    const struct {
+        const char* name;
+        std::string theme;
+        std::string controls;
+        std::string windowAttributes;
+        int exitCode;
+        std::string line;
+    } cases[] = {
+        {"misspelt tag", "", "<buton name=\"b\"/>", "", 1,
+         "config.xml:8:1: error: unknown tag <buton> (did you mean <button>?); it is left out with its children"},
+        {"misspelt attribute", "", "<button name=\"b\" lft=\"2\"/>", "", 1,
+         "config.xml:8:18: error: unknown attribute 'lft' on <button> (did you mean 'left'?)"},
+        {"swapped letters", "", "<button name=\"b\" widht=\"2\"/>", "", 1,
+         "config.xml:8:18: error: unknown attribute 'widht' on <button> (did you mean 'width'?)"},
+        {"attribute of no control", "", "<button name=\"b\" flavour=\"mint\"/>", "", 1,
+         "config.xml:8:18: error: unknown attribute 'flavour' on <button>"},
+        {"library control's attribute", "", "<progress name=\"p\" progresspoz=\"0.5\"/>", "", 1,
+         "config.xml:8:20: error: unknown attribute 'progresspoz' on <progress> (did you mean 'progresspos'?)"},
+        {"size with a unit", "", "<button name=\"b\" width=\"12px\"/>", "", 1,
+         "config.xml:8:18: error: width=\"12px\" on <button> 'b' is not a whole number or a percentage"},
+        {"flag of another word", "", "<button name=\"b\" visible=\"yes\"/>", "", 1,
+         "config.xml:8:18: error: visible=\"yes\" on <button> 'b' is not true or false"},
+        {"colour out of range", "<style name=\"c\"><rect state=\"all\" fillcolor=\"RGB(300,0,0)\"/></style>",
+         "<button name=\"b\" style=\"c\"/>", "", 1,
+         "config.xml:4:96: error: fillcolor=\"RGB(300,0,0)\" on <rect> is not a colour RGB(r,g,b) of 0 to 255"},
+        {"style not defined", "", "<button name=\"b\" style=\"nostyle\"/>", "", 1,
+         "config.xml:8:18: error: <button> 'b' names style 'nostyle', which the theme does not define"},
+        {"font not defined", "<style name=\"t\"><text state=\"all\" font=\"nofont\"/></style>",
+         "<button name=\"b\" style=\"t\"/>", "", 1,
+         "config.xml:4:96: error: <text> names font 'nofont', which the theme does not define"},
+        {"image not defined", "<style name=\"i\"><image state=\"all\" picfile=\"nopic\"/></style>",
+         "<button name=\"b\" style=\"i\"/>", "", 1,
+         "config.xml:4:97: error: <image> names image 'nopic', which the theme does not define"},
+        {"misspelt style item", "<style name=\"u\"><imag state=\"all\"/></style>", "<button name=\"b\" style=\"u\"/>",
+         "", 1, "config.xml:4:78: error: unknown style item <imag> in style 'u' (did you mean <image>?); it is left out"},
+        {"style never used", "<style name=\"spare\"/>", "", "", 0,
+         "config.xml:4:62: warning: style 'spare' is defined but never used"},
+        {"one name twice in a window", "", "<button name=\"b\"/><static name=\"b\"/>", "", 1,
+         "config.xml:8:19: error: duplicate control name 'b' in window 'w'; lookups find the first (line 8)"},
+        {"template without a width", "", "", "height=\"50\"", 1,
+         "config.xml:7:1: error: window template 'w' has no size: width and height must be positive"},
+        {"control outside its parent", "", "<button name=\"b\" left=\"90\" top=\"40\" width=\"20\" height=\"20\"/>", "",
+         0, "config.xml:8:1: warning: control 'b' at 90,40 20x20 reaches outside its parent 'w' at 0,0 100x50 and is "
+            "cut off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string config = c.windowAttributes.empty() ? LintedSkin(c.theme, c.controls)
+                                                              : LintedSkin(c.theme, c.controls, c.windowAttributes);
+        const Result result = RunSkinview(Quote(RawFolderSkin(L"lint", {{L"config.xml", config}})) + L" --check");
+        EXPECT_EQ(c.exitCode, result.exitCode);
+        EXPECT_EQ(std::vector<std::string>{c.line}, result.lines);
+    }
+    // The skin itself is clean.
+    const Result clean = RunSkinview(Quote(RawFolderSkin(L"lint", {{L"config.xml", LintedSkin("", "")}})) + L" --check");
+    EXPECT_EQ(0, clean.exitCode);
+    EXPECT_EQ(std::vector<std::string>{}, clean.lines);
+}
+
+TEST_F(SkinviewTest, ScriptErrorsNameTheirPlaceInTheScript)
+{
+    const std::string config = LintedSkin("", "<button name=\"b\" width=\"40\" height=\"20\"/>");
+    // A syntax error stops the script as it loads; --check counts it as an error. (The engine's
+    // own description follows the place.)
+    const std::wstring syntax =
+        RawFolderSkin(L"syntax", {{L"config.xml", config}, {L"DirectUI.js", "var ready = true;\n  var x = ;\n"}});
+    Result result = RunSkinview(Quote(syntax) + L" --check");
+    EXPECT_EQ(1, result.exitCode);
+    ASSERT_EQ(1u, result.lines.size());
+    EXPECT_EQ(0u, result.lines[0].find("DirectUI.js:2:11: script error: ")) << result.lines[0];
+
+    // A run-time error in a handler is reported when the handler runs.
+    const std::wstring runtime = RawFolderSkin(
+        L"runtime", {{L"config.xml", config},
+                     {L"DirectUI.js", "function w_b_MouseLDown() {\n  var a = 1;\n  nothing.call(a);\n}\n"}});
+    result = RunSkinview(Quote(runtime) + L" --png " + Quote(folder_.File(L"runtime.png")) + L" --window w --press b");
+    EXPECT_EQ(0, result.exitCode);
+    ASSERT_EQ(1u, result.lines.size());
+    EXPECT_EQ(0u, result.lines[0].find("DirectUI.js:3:3: script error: ")) << result.lines[0];
+}
+
 TEST_F(SkinviewTest, FolderSkinsNamedOutsideTheCodePageOpen)
 {
     ASSERT_TRUE(HasExpectedCodePage()) << "code page " << GetACP();
@@ -361,7 +565,7 @@ TEST_F(SkinviewTest, FolderSkinsNamedOutsideTheCodePageOpen)
 TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
 {
     const std::wstring skin = FolderSkin(L"live", SmallSkin(120));
-    Program live(Quote(skin), L"skinview.exe");
+    Program live(Quote(skin) + L" --hide nosuch", L"skinview.exe");
     ASSERT_TRUE(live.started());
     auto expectLine = [&live](const std::string& expected) {
         std::string line;
@@ -372,7 +576,10 @@ TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
         ADD_FAILURE() << "no line " << expected << " (" << live.missed() << ")";
         return false;
     };
+    // The lint's findings come first, and a change naming no control is reported.
+    ASSERT_TRUE(expectLine("config.xml:1:27: error: image 'pic': file 'missing.png' is missing"));
     ASSERT_TRUE(expectLine("window w at 100,100 120x60"));
+    ASSERT_TRUE(expectLine("skinview: window w has no control named nosuch"));
     HWND window = FindWindowW(L"skinview", L"w");
     ASSERT_NE(nullptr, window);
     SetWindowPos(window, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -384,8 +591,11 @@ TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
     ASSERT_TRUE(expectLine("the previous skin stays until the folder changes again"));
     EXPECT_TRUE(IsWindow(window));
 
-    // The next save loads: a new window of the new size where the old one was moved to.
+    // The next save loads: a new window of the new size where the old one was moved to, with a
+    // script that handles the click but not the press.
+    ASSERT_TRUE(WriteFileBytes(skin + L"\\DirectUI.js", Utf16File("function w_b_BtnClick() {}\r\n")));
     ASSERT_TRUE(WriteFileBytes(skin + L"\\config.xml", Utf16File(SmallSkin(160))));
+    ASSERT_TRUE(expectLine("config.xml:1:27: error: image 'pic': file 'missing.png' is missing"));
     ASSERT_TRUE(expectLine("window w at 300,200 160x60"));
     ASSERT_TRUE(expectLine("reloaded"));
     EXPECT_FALSE(IsWindow(window));
@@ -396,7 +606,7 @@ TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
     EXPECT_EQ(300, rect.left);
     EXPECT_EQ(160, rect.right - rect.left);
 
-    // The new window is live: a click reaches the button and prints the script handler's name.
+    // The new window is live: a click reaches the button and prints the script handlers' names.
     // The real cursor goes there too (in two steps, as skinview moves it), so that the system's
     // mouse tracking sends no leave between the press and the release.
     SetCursorPos(329, 220);
@@ -405,6 +615,7 @@ TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
     PostMessageW(window, WM_MOUSEMOVE, 0, at);
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(window, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(expectLine("event w_b_MouseLDown (no handler in the script)"));
     EXPECT_TRUE(expectLine("event w_b_BtnClick"));
 
     // Closing the last window ends the session.

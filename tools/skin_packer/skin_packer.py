@@ -7,6 +7,10 @@ The archive is reproducible: fixed member order, dates and attributes.
 
 Usage: skin_packer.py --source DIR [--output FILE.cpp] [--zip FILE.zip] [--stored NAME]... MEMBER...
 (--zip writes the same archive as a file, e.g. for skinview.)
+
+skinview reads a UTF-8 skin folder through a copy converted by this same rule
+(tools/skinview/packed_text.cpp, a Windows program); its tests compare the two byte for byte on
+resources/config.xml, so a change here fails them until the other follows.
 """
 import argparse
 import io

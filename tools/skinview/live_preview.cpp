@@ -5,6 +5,7 @@
 #include "du_dpi.h"
 #include "preview_skin.h"
 #include "preview_window.h"
+#include "skin_lint.h"
 #include "scoped_handle.h"
 
 #include <windows.h>
@@ -49,10 +50,19 @@ private:
     int exitCode_ = 0;
 };
 
+std::wstring JoinedNames(const std::vector<std::wstring>& names)
+{
+    std::wstring list;
+    for (const std::wstring& name : names)
+        list += (list.empty() ? L"" : L", ") + name;
+    return list;
+}
+
+// The lint's findings (what --check prints), then the templates.
 void PrintSkin(const PreviewSkin& skin)
 {
-    for (const std::wstring& warning : skin.warnings())
-        PrintWarning(warning);
+    for (const LintFinding& finding : LintSkin(skin))
+        PrintLine(FormatFinding(finding));
     PrintLine(L"templates: " + skin.TemplateList());
 }
 
@@ -75,6 +85,7 @@ std::unique_ptr<PreviewSkin> LivePreview::Load()
 bool LivePreview::OpenWindows(const std::map<std::wstring, RECT>& places)
 {
     const std::vector<std::wstring>& names = options_.windows.empty() ? skin_->templates() : options_.windows;
+    std::vector<bool> changeFound(options_.changes.size(), false);
     RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     POINT next = {area.left + kCascadeGap, area.top + kCascadeGap};
@@ -88,9 +99,11 @@ bool LivePreview::OpenWindows(const std::map<std::wstring, RECT>& places)
         windows_.push_back({name, hwnd});
         if (options_.width)
             ResizePreviewWindow(hwnd, ScaleForSkinWindow(hwnd, options_.width), ScaleForSkinWindow(hwnd, options_.height));
-        for (const ControlChange& change : options_.changes) {
-            std::wstring ignored;  // a change is for the windows that have its control
-            ApplyControlChange(hwnd, change, &ignored);
+        // A change is for the windows that have its control.
+        for (size_t i = 0; i < options_.changes.size(); ++i) {
+            std::wstring missing;
+            if (ApplyControlChange(hwnd, options_.changes[i], &missing))
+                changeFound[i] = true;
         }
         RECT rect;
         ::GetWindowRect(hwnd, &rect);
@@ -113,6 +126,12 @@ bool LivePreview::OpenWindows(const std::map<std::wstring, RECT>& places)
         ::ShowWindow(hwnd, SW_SHOW);
         PrintLine(L"window " + name + L" at " + std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) + L" " +
                   std::to_wstring(rect.right - rect.left) + L"x" + std::to_wstring(rect.bottom - rect.top));
+    }
+    for (size_t i = 0; i < options_.changes.size(); ++i) {
+        if (!changeFound[i])
+            PrintError((names.size() == 1 ? L"window " + names.front() + L" has no"
+                                          : L"none of the windows " + JoinedNames(names) + L" has a") +
+                       L" control named " + options_.changes[i].control);
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // Opening and checking a skin for skinview.
 #include "preview_skin.h"
 
+#include "packed_text.h"
+
 #include "du_control_factory.h"
 #include "du_image.h"
 #include "du_image_style.h"
@@ -45,6 +47,19 @@ std::wstring EncodingProblem(const BYTE* bytes, size_t size)
     if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
         return L"it is UTF-16BE (byte-order mark FE FF)";
     return L"it does not start with the byte-order mark FF FE (UTF-8 or ANSI text?)";
+}
+
+// Why a folder's description is neither UTF-16LE nor UTF-8, or empty when it is one of them
+// (or absent, for the description checks to report).
+std::wstring FolderEncodingProblem(const std::vector<char>& bytes)
+{
+    const auto* raw = reinterpret_cast<const BYTE*>(bytes.data());
+    if (bytes.size() >= 2 && raw[0] == 0xFF && raw[1] == 0xFE)
+        return L"";
+    if (bytes.size() >= 2 && raw[0] == 0xFE && raw[1] == 0xFF)
+        return L"it is UTF-16BE (byte-order mark FE FF)";
+    std::vector<char> packed;
+    return PackUtf8Text(bytes, &packed) ? L"" : L"it has bytes that UTF-8 does not allow (ANSI text?)";
 }
 
 std::wstring Quoted(const wchar_t* text)
@@ -115,6 +130,24 @@ bool PreviewSkin::LoadArchive(const std::wstring& path)
     return manager_ ? true : Fail(path + L": the skin could not be loaded");
 }
 
+bool PreviewSkin::LoadFolder()
+{
+    std::vector<char> bytes;
+    const bool hasConfig = ReadWholeFile(folder_ + L"\\config.xml", &bytes) && !bytes.empty();
+    const std::wstring problem = hasConfig ? FolderEncodingProblem(bytes) : L"";
+    if (!problem.empty())
+        return Fail(L"config.xml is neither UTF-16LE nor UTF-8: " + problem);
+    std::wstring source = folder_;
+    if (hasConfig && !(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')) {
+        packed_ = std::make_unique<PackedFolder>();
+        if (!packed_->Make(folder_))
+            return Fail(folder_ + L": a converted copy of the UTF-8 folder cannot be made in the temporary folder");
+        source = packed_->path();
+    }
+    manager_ = LoadSkinFromFolder(source.c_str());
+    return manager_ ? true : Fail(folder_ + L": the skin could not be loaded");
+}
+
 bool PreviewSkin::Open(const std::wstring& path)
 {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -126,9 +159,8 @@ bool PreviewSkin::Open(const std::wstring& path)
         if (length == 0 || length >= MAX_PATH)
             return Fail(path + L": the folder's path is too long");
         folder_ = full;
-        manager_ = LoadSkinFromFolder(folder_.c_str());
-        if (!manager_)
-            return Fail(path + L": the skin could not be loaded");
+        if (!LoadFolder())
+            return false;
     } else if (!LoadArchive(path)) {
         return false;
     }

@@ -1,9 +1,13 @@
 // PreviewSkin: one skin opened for previewing through the engine's entry points, with the checks
 // that turn what the engine passes over in silence (no archive, a description in the wrong
 // encoding or cut by a parse error, no theme, pictures that cannot be read) into one-line errors
-// and warnings for the skin's author.
+// and warnings for the skin's author. A folder kept as UTF-8 (as resources/ is) is read through a
+// copy converted the way the build packs it.
 #pragma once
 
+#include "packed_folder.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,11 +41,13 @@ public:
 private:
     bool Fail(const std::wstring& error);
     bool LoadArchive(const std::wstring& path);
+    bool LoadFolder();
     bool CheckDescription();
     void CollectWarnings();
     void Warn(const std::wstring& warning);
 
     std::vector<char> archive_;  // the bytes a memory-mode manager reads; outlive it
+    std::unique_ptr<PackedFolder> packed_;  // the folder a UTF-8 skin is read from; outlives it
     duWindowManager* manager_ = nullptr;
     std::wstring folder_;
     std::vector<std::wstring> templates_;

@@ -6,6 +6,7 @@
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
 #include "du_routing.h"
+#include "du_script.h"
 #include "du_window.h"
 #include "du_window_host.h"
 #include "du_window_manager.h"
@@ -24,6 +25,13 @@ bool IsMovementEvent(INT_PTR code)
     return code == DUM_MOUSEIN || code == DUM_MOUSELEAVE || code == DUM_MOUSEHOVER;
 }
 
+bool ScriptHasHandler(duWindowHost* host, const std::wstring& handler)
+{
+    duWindowManager* manager = host->windowManager;
+    duScriptHost* script = manager ? manager->GetScriptHost() : nullptr;
+    return script && script->HasFunction(handler.c_str());
+}
+
 void ReportEvent(HWND hwnd, duPlugin* plugin, const DuNotify* notify)
 {
     duWindowHost* host = duGetWindowHost(hwnd);
@@ -31,7 +39,8 @@ void ReportEvent(HWND hwnd, duPlugin* plugin, const DuNotify* notify)
     const duEventInfo* event = notify ? duGetEventInfo(static_cast<UINT>(notify->code)) : nullptr;
     if (!root || !IsValidPlugin(plugin) || !event || !*event->name || IsMovementEvent(notify->code))
         return;
-    PrintLine(std::wstring(L"event ") + root->GetName() + L"_" + plugin->GetName() + L"_" + event->name);
+    const std::wstring handler = std::wstring(root->GetName()) + L"_" + plugin->GetName() + L"_" + event->name;
+    PrintLine(L"event " + handler + (ScriptHasHandler(host, handler) ? L"" : L" (no handler in the script)"));
 }
 
 LRESULT CALLBACK PreviewWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -135,14 +144,8 @@ bool MouseOnControl(HWND hwnd, const std::wstring& control, bool press, std::wst
                  L" by " + (hit ? hit->GetName() : L"nothing");
         return false;
     }
-    // The real cursor goes there too: the system's own mouse tracking then agrees with the
-    // routed message and sends no leave.
-    POINT screen = pt;
-    ::ClientToScreen(hwnd, &screen);
-    MoveCursorTo(screen);
-    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-    if (press)
-        ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    // Routed directly: the user's pointer stays where it is and the window needs no place on screen.
+    duRouteMouseAt(hwnd, pt, press);
     return true;
 }
 

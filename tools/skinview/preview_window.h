@@ -17,7 +17,8 @@ extern const wchar_t kPreviewWindowClass[];
 
 // A hidden window carrying the template, or null when the template does not attach. With
 // reportEvents, each notification the window receives prints the name of the script handler it
-// would call ("event update_window_close_btn_BtnClick"); mouse in, leave and hover are left out.
+// calls ("event update_window_close_btn_BtnClick", followed by " (no handler in the script)" when
+// the script has none); mouse in, leave and hover are left out.
 HWND CreatePreviewWindow(duWindowManager* manager, const std::wstring& name, bool reportEvents);
 
 // The template name of a preview window (its title).
@@ -29,14 +30,14 @@ void ResizePreviewWindow(HWND hwnd, int width, int height);
 // Applies one change; false, with *error, when the window has no control of that name.
 bool ApplyControlChange(HWND hwnd, const ControlChange& change, std::wstring* error);
 
-// Moves the real cursor onto the control and routes the mouse message there (WM_MOUSEMOVE, or
-// WM_LBUTTONDOWN after it for a press). False, with *error, when the control is missing, hidden
-// or covered at its centre by another control.
+// Routes the mouse to the control's centre through the engine (a move and a hover, with a left
+// button down between them for a press) without moving the real pointer. False, with *error, when
+// the control is missing, hidden or covered at its centre by another control.
 bool MouseOnControl(HWND hwnd, const std::wstring& control, bool press, std::wstring* error);
 
-// Moves the real cursor (screen coordinates). The system skips a move to where it believes the
-// cursor is, and right after start-up that belief may not be where the pointer really is: the
-// cursor is moved next to the point first.
+// Moves the real cursor (screen coordinates), for tests that drive a shown window with the real
+// mouse. The system skips a move to where it believes the cursor is, and right after start-up that
+// belief may not be where the pointer really is: the cursor is moved next to the point first.
 void MoveCursorTo(POINT screen);
 
 // Dispatches pending messages for about `ms` milliseconds, then until the window's control timers

@@ -9,6 +9,7 @@ const wchar_t kSkinviewUsage[] =
     L"       skinview SKIN --png OUT --window NAME [--size WxH] [--scale PERCENT] [CHANGE]... [--hover CONTROL] "
     L"[--press CONTROL]\n"
     L"       skinview SKIN --list [--scale PERCENT]\n"
+    L"       skinview SKIN --check\n"
     L"SKIN is a ZIP archive or a folder holding config.xml; a folder is reloaded whenever a file in it changes.\n"
     L"--scale draws the skin at that display scale (100 is the skin's own pixels; 125, 150, 200 ...).\n"
     L"CHANGE is --show CONTROL, --hide CONTROL or --text CONTROL=TEXT, applied in the order given.";
@@ -43,15 +44,15 @@ bool ParseSkinviewOptions(const std::vector<std::wstring>& arguments, SkinviewOp
                           std::wstring* error)
 {
     SkinviewOptions parsed;
-    bool list = false;
+    bool list = false, check = false;
     auto fail = [error](const std::wstring& reason) {
         *error = reason;
         return false;
     };
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& argument = arguments[i];
-        if (argument == L"--list") {
-            list = true;
+        if (argument == L"--list" || argument == L"--check") {
+            (argument == L"--list" ? list : check) = true;
             continue;
         }
         if (argument.compare(0, 2, L"--") != 0) {
@@ -96,10 +97,13 @@ bool ParseSkinviewOptions(const std::vector<std::wstring>& arguments, SkinviewOp
     if (parsed.skin.empty())
         return fail(L"no skin given");
     const bool input = !parsed.hover.empty() || !parsed.press.empty();
-    if (list) {
-        if (!parsed.png.empty() || !parsed.windows.empty() || !parsed.changes.empty() || input || parsed.width)
-            return fail(L"--list takes no other option");
-        parsed.mode = SkinviewOptions::List;
+    const bool others = !parsed.png.empty() || !parsed.windows.empty() || !parsed.changes.empty() || input ||
+                        parsed.width;
+    if (list || check) {
+        const wchar_t* option = list ? L"--list" : L"--check";
+        if (others || (list && check))
+            return fail(std::wstring(option) + L" takes no other option");
+        parsed.mode = list ? SkinviewOptions::List : SkinviewOptions::Check;
     } else if (!parsed.png.empty()) {
         if (parsed.windows.size() != 1)
             return fail(L"--png needs exactly one --window");

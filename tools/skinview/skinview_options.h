@@ -1,4 +1,4 @@
-// The command line of skinview: the skin, the mode (live preview, --png, --list), the windows and
+// The command line of skinview: the skin, the mode (live preview, --png, --list, --check), the windows and
 // the changes applied to them before they are shown or painted.
 #pragma once
 
@@ -13,7 +13,7 @@ struct ControlChange {
 };
 
 struct SkinviewOptions {
-    enum Mode { Live, Png, List } mode = Live;
+    enum Mode { Live, Png, List, Check } mode = Live;
     std::wstring skin;                 // ZIP archive or folder holding config.xml
     std::vector<std::wstring> windows;  // --window, in order; empty: every template
     std::wstring png;                  // --png OUT

@@ -22,15 +22,16 @@ namespace {
 constexpr DWORD kSettleMs = 300;
 constexpr DWORD kSettleLimitMs = 3000;
 
-// The screen corner farthest from the window, for the cursor to wait in while nothing is hovered.
-POINT FarCorner(HWND hwnd)
+// " hidden" for a control's own flag, " hidden through <parent>" for the nearest hidden ancestor.
+std::wstring HiddenMark(duPlugin* plugin)
 {
-    RECT window;
-    ::GetWindowRect(hwnd, &window);
-    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-    const bool right = (window.left + window.right) / 2 < width / 2;
-    const bool bottom = (window.top + window.bottom) / 2 < height / 2;
-    return POINT{right ? width - 1 : 0, bottom ? height - 1 : 0};
+    if (!plugin->IsVisible())
+        return L" hidden";
+    for (duPlugin* parent = plugin->GetParent(); IsValidPlugin(parent); parent = parent->GetParent()) {
+        if (!parent->IsVisible())
+            return std::wstring(L" hidden through ") + parent->GetName();
+    }
+    return L"";
 }
 
 void PrintTree(duPlugin* plugin, int depth)
@@ -41,7 +42,7 @@ void PrintTree(duPlugin* plugin, int depth)
         PrintLine(std::wstring(static_cast<size_t>(depth) * 2, L' ') + plugin->GetType() + L" \"" +
                   plugin->GetName() + L"\" " + std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) + L" " +
                   std::to_wstring(rect.right - rect.left) + L"x" + std::to_wstring(rect.bottom - rect.top) +
-                  (plugin->IsVisible() ? L"" : L" hidden") + L" | " +
+                  HiddenMark(plugin) + L" | " +
                   duAccessibleRoleText(duAccessibleRoleOf(plugin)) + L" \"" + duAccessibleName(plugin) + L"\"");
         PrintTree(plugin->GetFirstChild(), depth + 1);
     }
@@ -58,11 +59,16 @@ int WriteWindowPng(const PreviewSkin& skin, const SkinviewOptions& options)
         PrintError(L"window template " + name + L" does not attach");
         return 1;
     }
-    if (options.width)
+    if (options.width) {
         ResizePreviewWindow(hwnd, ScaleForSkinWindow(hwnd, options.width), ScaleForSkinWindow(hwnd, options.height));
-    // Shown on top, then the cursor is moved away, so that only the command line hovers anything.
-    ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    MoveCursorTo(FarCorner(hwnd));
+    } else if (duWindowHost* host = duGetWindowHost(hwnd); host && host->GetRoot() &&
+               (host->GetRoot()->GetPosWidth() <= 0 || host->GetRoot()->GetPosHeight() <= 0)) {
+        // The system's default size would give an empty picture that looks like a rendering fault.
+        PrintError(L"window template " + name + L" has no size (width and height); give it one, or use --size");
+        return 1;
+    }
+    // The window stays hidden: nothing appears on the user's screen and only the command line
+    // hovers anything.
     SettlePreviewWindow(hwnd, kSettleMs, kSettleLimitMs);
 
     std::wstring error;

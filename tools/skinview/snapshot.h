@@ -10,6 +10,6 @@ class PreviewSkin;
 // Exit codes: 0 written, 1 a control or the output file failed (the error is printed).
 int WriteWindowPng(const PreviewSkin& skin, const SkinviewOptions& options);
 // One line per control, children indented under their parent, with what a screen reader says:
-//   <tag> "<name>" <left>,<top> <width>x<height>[ hidden] | <role> "<accessible name>"
+//   <tag> "<name>" <left>,<top> <width>x<height>[ hidden| hidden through <ancestor>] | <role> "<accessible name>"
 // in the window's client coordinates. Exit code 0, or 1 when a template does not attach.
 int ListTemplates(const PreviewSkin& skin);
