@@ -5,6 +5,8 @@
 
 #include <oleacc.h>
 
+#include <cwchar>
+
 namespace {
 
 using RegisterFamily = void (*)();
@@ -18,6 +20,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterMenuControls,
     duRegisterNavigationControls,
     duRegisterHostedControls,
+    duRegisterMLEditControls,
 };
 
 // What each library tag is to assistive technology; tags left out show as plain clients.
@@ -51,7 +54,20 @@ const TagRole kTagRoles[] = {
     {L"outlookbar", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"page", ROLE_SYSTEM_PAGETABLIST, nullptr, false},
     {L"remotectrl", ROLE_SYSTEM_PANE, nullptr, false},
+    {L"mledit", ROLE_SYSTEM_TEXT, nullptr, true},
 };
+
+// Tags whose focused control takes Tab as a character; Ctrl+Tab still moves the focus on.
+const LPCWSTR kTabTypingTags[] = {L"mledit"};
+
+bool IsTabTyping(LPCWSTR tag)
+{
+    for (LPCWSTR typing : kTabTypingTags) {
+        if (std::wcscmp(typing, tag) == 0)
+            return true;
+    }
+    return false;
+}
 
 void RegisterAccessibleRoles()
 {
@@ -60,6 +76,7 @@ void RegisterAccessibleRoles()
         role.role = row.role;
         role.action = row.action;
         role.focusable = row.focusable;
+        role.typesTab = IsTabTyping(row.tag);
         duRegisterAccessibleRole(row.tag, role);
     }
 }

@@ -156,7 +156,8 @@ TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
                                   L"impanelnode", L"gifctrl",   L"ledtimer",        L"progress", L"slider",
                                   L"splitter",    L"animation", L"pie",             L"link",     L"xmlstatic",
                                   L"staticex",    L"menubar",   L"menuitem",        L"menu",     L"outlookbar",
-                                  L"page",        L"hwndobj",   L"flash",           L"remotectrl"};
+                                  L"page",        L"hwndobj",   L"flash",           L"remotectrl",
+                                  L"mledit"};
     for (const wchar_t* built : builtTags)
         EXPECT_EQ(unbuilt.end(), std::find(unbuilt.begin(), unbuilt.end(), built)) << built;
     EXPECT_EQ(count - std::size(builtTags), unbuilt.size());
