@@ -14,6 +14,7 @@
 #include "du_window_host.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
 #include <exception>
 
@@ -239,6 +240,7 @@ void duMLEdit::RebuildAllLines()
         start += line.length;
     }
     lines_.swap(fresh);
+    MarkAll();
 }
 
 // The text [start, oldEnd) was replaced by `inserted` characters; the lines still describe the old
@@ -277,8 +279,11 @@ void duMLEdit::RebuildLines(int start, int oldEnd, int inserted)
         for (size_t i = old; i < lines_.size(); ++i)
             lines_[i].index += delta;
     }
+    const bool sameCount = old - static_cast<size_t>(first) == fresh.size();
     lines_.erase(lines_.begin() + first, lines_.begin() + static_cast<std::ptrdiff_t>(old));
     lines_.insert(lines_.begin() + first, fresh.begin(), fresh.end());
+    // Lines below the rebuilt ones moved up or down unless as many came back as went.
+    MarkRows(first, sameCount ? first + static_cast<int>(fresh.size()) - 1 : INT_MAX);
     if (buffer_.empty())
         textWidth_ = 0;
 }
@@ -424,22 +429,31 @@ bool duMLEdit::ScrollBy(int dx, int dy)
         return false;
     xOffset_ = x;
     firstLine_ = first;
+    MarkAll();
     UpdateScrollBars();
     return true;
 }
 
+namespace {
+
+// Sets the bar's range, page and position; true when any of them changed.
+bool SetBar(duScroll* bar, int maxPos, int page, int pos)
+{
+    const bool changed = bar->GetMaxPos() != maxPos || bar->GetPage() != page || bar->GetPos() != pos;
+    bar->SetMaxPos(maxPos);
+    bar->SetPage(page);
+    bar->SetPos(pos);
+    return changed;
+}
+
+}  // namespace
+
 void duMLEdit::UpdateScrollBars()
 {
-    if (duScroll* vert = VertBar(); vert && vert->IsVisible()) {
-        vert->SetMaxPos(GetLineCount());
-        vert->SetPage(GetVisibleLineCount());
-        vert->SetPos(firstLine_);
-    }
-    if (duScroll* horz = HorzBar(); horz && horz->IsVisible()) {
-        horz->SetMaxPos(textWidth_);
-        horz->SetPage(textRect_.right - textRect_.left);
-        horz->SetPos(xOffset_);
-    }
+    if (duScroll* vert = VertBar(); vert && vert->IsVisible())
+        barsChanged_ |= SetBar(vert, GetLineCount(), GetVisibleLineCount(), firstLine_);
+    if (duScroll* horz = HorzBar(); horz && horz->IsVisible())
+        barsChanged_ |= SetBar(horz, textWidth_, textRect_.right - textRect_.left, xOffset_);
 }
 
 // ---- Caret and repaint ----
@@ -466,13 +480,47 @@ void duMLEdit::PlaceCaret()
     SetHostCaretPos(host, rect.left + x, rect.top + y);
 }
 
+void duMLEdit::MarkRows(int first, int last)
+{
+    if (paintFrom_ > paintTo_) {
+        paintFrom_ = first;
+        paintTo_ = last;
+        return;
+    }
+    paintFrom_ = std::min(paintFrom_, first);
+    paintTo_ = std::max(paintTo_, last);
+}
+
 void duMLEdit::RepaintNow()
 {
     duWindowHost* host = GetHost();
     const bool hide = host && caretShown_;
     if (hide)
         HideHostCaret(host);
-    Redraw(this, TRUE);
+    if (paintAll_ || !host) {
+        Redraw(this, TRUE);
+    } else if (paintFrom_ <= paintTo_) {
+        // Rows in the control, down to the client area's bottom when the lines below moved.
+        const RECT rect = duRectOf(this);
+        const int from = std::max(paintFrom_, firstLine_) - firstLine_;
+        const int bottom = paintTo_ == INT_MAX
+                               ? std::max(ClientArea().bottom, textRect_.bottom)
+                               : textRect_.top + (std::min<long long>(paintTo_, firstLine_ + GetVisibleLineCount()) -
+                                                  firstLine_ + 1) * lineHeight_;
+        const RECT rows = {rect.left + textRect_.left, rect.top + textRect_.top + from * lineHeight_,
+                           rect.left + textRect_.right, rect.top + bottom};
+        if (rows.top < rows.bottom)
+            host->RepaintPlugin(this, &rows);
+        if (barsChanged_) {
+            for (duScroll* bar : {VertBar(), HorzBar()}) {
+                if (bar && bar->IsVisible())
+                    Redraw(bar, TRUE);
+            }
+        }
+    }
+    paintAll_ = barsChanged_ = false;
+    paintFrom_ = 0;
+    paintTo_ = -1;
     if (hide && IsValidPlugin(this))
         ShowHostCaret(host);
 }
@@ -641,7 +689,9 @@ void duMLEdit::SetText(LPCWSTR text)
     selEnd_ = static_cast<int>(buffer_.size());
     ReplaceSel(text ? text : L"", text ? static_cast<int>(std::wcslen(text)) : 0, false);
     UpdateScrollBars();
-    Redraw(this, TRUE);
+    PlaceCaret();
+    MarkAll();
+    RepaintNow();
 }
 
 // ---- Keys ----
@@ -661,8 +711,10 @@ void duMLEdit::OnKeyDown(UINT key, UINT, UINT)
         if (row.key != key)
             continue;
         (this->*row.handler)(KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL));
-        if (key != VK_RETURN && IsValidPlugin(this))
+        if (key != VK_RETURN && IsValidPlugin(this)) {
+            MarkAll();
             RepaintNow();
+        }
         return;
     }
 }
@@ -752,8 +804,10 @@ int duMLEdit::OnWndMessage(HWND, UINT message, WPARAM wParam, LPARAM)
     if (message != WM_CHAR || !host || host->focusPlugin != this)
         return 0;
     OnChar(static_cast<wchar_t>(wParam));
-    if (IsValidPlugin(this))
+    if (IsValidPlugin(this)) {
+        PlaceCaret();
         RepaintNow();
+    }
     return 0;
 }
 
@@ -761,6 +815,7 @@ void duMLEdit::OnChar(wchar_t ch)
 {
     switch (ch) {
     case 1:  // Ctrl+A
+        MarkAll();
         selStart_ = 0;
         MoveCaret(static_cast<int>(buffer_.size()), false, true);
         return;
@@ -834,6 +889,7 @@ void duMLEdit::OnMouseLDown(POINT pt)
         RecreateCaret();
     else if (HWND window = GetHwnd())
         ::SetFocus(window);
+    MarkAll();
     RepaintNow();
 }
 
@@ -850,6 +906,7 @@ void duMLEdit::OnMouseMove(POINT pt)
     selEnd_ = CharFromPos(local, &afterWrap);
     afterWrap_ = afterWrap;
     PlaceCaret();
+    MarkAll();
     RepaintNow();
 }
 
@@ -861,6 +918,7 @@ void duMLEdit::OnMouseLUp(POINT)
     dragging_ = false;
     if (GetCapturePlugin(this) == this)
         ReleasePluginCapture(this);
+    MarkAll();
     RepaintNow();
 }
 
@@ -889,6 +947,7 @@ void duMLEdit::OnTimer(UINT id)
     } else {
         MoveCaret(dragDx_ < 0 ? StepLeft(selEnd_) : StepRight(selEnd_), false, true);
     }
+    MarkAll();
     RepaintNow();
 }
 
@@ -1032,10 +1091,14 @@ void duMLEdit::DrawObject(HDC dc)
     const int low = std::min(selStart_, selEnd_);
     const int high = std::max(selStart_, selEnd_);
     const bool showSelection = hasFocus_ && low != high;
+    RECT box = {};
+    ::GetClipBox(dc, &box);
     const int last = std::min(firstLine_ + GetVisibleLineCount(), GetLineCount() - 1);
     for (int i = firstLine_; i <= last; ++i) {
         const duMLEditLine& line = lines_[i];
         const int y = textRect_.top + (i - firstLine_) * lineHeight_;
+        if (y + lineHeight_ <= box.top || y >= box.bottom)
+            continue;  // a repaint of some rows only
         const int end = line.index + line.netLength;
         int x = textRect_.left - xOffset_;
         if (!showSelection) {

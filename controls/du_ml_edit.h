@@ -145,7 +145,11 @@ private:
     // Caret and repaint.
     void RecreateCaret();
     void PlaceCaret();
+    // The repaint after a key or character, with the host caret hidden: only the rows of the
+    // lines an edit rebuilt when nothing else moved (typing costs a few rows, not the field).
     void RepaintNow();
+    void MarkRows(int first, int last);
+    void MarkAll() { paintAll_ = true; }
     void MoveCaret(int index, bool afterWrap, bool extend);
 
     // Steps over text: a "\r\n" or "\r\r\n" line end is one step; words stop at line ends.
@@ -205,4 +209,10 @@ private:
     int firstLine_ = 0;
     int xOffset_ = 0;
     std::vector<duMLEditLine> lines_;
+    // What the next RepaintNow covers: everything, or the display lines paintFrom_ to paintTo_
+    // (INT_MAX: to the bottom); the bars when their values changed.
+    bool paintAll_ = false;
+    int paintFrom_ = 0;
+    int paintTo_ = -1;
+    bool barsChanged_ = false;
 };

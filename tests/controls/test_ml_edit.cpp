@@ -325,6 +325,13 @@ TEST_F(MLEditTest, DeletingKeysAndCharacters)
         EXPECT_EQ(std::wstring(c.expected), Text());
         EXPECT_EQ(c.caret, edit_->GetSelEnd());
     }
+    // The host caret follows what is typed, onto the next line after a line break.
+    edit_->SetText(L"");
+    Type(L"ab\rc");
+    const POINT caret = edit_->PosFromChar(edit_->GetSelEnd(), false);
+    EXPECT_EQ(caret.x, host_->caretX);
+    EXPECT_EQ(caret.y, host_->caretY);
+    EXPECT_EQ(edit_->GetTextRect().top + edit_->GetLineHeight(), host_->caretY);
     // Characters reach only the focused edit.
     edit_->SetText(L"ab");
     SetFocusPlugin(host_, Find(hwnd_, L"other"));
@@ -573,6 +580,16 @@ TEST_F(MLEditTest, SelectionIsPaintedOnlyWhileFocused)
     EXPECT_EQ(selectPixel, BackPixel(hwnd_, area.left, area.top));
     SetFocusPlugin(host_, Find(hwnd_, L"other"));
     EXPECT_NE(selectPixel, BackPixel(hwnd_, area.left, area.top));
+
+    // Typing repaints the rows it changed, and those below when lines went.
+    Focus();
+    SendChar(hwnd_, 1);
+    const int line = edit_->GetLineHeight();
+    ASSERT_EQ(selectPixel, BackPixel(hwnd_, area.left, area.top + line));
+    Type(L"x");
+    EXPECT_EQ(L"x", Text());
+    EXPECT_NE(selectPixel, BackPixel(hwnd_, area.left, area.top));
+    EXPECT_NE(selectPixel, BackPixel(hwnd_, area.left, area.top + line));
 
     // With only one of the two bars the text area collapses: nothing but the style is painted.
     AttachEdit(200, 120, false, "<scrollbar name=\"vbar\" left=\"-16\" width=\"16\" top=\"0\" bottom=\"0\" vertanchor=\"2\"/>");
