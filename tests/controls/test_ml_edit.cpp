@@ -185,6 +185,11 @@ TEST_F(MLEditTest, WrapsAfterTheLastWholeWordThatFitsOrBetweenCharactersOfALongW
     Select(2, 2);
     edit_->ReplaceSel(L"xxx", 3, true);
     EXPECT_EQ((Shapes{{8, 8, 1}, {4, 4, 0}}), Lines());
+    // Ctrl+Left at the start of a wrapped line goes on into the line above instead of staying.
+    Focus();
+    Select(8, 8);
+    SendKey(hwnd_, VK_LEFT, kCtrl);
+    EXPECT_EQ(0, edit_->GetSelEnd());
 
     // With the horizontal bar visible no line wraps; the bar's range is the widest line.
     AttachEdit(10 * x + x / 2 + 17, 120, true);
@@ -193,6 +198,11 @@ TEST_F(MLEditTest, WrapsAfterTheLastWholeWordThatFitsOrBetweenCharactersOfALongW
     EXPECT_EQ((Shapes{{4, 2, 2}, {27, 25, 2}, {3, 3, 0}}), Lines());
     EXPECT_EQ(25 * x, Bar(L"hbar")->GetMaxPos());
     EXPECT_EQ(25 * x, edit_->GetTextWidth());
+    // Lines wider than 65,535 pixels keep their whole width.
+    edit_->SetText(std::wstring(15000, L'x').c_str());
+    ASSERT_GT(15000 * x, 65535);
+    EXPECT_EQ(15000 * x, edit_->GetTextWidth());
+    EXPECT_EQ(15000 * x - (edit_->GetTextRect().right - edit_->GetTextRect().left), edit_->GetXOffset());
 }
 
 TEST_F(MLEditTest, IncrementalRebuildGivesTheLinesOfAFullRebuild)
