@@ -5,6 +5,8 @@
 
 #include <oleacc.h>
 
+#include <cwchar>
+
 namespace {
 
 using RegisterFamily = void (*)();
@@ -21,6 +23,7 @@ const RegisterFamily kFamilies[] = {
     duRegisterViewControls,
     duRegisterListCtrlControls,
     duRegisterTextEntryControls,
+    duRegisterMLEditControls,
 };
 
 // What each library tag is to assistive technology; tags left out show as plain clients.
@@ -63,7 +66,20 @@ const TagRole kTagRoles[] = {
     {L"edit", ROLE_SYSTEM_TEXT, nullptr, true},
     {L"spin", ROLE_SYSTEM_SPINBUTTON, nullptr, true},
     {L"combobox", ROLE_SYSTEM_COMBOBOX, nullptr, true},
+    {L"mledit", ROLE_SYSTEM_TEXT, nullptr, true},
 };
+
+// Tags whose focused control takes Tab as a character; Ctrl+Tab still moves the focus on.
+const LPCWSTR kTabTypingTags[] = {L"mledit"};
+
+bool IsTabTyping(LPCWSTR tag)
+{
+    for (LPCWSTR typing : kTabTypingTags) {
+        if (std::wcscmp(typing, tag) == 0)
+            return true;
+    }
+    return false;
+}
 
 void RegisterAccessibleRoles()
 {
@@ -72,6 +88,7 @@ void RegisterAccessibleRoles()
         role.role = row.role;
         role.action = row.action;
         role.focusable = row.focusable;
+        role.typesTab = IsTabTyping(row.tag);
         duRegisterAccessibleRole(row.tag, role);
     }
 }

@@ -19,3 +19,4 @@ void duRegisterViewControls();        // treectrl, reportview (du_tree_ctrl.cpp)
 // headerctrl, listctrl, treelistctrl, treelistitem (du_list_ctrl.cpp)
 void duRegisterListCtrlControls();
 void duRegisterTextEntryControls();   // edit, spin, combobox (du_edit.cpp)
+void duRegisterMLEditControls();      // mledit (du_ml_edit.cpp)

@@ -33,6 +33,7 @@ struct duAccessibleRole {
     bool focusable = false;             // takes the keyboard focus, reached by Tab
     duAccessibleCheck check = duAccessibleCheck::None;
     LPCWSTR (*tooltip)(duPlugin*) = nullptr;  // the control's tooltip text, when it has one
+    bool typesTab = false;  // while it has the focus, Tab is typed into it and Ctrl+Tab moves on
 };
 
 // Registers or replaces the role record of a skin tag (any case). 0 for a null or empty tag.

@@ -138,6 +138,9 @@ void duKeyboardKeyDown(duWindowHost* host, UINT key, UINT flags)
     if (!host || host->tornDown)
         return;
     if (key == VK_TAB) {
+        duPlugin* focus = host->focusPlugin;
+        if (IsValidPlugin(focus) && duGetAccessibleRole(focus).typesTab && ::GetKeyState(VK_CONTROL) >= 0)
+            return;
         host->keyboardCues = true;
         MoveFocus(host, ::GetKeyState(VK_SHIFT) < 0);
         return;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,27 @@ RECT WorkArea()
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     return area;
 }
+
+// The caret's column in the window, cut to the back buffer: what a caret update shows anew.
+RECT CaretRect(const duWindowHost* host)
+{
+    RECT caret = {host->caretX, host->caretY, host->caretX + 1, host->caretY + host->caretHeight};
+    const RECT buffer = {0, 0, host->backWidth, host->backHeight};
+    if (!::IntersectRect(&caret, &caret, &buffer))
+        return RECT{0, 0, 0, 0};
+    return caret;
+}
+
+// The union of two rectangles, either of which may be empty.
+RECT Joined(const RECT& a, const RECT& b)
+{
+    RECT joined = {};
+    ::UnionRect(&joined, &a, &b);
+    return joined;
+}
+
+// One blink step; `stale` is where a caret still shows that is no longer drawn (a move).
+void BlinkCaret(duWindowHost* host, const RECT& stale);
 
 }  // namespace
 
@@ -279,11 +301,13 @@ void duWindowHost::FullPaint(HDC target)
     }
 }
 
-int duWindowHost::RepaintPlugin(duPlugin* target)
+int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
 {
     if (!IsValidPlugin(target) || !zorderList || tornDown)
         return 0;
-    const RECT area = target->GetVisibleRect();
+    RECT area = target->GetVisibleRect();
+    if (part && !::IntersectRect(&area, &area, part))
+        return 0;
     if (::IsRectEmpty(&area))
         return 0;
     const bool layered = IsLayered();
@@ -373,9 +397,10 @@ int duWindowHost::RepaintPlugin(duPlugin* target)
                         static_cast<size_t>(shown.right - shown.left) * sizeof(uint32_t));
         if (!showOnScreen)
             return 1;
-        // A drawn caret is gone from the screen wherever the area covers it; the whole window is
-        // updated then, so that no half caret stays.
-        UpdateLayered(backDC.get(), caretDrawn ? nullptr : &shown);
+        // A drawn caret is gone from the screen wherever the area covers it; its whole column is
+        // updated too, so that no half caret stays.
+        const RECT dirty = caretDrawn ? Joined(shown, CaretRect(this)) : shown;
+        UpdateLayered(backDC.get(), &dirty);
         caretDrawn = FALSE;
     } else if (showOnScreen) {
         HideHostCaret(this);
@@ -578,14 +603,23 @@ int SetHostCaretPos(duWindowHost* host, int x, int y)
         return ::SetCaretPos(x, y) ? 1 : 0;
     if (!host->caretBitmap)
         return 0;
+    const RECT stale = host->caretDrawn ? CaretRect(host) : RECT{0, 0, 0, 0};
     host->caretDrawn = FALSE;
     host->caretX = x;
     host->caretY = y;
-    duCaretBlink(host);
+    BlinkCaret(host, stale);
     return 1;
 }
 
 void duCaretBlink(duWindowHost* host)
+{
+    BlinkCaret(host, RECT{0, 0, 0, 0});
+}
+
+namespace {
+
+// Only the caret's column (and where it stood before a move) reaches the screen.
+void BlinkCaret(duWindowHost* host, const RECT& stale)
 {
     if (!host || !host->hwnd)
         return;
@@ -593,23 +627,33 @@ void duCaretBlink(duWindowHost* host)
         ::KillTimer(host->hwnd, host->caretTimerId);
         return;
     }
-    if (host->inSizeMove || !host->backBuffer || !host->caretBitmap)
+    if (host->inSizeMove || !host->backBuffer || !host->caretBitmap || !host->showOnScreen)
         return;
     if (host->caretDrawn) {
-        host->UpdateLayered(host->backDC.get());
+        const RECT dirty = Joined(stale, CaretRect(host));
+        host->UpdateLayered(host->backDC.get(), &dirty);
         host->caretDrawn = FALSE;
         return;
     }
-    duSurface frame(host->backWidth, host->backHeight);
-    if (!frame)
-        return;
-    std::memcpy(frame.bits(), host->backBits, static_cast<size_t>(host->backWidth) * host->backHeight * 4);
-    ScopedMemoryDC caret(::CreateCompatibleDC(nullptr));
-    ScopedSelectObject select(caret.get(), host->caretBitmap.get());
-    BLENDFUNCTION blend = PerPixelBlend();
-    ::AlphaBlend(frame.dc(), host->caretX, host->caretY, 1, host->caretHeight, caret.get(), 0, 0, 1, host->caretHeight,
-                 blend);
-    ::GdiFlush();
-    host->UpdateLayered(frame.dc());
+    // The caret is blended into the back buffer for the update and its column put back after,
+    // so that a blink costs one column rather than a copy of the window.
+    const RECT column = CaretRect(host);
+    std::vector<uint32_t> saved;
+    for (LONG y = column.top; y < column.bottom; ++y)
+        saved.push_back(host->backBits[static_cast<size_t>(y) * host->backWidth + column.left]);
+    {
+        ScopedMemoryDC caret(::CreateCompatibleDC(nullptr));
+        ScopedSelectObject select(caret.get(), host->caretBitmap.get());
+        BLENDFUNCTION blend = PerPixelBlend();
+        ::AlphaBlend(host->backDC.get(), host->caretX, host->caretY, 1, host->caretHeight, caret.get(), 0, 0, 1,
+                     host->caretHeight, blend);
+        ::GdiFlush();
+    }
+    const RECT dirty = Joined(stale, column);
+    host->UpdateLayered(host->backDC.get(), &dirty);
+    for (LONG y = column.top; y < column.bottom; ++y)
+        host->backBits[static_cast<size_t>(y) * host->backWidth + column.left] = saved[y - column.top];
     host->caretDrawn = TRUE;
 }
+
+}  // namespace

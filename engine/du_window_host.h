@@ -43,8 +43,9 @@ public:
     // layered window, one BitBlt into target otherwise.
     void FullPaint(HDC target);
     // Repaints the control's visible rectangle: what lies below it, the control, what lies above
-    // it; then shows only that rectangle. 0 when nothing was painted.
-    int RepaintPlugin(duPlugin* plugin);
+    // it; then shows only that rectangle. With `part` (window client coordinates) only that part
+    // of it. 0 when nothing was painted.
+    int RepaintPlugin(duPlugin* plugin, const RECT* part = nullptr);
     // WM_WINDOWPOSCHANGED with a new size: places every control, then a full paint of a layered
     // window or the region of a plain one.
     void OnSized(int width, int height);
@@ -96,8 +97,9 @@ public:
     bool tornDown = false;
     // Set once the keyboard moved the focus or clicked: focus rectangles are shown from then on.
     bool keyboardCues = false;
-    // Cleared, painting stops at the back buffer and nothing reaches the screen (the window
-    // benchmark times the engine's painting apart from the window system's transfer).
+    // Cleared, painting stops at the back buffer and nothing reaches the screen, the caret
+    // included (the window benchmark times the engine's painting apart from the window
+    // system's transfer).
     bool showOnScreen = true;
 
     // Registers every live control's name (first registration wins, duplicates traced).

@@ -13,13 +13,21 @@
 //      with the repaint that follows, next to a full repaint of the window;
 //  (e) scrolling each view by one row against a full repaint, for 1,000 and 100,000 items, and
 //      the ratio of the 100,000 cost to the 1,000 cost (1.0: independent of the item count).
+// And on a third window with two multi-line edits (wrapped, and with a horizontal bar):
+//  (f) typing one character at the end of a wrapped 60,000-character text (the re-wrap and the
+//      repaint, through the window's character message) next to a full re-wrap of the same text;
+//      the target is at most a tenth;
+//  (g) moving the caret one character (the Right key, with its repaint) near the end of one
+//      60,000-character line next to the same on a short line and to a full repaint of the window.
 // Usage: controls_bench [repaints]
 #include "du_control_library.h"
 #include "du_engine.h"
 #include "du_list_box.h"
+#include "du_ml_edit.h"
 #include "du_plugin.h"
 #include "du_report_view.h"
 #include "du_scroll.h"
+#include "du_services.h"
 #include "du_tree_ctrl.h"
 #include "du_window_host.h"
 #include "du_window_manager.h"
@@ -61,6 +69,26 @@ const char kConfig[] =
     "<static name=\"l4\" style=\"back\" text=\"Location\" left=\"10\" top=\"162\" width=\"380\" height=\"28\"/>"
     "<static name=\"l5\" style=\"back\" text=\"Comment\" left=\"10\" top=\"200\" width=\"380\" height=\"148\"/>"
     "</layout></duwindow></ducontrol></directui>";
+
+const char kEditConfig[] =
+    "<directui><theme><dsfont><font name=\"f\" height=\"13\" weight=\"400\" fontface=\"Tahoma\"/></dsfont><dsstyle>"
+    "<style name=\"back\"><rect state=\"all\" fillcolor=\"RGB(246,248,251)\" fill=\"true\"/></style>"
+    "<style name=\"panel\"><rect state=\"all\" fillcolor=\"RGB(255,255,255)\" fill=\"true\" "
+    "bordercolor=\"RGB(198,206,218)\" border=\"true\" borderwidth=\"1\"/></style>"
+    "<style name=\"track\"><rect state=\"all\" fillcolor=\"RGB(236,240,245)\" fill=\"true\"/></style>"
+    "<style name=\"thumb\"><rect state=\"all\" fillcolor=\"RGB(150,162,180)\" fill=\"true\"/></style>"
+    "</dsstyle></theme><ducontrol>"
+    "<duwindow name=\"e\" style=\"back\" x=\"0\" y=\"0\" width=\"640\" height=\"400\" layered=\"true\">"
+    "<mledit name=\"wrapped\" style=\"panel\" font=\"f\" vertscrollbar=\"wv\" horzscrollbar=\"wh\" left=\"12\" "
+    "top=\"12\" width=\"300\" height=\"376\">"
+    "<scrollbar name=\"wv\" style=\"track\" thumbstyle=\"thumb\" left=\"-12\" width=\"12\" top=\"0\" bottom=\"0\" "
+    "vertanchor=\"2\"/><scrollbar name=\"wh\" vert=\"false\" visible=\"false\"/></mledit>"
+    "<mledit name=\"long\" style=\"panel\" font=\"f\" vertscrollbar=\"lv\" horzscrollbar=\"lh\" left=\"328\" "
+    "top=\"12\" width=\"300\" height=\"376\">"
+    "<scrollbar name=\"lv\" style=\"track\" thumbstyle=\"thumb\" left=\"-12\" width=\"12\" top=\"0\" bottom=\"12\" "
+    "vertanchor=\"2\"/><scrollbar name=\"lh\" style=\"track\" thumbstyle=\"thumb\" vert=\"false\" left=\"0\" "
+    "right=\"12\" horzanchor=\"2\" top=\"-12\" height=\"12\"/></mledit>"
+    "</duwindow></ducontrol></directui>";
 
 std::string Utf16File(const std::string& text)
 {
@@ -406,6 +434,112 @@ int BenchDataViews(int repaints)
     return 0;
 }
 
+// Words in paragraphs of about 600 characters, `length` characters in all.
+std::wstring Paragraphs(int length)
+{
+    const std::wstring words = L"archive update package channel server version install download check folder ";
+    std::wstring text;
+    while (static_cast<int>(text.size()) < length) {
+        text += words.substr(text.size() % 7);
+        if (text.size() % 600 < words.size())
+            text += L"\r\n";
+    }
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+struct EditFigures {
+    double type = 0;
+    double insert = 0;
+    double repaint = 0;
+    double rewrap = 0;
+    double moveLong = 0;
+    double moveShort = 0;
+    double full = 0;
+};
+
+// Typing at the end against full re-wraps, and Right-key moves on a long and a short line against
+// full repaints, in short alternating rounds.
+EditFigures MeasureEdits(HWND hwnd, duWindowHost* host, HDC dc, int repaints, bool onScreen)
+{
+    auto* wrapped = static_cast<duMLEdit*>(GetPluginByName(hwnd, L"wrapped"));
+    auto* longLine = static_cast<duMLEdit*>(GetPluginByName(hwnd, L"long"));
+    const std::wstring text = Paragraphs(60000);
+    const std::wstring line(60000, L'w');
+    const std::wstring shortLines = L"a short line of text to move along\r\n" + line;
+    const int rounds = 20;
+    const int batch = std::max(1, repaints / rounds);
+    EditFigures figures;
+    std::vector<double> types, inserts, repaints_, rewraps, longs, shorts, fulls;
+    host->showOnScreen = onScreen;
+    for (int round = 0; round < rounds; ++round) {
+        // Typing goes through the window's character message to the focused edit.
+        wrapped->SetText(text.c_str());
+        SetFocusPlugin(host, wrapped);
+        types.push_back(Microseconds(batch, [&] { SendMessageW(hwnd, WM_CHAR, L'x', 1); }));
+        inserts.push_back(Microseconds(batch, [&] { wrapped->ReplaceSel(L"x", 1, true); }));
+        repaints_.push_back(Microseconds(batch, [&] { Redraw(wrapped, TRUE); }));
+        rewraps.push_back(Microseconds(batch, [&] { wrapped->RebuildAllLines(); }));
+
+        SetFocusPlugin(host, longLine);
+        longLine->SetText(line.c_str());
+        longLine->SetSel(59000, 59000, FALSE);
+        longs.push_back(Microseconds(batch, [&] { SendMessageW(hwnd, WM_KEYDOWN, VK_RIGHT, 1); }));
+        longLine->SetText(shortLines.c_str());
+        longLine->SetSel(0, 0, FALSE);
+        int steps = 0;
+        shorts.push_back(Microseconds(batch, [&] {
+            // Back and forth along the short first line.
+            SendMessageW(hwnd, WM_KEYDOWN, (steps++ / 30) % 2 ? VK_LEFT : VK_RIGHT, 1);
+        }));
+        fulls.push_back(Microseconds(batch, [&] { host->FullPaint(dc); }));
+        Pump();
+    }
+    host->showOnScreen = true;
+    figures.type = Median(types);
+    figures.rewrap = Median(rewraps);
+    figures.insert = Median(inserts);
+    figures.repaint = Median(repaints_);
+    figures.moveLong = Median(longs);
+    figures.moveShort = Median(shorts);
+    figures.full = Median(fulls);
+    return figures;
+}
+
+void RunEditBench(int repaints)
+{
+    const std::vector<unsigned char> archive = BuildZip({{"config.xml", Utf16File(kEditConfig), true}});
+    duWindowManager* manager = LoadSkinFromMemory(archive.data(), static_cast<int>(archive.size()));
+    HWND hwnd = CreateHost();
+    if (!manager || !AttachSkinWindow(manager, hwnd, L"e")) {
+        std::printf("the edit benchmark window does not attach\n");
+        return;
+    }
+    duWindowHost* host = duGetWindowHost(hwnd);
+    HDC dc = GetDC(hwnd);
+    const EditFigures shown = MeasureEdits(hwnd, host, dc, repaints, true);
+    const EditFigures painted = MeasureEdits(hwnd, host, dc, repaints, false);
+    std::printf("multi-line edits 300 x 376 in a 640 x 400 layered window, 60,000 characters (median us)\n");
+    std::printf("  %-48s %12s %12s\n", "", "shown", "painted");
+    std::printf("  %-48s %12.1f %12.1f\n", "type one character at the end (wrapped)", shown.type, painted.type);
+    std::printf("  %-48s %12.1f %12.1f\n", "  its insertion and re-wrap alone", shown.insert, painted.insert);
+    std::printf("  %-48s %12.1f %12.1f\n", "  its repaint of the edit alone", shown.repaint, painted.repaint);
+    std::printf("  %-48s %12.1f %12.1f\n", "full re-wrap of the text", shown.rewrap, painted.rewrap);
+    std::printf("  %-48s %12.3f %12.3f   (target <= 0.10)\n", "type / full re-wrap", shown.type / shown.rewrap,
+                painted.type / painted.rewrap);
+    std::printf("  %-48s %12.1f %12.1f\n", "Right key near the end of a 60,000-char line", shown.moveLong,
+                painted.moveLong);
+    std::printf("  %-48s %12.1f %12.1f\n", "Right/Left key on a short line", shown.moveShort, painted.moveShort);
+    std::printf("  %-48s %12.1f %12.1f\n", "full repaint of the window", shown.full, painted.full);
+    std::printf("  %-48s %12.2f %12.2f\n", "long-line move / short-line move", shown.moveLong / shown.moveShort,
+                painted.moveLong / painted.moveShort);
+    std::printf("  %-48s %12.2f %12.2f\n", "long-line move / full repaint", shown.moveLong / shown.full,
+                painted.moveLong / painted.full);
+    ReleaseDC(hwnd, dc);
+    DestroyWindow(hwnd);
+    ReleaseSkin(manager);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -463,6 +597,7 @@ int main(int argc, char** argv)
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);
+    RunEditBench(repaints);
     const int views = BenchDataViews(std::max(20, repaints / 4));
     UninitDirectUI();
     return views;

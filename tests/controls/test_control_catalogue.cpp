@@ -158,7 +158,7 @@ TEST_F(CatalogueTest, EveryTagCreatesItsClassOrNothingUntilItsFamilyIsBuilt)
                                   L"staticex",    L"menubar",   L"menuitem",        L"menu",     L"outlookbar",
                                   L"page",        L"hwndobj",   L"flash",           L"remotectrl", L"treectrl",
                                   L"reportview",  L"headerctrl", L"listctrl",       L"treelistctrl", L"treelistitem",
-                                  L"edit",        L"spin",      L"combobox"};
+                                  L"edit",        L"spin",      L"combobox",        L"mledit"};
     for (const wchar_t* built : builtTags)
         EXPECT_EQ(unbuilt.end(), std::find(unbuilt.begin(), unbuilt.end(), built)) << built;
     EXPECT_EQ(count - std::size(builtTags), unbuilt.size());

@@ -1,6 +1,7 @@
 // The control gallery against its golden pictures: each window of examples/controls_gallery with
 // the content that comes from code filled in (list rows, hovered parts, a scrolled view, a
-// collapsed group, a moved splitter, hot links), painted and compared through skinview's picture code.
+// collapsed group, a moved splitter, hot links, edited text), painted and compared through skinview's
+// picture code.
 #include "du_combo_box.h"
 #include "du_control_library.h"
 #include "du_dpi.h"
@@ -14,6 +15,7 @@
 #include "du_list_box_ex.h"
 #include "du_list_ctrl.h"
 #include "du_menu.h"
+#include "du_ml_edit.h"
 #include "du_outlook_bar.h"
 #include "du_page.h"
 #include "du_report_view.h"
@@ -508,6 +510,42 @@ TEST_F(ControlsGalleryTest, TextEntryWindowAndDropDownMatchTheirGoldenPictures)
     ASSERT_FALSE(g_dropPicture.pixels.empty());
     EXPECT_EQ(112, g_dropPicture.height);  // six rows would take 134: "windowheight" caps them
     ExpectGoldenPicture(g_dropPicture, L"controls_gallery_text_entry_drop");
+}
+
+TEST_F(ControlsGalleryTest, MultiLineEditWindowMatchesItsGoldenPicture)
+{
+    HWND hwnd = Open(L"ml_edit");
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(skin_.warnings().empty());
+
+    // Paragraphs wrapped at the width, shown from the top, a word selected in the focused edit.
+    auto* wrapped = Control<duMLEdit>(hwnd, L"ml_wrapped");
+    ASSERT_TRUE(wrapped->IsWordWrap());
+    wrapped->SetText(L"Updates are downloaded in the background and installed when you close the program, "
+                     L"so that your work is never interrupted.\r\n\r\n"
+                     L"A checksum is verified before anything is installed; a damaged download is fetched "
+                     L"again from the start.\r\n"
+                     L"Release notes for every version are kept on the update server and shown here before "
+                     L"you decide to install.\r\n\r\n"
+                     L"Nothing is sent to the server beyond the version of this program and its channel.");
+    Control<duScroll>(hwnd, L"ml_wrapped_vbar")->SetPos(0);
+    wrapped->OnVScroll(DU_SCROLL_THUMB, 0);
+    SetFocusPlugin(duGetWindowHost(hwnd), wrapped);
+    wrapped->SetSel(30, 40, FALSE);  // "background"
+
+    // Long lines kept whole, scrolled sideways to the bar's position.
+    auto* longLines = Control<duMLEdit>(hwnd, L"ml_long");
+    ASSERT_FALSE(longLines->IsWordWrap());
+    longLines->SetText(L"[update]\r\nserver\t= http://updates.example.invalid/api/check_update.php\r\n"
+                       L"channel\t= 6000\r\nfolder\t= %APPDATA%\\Quarrow\\Update\\installers\\downloaded\r\n"
+                       L"silent\t= false\r\nretries\t= 3\r\ntimeout\t= 30 seconds for each request to the server\r\n"
+                       L"proxy\t= none\r\nlog\t= off\r\nnotes\t= shown before installing\r\nlast\t= 2.0.51.2510");
+    Control<duScroll>(hwnd, L"ml_long_vbar")->SetPos(0);
+    longLines->OnVScroll(DU_SCROLL_THUMB, 0);
+    Control<duScroll>(hwnd, L"ml_long_hbar")->SetPos(40);
+    longLines->OnHScroll(DU_SCROLL_THUMB, 40);
+
+    ExpectGolden(hwnd, L"controls_gallery_ml_edit");
 }
 
 }  // namespace
