@@ -313,6 +313,10 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
     const bool layered = IsLayered();
     if (layered && !backBuffer)
         return 0;  // nothing to update partially before the first full paint
+    // A hidden ordinary window is painted whole when it is shown; painting it now is lost work
+    // that a skin of thousands of overlapping controls turns into minutes at load.
+    if (!layered && !::IsWindowVisible(hwnd))
+        return 1;
     duDpiScope scaled(dpi);
     // The scratch buffer holds just the area: nothing outside it is painted or shown. A repaint
     // started from inside a control's painting gets a buffer of its own.

@@ -192,8 +192,19 @@ TEST_F(WindowHostTest, PlainWindowPaintsThroughWmPaintAndRepaintsOnScreen)
     auto* a = static_cast<TestControl*>(Find(hwnd, L"a"));
     a->color = RGB(0, 0, 200);
     EXPECT_EQ(1, Redraw(a, FALSE));
+    {
+        ScopedWindowDC dc(hwnd);
+        EXPECT_EQ(RGB(0, 0, 200), ::GetPixel(dc.get(), 15, 15));
+    }
+
+    // Hidden, it is not painted at each change; the change shows once the window does.
+    ::ShowWindow(hwnd, SW_HIDE);
+    a->color = RGB(0, 160, 0);
+    EXPECT_EQ(1, Redraw(a, FALSE));
+    ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(hwnd);
     ScopedWindowDC dc(hwnd);
-    EXPECT_EQ(RGB(0, 0, 200), ::GetPixel(dc.get(), 15, 15));
+    EXPECT_EQ(RGB(0, 160, 0), ::GetPixel(dc.get(), 15, 15));
 }
 
 TEST_F(WindowHostTest, DestroyingTheWindowReleasesEveryControl)
