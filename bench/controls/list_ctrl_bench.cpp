@@ -4,6 +4,7 @@
 // repaint of the window, with 1,000 and 10,000 rows in the same run. Only the rows in view are
 // placed, so neither figure should grow with the row count; fill time per row is shown beside.
 // Usage: list_ctrl_bench [repaints]
+#include "bench_support.h"
 #include "du_control_library.h"
 #include "du_engine.h"
 #include "du_header_ctrl.h"
@@ -50,62 +51,6 @@ const char kConfig[] =
     "text=\"Size\" height=\"20\"/><static name=\"c2\" style=\"cell\" text=\"Type\" height=\"20\"/></layout>"
     "<layout name=\"side\" style=\"panel\" left=\"324\" top=\"10\" width=\"304\" height=\"380\"/>"
     "</duwindow></ducontrol></directui>";
-
-std::string Utf16File(const std::string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char c : text) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
-
-HWND CreateHost()
-{
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"QuarrowListCtrlBench";
-    RegisterClassExW(&wc);
-    HWND hwnd = CreateWindowExW(0, L"QuarrowListCtrlBench", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-    return hwnd;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return counter.QuadPart * 1e6 / frequency.QuadPart;
-}
-
-double Microseconds(int calls, const std::function<void()>& call)
-{
-    const double start = Now();
-    for (int i = 0; i < calls; ++i)
-        call();
-    GdiFlush();
-    return (Now() - start) / calls;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Microseconds per row to grow the list to `count` rows.
 double FillTo(duListCtrl* list, int count)
