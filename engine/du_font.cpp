@@ -4,6 +4,8 @@
 #include "du_dpi.h"
 #include "du_xml.h"
 
+#include <algorithm>
+
 duFont::~duFont()
 {
     SetHFont(nullptr);
@@ -72,7 +74,9 @@ void duFont::SetHFont(HFONT font)
 int duFont::CreateFont()
 {
     SetHFont(nullptr);
-    font_ = ::CreateFontW(-height_, 0, 0, 0, weight_, italic_, underline_, strikeOut_, GB2312_CHARSET,
+    // Glyphs of a font thousands of pixels high take the rasteriser's cache to hundreds of MiB.
+    const int height = std::clamp(height_, -kMaxFontHeight, kMaxFontHeight);
+    font_ = ::CreateFontW(-height, 0, 0, 0, weight_, italic_, underline_, strikeOut_, GB2312_CHARSET,
                           OUT_STRING_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
                           face_);
     return font_ ? 1 : 0;

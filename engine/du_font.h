@@ -8,6 +8,9 @@
 
 #include <map>
 
+// Font heights beyond this (either sign) are made at this height.
+constexpr int kMaxFontHeight = 1024;
+
 class duFont : public duResBase {
     DU_OBJECT_CLASS(duFont)
 
@@ -36,8 +39,9 @@ public:
     virtual HFONT STDMETHODCALLTYPE GetHFont();
     // Takes ownership; the previous font and its scaled copies are deleted.
     virtual void STDMETHODCALLTYPE SetHFont(HFONT font);
-    // Replaces the GDI font with one made from the fields (height negated, GB2312 character set,
-    // string precision, character clipping, default quality, variable pitch Swiss family).
+    // Replaces the GDI font with one made from the fields (height negated and kept within
+    // kMaxFontHeight, GB2312 character set, string precision, character clipping, default
+    // quality, variable pitch Swiss family).
     // Returns 1 when a font was made. (windows.h turns the name into CreateFontW everywhere.)
     virtual int STDMETHODCALLTYPE CreateFont();
 

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <climits>
+
 namespace {
 
 class ResManagerTest : public testing::Test {
@@ -292,6 +294,26 @@ TEST_F(ResManagerTest, ThemeWithoutSectionsLoadsNothing)
     EXPECT_EQ(1, manager_->LoadTheme(ParseXml(document, "<theme><DSFONT><font name='x'/></DSFONT></theme>")));
     for (int type = DU_RES_IMAGE; type <= DU_RES_STYLEGROUP; ++type)
         EXPECT_EQ(0, manager_->GetResObjCount(type));
+}
+
+// A skin's absurd heights are made at the cap (the rasteriser would cache glyphs of hundreds of
+// MiB); INT_MIN cannot overflow when negated.
+TEST_F(ResManagerTest, FontHeightsAreKeptWithinTheCap)
+{
+    const struct {
+        int height;
+        LONG made;
+    } cases[] = {{13, -13}, {-20, 20}, {kMaxFontHeight, -kMaxFontHeight}, {4000, -kMaxFontHeight},
+                 {INT_MAX, -kMaxFontHeight}, {INT_MIN, kMaxFontHeight}};
+    for (const auto& c : cases) {
+        duObjectPtr<duFont> font(static_cast<duFont*>(manager_->CreateResObj(L"f", DU_RES_FONT)));
+        font->SetHeight(c.height);
+        ASSERT_EQ(1, font->CreateFont());
+        LOGFONTW logFont = {};
+        ASSERT_TRUE(GetObjectW(font->GetHFont(), sizeof(logFont), &logFont));
+        EXPECT_EQ(c.made, logFont.lfHeight) << c.height;
+        EXPECT_EQ(c.height, font->GetHeight());  // the skin's value is kept as written
+    }
 }
 
 TEST_F(ResManagerTest, FontsAreMadeWithTheFixedArguments)
