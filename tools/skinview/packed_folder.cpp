@@ -3,27 +3,13 @@
 
 #include "packed_text.h"
 #include "scoped_handle.h"
+#include "whole_file.h"
 
 #include <windows.h>
 
-#include <climits>
 #include <vector>
 
 namespace {
-
-bool ReadBytes(const std::wstring& path, std::vector<char>* bytes)
-{
-    ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > INT_MAX)
-        return false;
-    bytes->resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    return bytes->empty() ||
-           (::ReadFile(file.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) &&
-            read == bytes->size());
-}
 
 bool WriteBytes(const std::wstring& path, const std::vector<char>& bytes)
 {
@@ -45,7 +31,7 @@ bool CopyMember(const std::wstring& from, const std::wstring& to, const std::wst
     if (!IsPackedTextName(name))
         return ::CopyFileW(from.c_str(), to.c_str(), FALSE) != 0;
     std::vector<char> bytes, packed;
-    if (!ReadBytes(from, &bytes))
+    if (!ReadWholeFile(from, &bytes))
         return false;
     // What is not UTF-8 goes unchanged, for the description checks to name.
     return WriteBytes(to, !IsUtf16Le(bytes) && PackUtf8Text(bytes, &packed) ? packed : bytes);
