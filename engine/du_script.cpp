@@ -183,6 +183,8 @@ int duScriptHost::RunScript(const wchar_t* text)
         Close();
         return 0;
     };
+    if (wcsnlen(text, kMaxScriptLength + 1) > kMaxScriptLength)
+        return fail(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
 
     CLSID jscript;
     HRESULT result = ::CLSIDFromProgID(L"JScript", &jscript);

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// Longer script text is not run: Wine's JScript overflows the stack compiling a member chain of
+// 30,000 links, and every construct tried stays within it at this length.
+constexpr size_t kMaxScriptLength = 32768;
+
 // Names of named items and of called functions must be shorter than this.
 constexpr size_t kScriptNameMax = 1024;
 
@@ -82,8 +86,9 @@ public:
     duScriptHost(const duScriptHost&) = delete;
     duScriptHost& operator=(const duScriptHost&) = delete;
 
-    // Starts the engine on text and finds the global "CollectGarbage" (in the enumeration of the global
-    // object, else by name); 1, or 0 with no engine left.
+    // Starts the engine on text (at most kMaxScriptLength characters) and finds the global
+    // "CollectGarbage" (in the enumeration of the global object, else by name); 1, or 0 with no
+    // engine left.
     int RunScript(const wchar_t* text);
     // Makes object visible to the script's functions under name, holding a reference to it for
     // as long as the host exists; 1 / 0.

@@ -92,6 +92,15 @@ TEST(ScriptHostTest, NoEngineWithoutScriptText)
     EXPECT_EQ(0, probe.refs);
 }
 
+// ".a" repeated: a member access chain of that many links.
+std::wstring MemberChain(size_t links)
+{
+    std::wstring chain;
+    for (size_t i = 0; i < links; ++i)
+        chain += L".a";
+    return chain;
+}
+
 TEST(ScriptHostTest, ScriptsThatDoNotStartLeaveNoEngine)
 {
     const struct {
@@ -100,6 +109,8 @@ TEST(ScriptHostTest, ScriptsThatDoNotStartLeaveNoEngine)
     } cases[] = {
         {"syntax error", Script(L"function broken( {")},
         {"no CollectGarbage in the global object", L"function onlyThis() {}\r\ndelete CollectGarbage;\r\n"},
+        // A member chain this deep overflows Wine's compiler; the length alone keeps it out.
+        {"longer than the limit", Script(L"function onlyThis(c) { c" + MemberChain(20000) + L"; }")},
     };
     for (const auto& c : cases) {
         duScriptHost host;
@@ -107,6 +118,14 @@ TEST(ScriptHostTest, ScriptsThatDoNotStartLeaveNoEngine)
         EXPECT_FALSE(host.HasEngine()) << c.what;
         EXPECT_EQ(0, host.CallFunction(L"onlyThis", 0, nullptr)) << c.what;
     }
+    // At the limit a script still runs.
+    std::wstring text = Script(L"function onlyThis(c) { return c" + MemberChain(4000) + L"; }");
+    text.insert(0, kMaxScriptLength - text.size(), L' ');
+    duScriptHost host;
+    EXPECT_EQ(1, host.RunScript(text.c_str()));
+    text.insert(0, 1, L' ');
+    EXPECT_EQ(0, host.RunScript(text.c_str()));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), host.GetLastResult());
 }
 
 TEST(ScriptHostTest, HandlerRunsWithItsThreeArguments)
