@@ -6,6 +6,7 @@
 // Controls whose family is not registered yet are stood in for by a control that paints its style,
 // so the tree and the painting match the skin either way.
 // Usage: window_bench [iterations] [hold-ms]  (hold keeps the window up for a screenshot)
+#include "bench_support.h"
 #include "du_control_factory.h"
 #include "du_engine.h"
 #include "du_plugin.h"
@@ -42,55 +43,6 @@ void RegisterStandIns()
         }
         duRegisterControl(tag, []() -> duPlugin* { return new StyleStandIn; });
     }
-}
-
-HWND CreateHost()
-{
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"QuarrowWindowBench";
-        registered = RegisterClassExW(&wc) != 0;
-    }
-    HWND hwnd = CreateWindowExW(0, L"QuarrowWindowBench", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-    return hwnd;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return counter.QuadPart * 1e6 / frequency.QuadPart;
-}
-
-double Microseconds(int calls, const std::function<void()>& call)
-{
-    double start = Now();
-    for (int i = 0; i < calls; ++i)
-        call();
-    GdiFlush();
-    return (Now() - start) / calls;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double Best(const std::vector<double>& values)

@@ -15,6 +15,7 @@ std::string Utf16File(const std::string& text)
 
 HWND CreateHost()
 {
+    // Registering again fails harmlessly: the class of the first call stays.
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = DefWindowProcW;
