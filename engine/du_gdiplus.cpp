@@ -146,46 +146,42 @@ bool IsSoundPngStream(IStream* stream)
     return sound;
 }
 
-// An icon or cursor file goes to the decoder only when it is sound (icon_file.h); other formats
-// pass. The stream is left at its start.
-bool IsSoundIconStream(IStream* stream)
+// A file of one kind (known by its first bytes) goes to the decoder only when `sound` accepts
+// its first `cap` bytes (`whole` tells whether that is all of it); other files pass. The stream
+// is left at its start.
+bool IsSoundStreamOfKind(IStream* stream, ULONG headSize, ULONGLONG cap, bool (*looksLike)(const BYTE*, size_t),
+                         bool (*sound)(const BYTE*, size_t, bool whole))
 {
-    const ULONGLONG kMaxIconFile = 16u << 20;
     STATSTG stat = {};
     LARGE_INTEGER start = {};
-    BYTE head[4] = {};
+    BYTE head[8] = {};
     ULONG read = 0;
-    bool sound = true;
+    bool result = true;
     if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
-        SUCCEEDED(stream->Read(head, sizeof(head), &read)) && LooksLikeIconFile(head, read)) {
-        std::vector<BYTE> bytes(static_cast<size_t>(std::min(stat.cbSize.QuadPart, kMaxIconFile)));
-        sound = stat.cbSize.QuadPart <= kMaxIconFile && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
-                SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) &&
-                read == bytes.size() && IsSoundIconFile(bytes.data(), bytes.size());
+        SUCCEEDED(stream->Read(head, std::min<ULONG>(headSize, sizeof(head)), &read)) && looksLike(head, read)) {
+        std::vector<BYTE> bytes(static_cast<size_t>(std::min(stat.cbSize.QuadPart, cap)));
+        result = SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
+                 SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) &&
+                 read == bytes.size() && sound(bytes.data(), bytes.size(), stat.cbSize.QuadPart <= cap);
     }
     stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    return sound;
+    return result;
 }
 
-// A GIF file with too many blocks or cut short is refused (gif_file.h); other formats pass.
-// The stream is left at its start.
+// Icons and cursors must be whole and sound (icon_file.h).
+bool IsSoundIconStream(IStream* stream)
+{
+    return IsSoundStreamOfKind(stream, 4, 16u << 20, &LooksLikeIconFile, [](const BYTE* bytes, size_t size, bool whole) {
+        return whole && IsSoundIconFile(bytes, size);
+    });
+}
+
+// A GIF with too many blocks or cut short is refused (gif_file.h).
 bool IsSoundGifStream(IStream* stream)
 {
-    const ULONGLONG kMaxGifFile = 64u << 20;
-    STATSTG stat = {};
-    LARGE_INTEGER start = {};
-    BYTE head[6] = {};
-    ULONG read = 0;
-    bool sound = true;
-    if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
-        SUCCEEDED(stream->Read(head, sizeof(head), &read)) && LooksLikeGifFile(head, read)) {
-        std::vector<BYTE> bytes(static_cast<size_t>(std::min(stat.cbSize.QuadPart, kMaxGifFile)));
-        sound = SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) &&
-                SUCCEEDED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) &&
-                read == bytes.size() && IsCompleteGifFile(bytes.data(), bytes.size());
-    }
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    return sound;
+    return IsSoundStreamOfKind(stream, 6, 64u << 20, &LooksLikeGifFile, [](const BYTE* bytes, size_t size, bool) {
+        return IsCompleteGifFile(bytes, size);
+    });
 }
 
 }  // namespace
