@@ -163,15 +163,35 @@ bool NeedsElevation()
     return !g_probe.isAdministrator() && g_probe.isUacActive();
 }
 
+InstallerCommand InstallerCommandFor(const std::wstring& package, const std::wstring& arguments)
+{
+    if (!HasExtension(package, L".msi"))
+        return {package, arguments};
+    wchar_t system[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    // Never a msiexec.exe from the current folder: the system's, or the search path's at worst.
+    std::wstring program = length && length < MAX_PATH ? std::wstring(system, length) + L"\\msiexec.exe"
+                                                        : std::wstring(L"msiexec.exe");
+    std::wstring options = L"/i \"" + package + L"\"";
+    if (arguments == L"/s")
+        options += L" /qn";
+    else if (!arguments.empty())
+        options += L" " + arguments;
+    return {program, options};
+}
+
 bool RunInstaller(const std::wstring& path, const std::wstring& arguments)
 {
+    if (!FileExistsAt(path))
+        return false;  // Windows Installer would start and only then fail on a missing database
+    InstallerCommand command = InstallerCommandFor(path, arguments);
     if (NeedsElevation())
-        return ShellRunAs(path, arguments);
-    // Quotes, blank and terminator must fit beside the path and the arguments.
-    if (path.size() + arguments.size() + 4 > kCommandLineUnits)
+        return ShellRunAs(command.program, command.arguments);
+    // Quotes, blank and terminator must fit beside the program and the arguments.
+    if (command.program.size() + command.arguments.size() + 4 > kCommandLineUnits)
         return false;
     wchar_t commandLine[kCommandLineUnits] = {};
-    std::wstring text = L"\"" + path + L"\" " + arguments;
+    std::wstring text = L"\"" + command.program + L"\" " + command.arguments;
     text.copy(commandLine, text.size());
     return StartProcess(commandLine, LaunchOptions());
 }
@@ -213,8 +233,10 @@ int ClientAPI::InstallSavedUpdate(const wchar_t* packagePath)
         DeleteFileW(record.c_str());
 
     if (!package.empty() && FileExistsAt(package)) {
-        bool started = NeedsElevation() ? ShellRunAs(package, std::wstring())
-                                        : StartProcess(L"\"" + package + L"\"", LaunchOptions());
+        InstallerCommand command = InstallerCommandFor(package, std::wstring());
+        std::wstring tail = command.arguments.empty() ? std::wstring() : L" " + command.arguments;
+        bool started = NeedsElevation() ? ShellRunAs(command.program, command.arguments)
+                                        : StartProcess(L"\"" + command.program + L"\"" + tail, LaunchOptions());
         if (started)
             ExitProcess(0);
     }

@@ -39,8 +39,17 @@ ElevationProbe SetElevationProbe(const ElevationProbe& probe);
 // A standard user under active User Account Control.
 bool NeedsElevation();
 
-// "\"path\" arguments" in a 260-unit command line (fails when it does not fit), or the shell's
-// "runas" with the arguments as parameters. Never waits for the installer.
+// What installs a package: an .exe runs itself with the arguments; an .msi is a database that
+// Windows Installer installs ("msiexec.exe /i \"path\""), where the silent "/s" becomes "/qn".
+struct InstallerCommand {
+    std::wstring program;
+    std::wstring arguments;
+};
+InstallerCommand InstallerCommandFor(const std::wstring& package, const std::wstring& arguments);
+
+// The package's command as "\"program\" arguments" in a 260-unit command line (fails when it does
+// not fit), or the shell's "runas" with the arguments as parameters; fails for a missing package.
+// Never waits for the installer.
 bool RunInstaller(const std::wstring& path, const std::wstring& arguments);
 
 // The install-at-next-start record: Temp folder + "\_update", section update, keys path, version;

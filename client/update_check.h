@@ -21,6 +21,9 @@ std::wstring PackageFileName(const std::wstring& url);
 // Only installers are started: a name ending in .exe or .msi (any case) after at least one
 // other character.
 bool IsAcceptedPackageName(const std::wstring& name);
+// The name ends in the lower-case extension (".msi") after at least one other character; ASCII
+// letters in any case.
+bool HasExtension(const std::wstring& name, const wchar_t* extension);
 
 // Up to four decimal numbers separated by dots, as "%d.%d.%d.%d" reads them; missing numbers are 0.
 struct VersionNumbers {

@@ -301,6 +301,40 @@ TEST(RunInstallerTest, JobLaunchPassesSlashSOnlyForSilentUpdates)
     }
 }
 
+TEST(RunInstallerTest, WindowsInstallerInstallsAnMsi)
+{
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_NE(0u, GetSystemDirectoryW(system, MAX_PATH));
+    const std::wstring msiexec = std::wstring(system) + L"\\msiexec.exe";
+    const struct {
+        const wchar_t* package;
+        const wchar_t* arguments;
+        std::wstring program, expected;
+    } cases[] = {
+        {L"C:\\d\\setup.exe", L"/s", L"C:\\d\\setup.exe", L"/s"},
+        {L"C:\\d\\setup.msi.exe", L"", L"C:\\d\\setup.msi.exe", L""},
+        {L"C:\\d\\setup.msi", L"/s", msiexec, L"/i \"C:\\d\\setup.msi\" /qn"},
+        {L"C:\\d\\Setup.MSI", L"", msiexec, L"/i \"C:\\d\\Setup.MSI\""},
+        {L"C:\\d e\\setup.msi", L"/norestart", msiexec, L"/i \"C:\\d e\\setup.msi\" /norestart"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToAnsi(c.package));
+        InstallerCommand command = InstallerCommandFor(c.package, c.arguments);
+        EXPECT_EQ(c.program, command.program);
+        EXPECT_EQ(c.expected, command.arguments);
+    }
+
+    // An .msi is no program: started directly it failed. Windows Installer takes it (and, with
+    // "/qn", refuses this one without a word).
+    TempFolder folder;
+    std::wstring package = folder.File(L"setup.msi");
+    const std::string junk = "not a database";
+    ASSERT_TRUE(WriteFileBytes(package, std::vector<char>(junk.begin(), junk.end())));
+    ScopedElevation elevation(true, false);
+    EXPECT_TRUE(RunInstaller(package, L"/s"));
+    EXPECT_FALSE(RunInstaller(folder.File(L"missing.msi"), L"/s"));
+}
+
 TEST(StartProcessTest, Options)
 {
     TempFolder folder;
