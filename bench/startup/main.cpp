@@ -28,13 +28,27 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-bool StartProgram(const wchar_t* program, PROCESS_INFORMATION& info)
+// The programs lie beside the benchmark, whatever the current folder.
+std::wstring BesideThisProgram(const wchar_t* name)
 {
-    std::wstring commandLine = program;
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
+}
+
+bool StartProgram(const wchar_t* name, PROCESS_INFORMATION& info)
+{
+    std::wstring program = BesideThisProgram(name);
+    std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    return CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &info) != FALSE;
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        std::fprintf(stderr, "%ls could not start (error %lu)\n", program.c_str(), GetLastError());
+        return false;
+    }
+    return true;
 }
 
 void Close(PROCESS_INFORMATION& info)
@@ -134,6 +148,11 @@ int main(int argc, char** argv)
         program.push_back(TimeRun(L"QuarrowUpdate.exe"));
         bare.push_back(TimeRun(L"bare-post.exe"));
     }
+    if (std::count_if(program.begin(), program.end(), [](double ms) { return ms < 0; }) ||
+        std::count_if(bare.begin(), bare.end(), [](double ms) { return ms < 0; })) {
+        std::fprintf(stderr, "some runs failed: no figures\n");
+        return 1;
+    }
     double programMs = Median(program), bareMs = Median(bare);
     std::printf("no-update run (median of %d): update program %.1f ms, bare POST program %.1f ms, ratio %.2f "
                 "(target <= 1.3)\n",
@@ -148,6 +167,11 @@ int main(int argc, char** argv)
     std::vector<double> popUp;
     for (int i = 0; i < std::max(3, runs / 3); ++i)
         popUp.push_back(TimeToPopUp());
+    if (std::count_if(popUp.begin(), popUp.end(), [](double ms) { return ms < 0; })) {
+        std::fprintf(stderr, "the pop-up did not show in its corner in every run\n");
+        server.Stop();
+        return 1;
+    }
     std::printf("interactive: process start to the pop-up in its corner, median of %zu: %.1f ms\n", popUp.size(),
                 Median(popUp));
     server.Stop();
