@@ -2,6 +2,7 @@
 #include "du_combo_box.h"
 
 #include "du_control_parts.h"
+#include "du_item_fields.h"
 #include "du_list_box.h"
 #include "du_notify.h"
 #include "du_plugin_registry.h"
@@ -214,49 +215,19 @@ void duComboBox::ResetContent()
     SetText(L"");
 }
 
-LPCWSTR duComboBox::GetItemText(int index)
-{
-    Item* item = Find(index);
-    return item ? item->text.c_str() : nullptr;
-}
-
-int duComboBox::SetItemText(int index, LPCWSTR text)
-{
-    Item* item = Find(index);
-    if (!item)
-        return 0;
-    item->text = text ? text : L"";
-    return 1;
-}
-
-LPCWSTR duComboBox::GetItemIcon(int index)
-{
-    Item* item = Find(index);
-    return item ? item->icon.c_str() : nullptr;
-}
-
-int duComboBox::SetItemIcon(int index, LPCWSTR icon)
-{
-    Item* item = Find(index);
-    if (!item)
-        return 0;
-    item->icon.assign(icon ? icon : L"", icon ? std::min<size_t>(wcslen(icon), DU_NAME_CAPACITY - 1) : 0);
-    return 1;
-}
+LPCWSTR duComboBox::GetItemText(int index) { return duItemText(Find(index)); }
+int duComboBox::SetItemText(int index, LPCWSTR text) { return duSetItemText(Find(index), text); }
+LPCWSTR duComboBox::GetItemIcon(int index) { return duItemIcon(Find(index)); }
+int duComboBox::SetItemIcon(int index, LPCWSTR icon) { return duSetItemIcon(Find(index), icon); }
 
 int duComboBox::GetIconValue(int index, int Item::*field)
 {
-    Item* item = Find(index);
-    return item ? item->*field : DU_COMBO_ICON_DEFAULT;
+    return duItemField(Find(index), field, DU_COMBO_ICON_DEFAULT);
 }
 
 int duComboBox::SetIconValue(int index, int Item::*field, int value)
 {
-    Item* item = Find(index);
-    if (!item)
-        return 0;
-    item->*field = value;
-    return 1;
+    return duSetItemField(Find(index), field, value);
 }
 
 int duComboBox::GetItemIconX(int index) { return GetIconValue(index, &Item::iconX); }
@@ -284,20 +255,8 @@ int duComboBox::SetCurSel(int index)
     return 1;
 }
 
-int duComboBox::GetItemParam(int index)
-{
-    Item* item = Find(index);
-    return item ? item->param : 0;
-}
-
-int duComboBox::SetItemParam(int index, int param)
-{
-    Item* item = Find(index);
-    if (!item)
-        return 0;
-    item->param = param;
-    return 1;
-}
+int duComboBox::GetItemParam(int index) { return duItemField(Find(index), &Item::param, 0); }
+int duComboBox::SetItemParam(int index, int param) { return duSetItemField(Find(index), &Item::param, param); }
 
 int duComboBox::AddItem(LPCWSTR text, LPCWSTR icon)
 {
@@ -321,20 +280,8 @@ int duComboBox::SelectString(LPCWSTR text)
     return index;
 }
 
-int duComboBox::GetItemData(int index)
-{
-    Item* item = Find(index);
-    return item ? item->data : 0;
-}
-
-int duComboBox::SetItemData(int index, int data)
-{
-    Item* item = Find(index);
-    if (!item)
-        return 0;
-    item->data = data;
-    return 1;
-}
+int duComboBox::GetItemData(int index) { return duItemField(Find(index), &Item::data, 0); }
+int duComboBox::SetItemData(int index, int data) { return duSetItemField(Find(index), &Item::data, data); }
 
 // ---- The drop-down ----
 

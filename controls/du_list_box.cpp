@@ -6,6 +6,7 @@
 #include "du_control_library.h"
 #include "du_control_parts.h"
 #include "du_im_panel_node.h"
+#include "du_item_fields.h"
 #include "du_list_box_ex.h"
 #include "du_notify.h"
 #include "du_plugin_registry.h"
@@ -350,63 +351,21 @@ void duListBox::ResetContent()
     UpdateScrollBar();
 }
 
-LPCWSTR duListBox::GetItemText(int index)
-{
-    Item* item = Find(index);
-    return item ? item->text.c_str() : nullptr;
-}
+LPCWSTR duListBox::GetItemText(int index) { return duItemText(Find(index)); }
+int duListBox::SetItemText(int index, LPCWSTR text) { return duSetItemText(Find(index), text); }
+LPCWSTR duListBox::GetItemIcon(int index) { return duItemIcon(Find(index)); }
+int duListBox::SetItemIcon(int index, LPCWSTR icon) { return duSetItemIcon(Find(index), icon); }
 
-int duListBox::SetItemText(int index, LPCWSTR text)
-{
-    Item* item = Find(index);
-    if (!item)
-        return 0;
-    item->text = text ? text : L"";
-    return 1;
-}
+int duListBox::GetItemIconX(int index) { return duItemField(Find(index), &Item::iconX, itemIconX_); }
+int duListBox::GetItemIconY(int index) { return duItemField(Find(index), &Item::iconY, itemIconY_); }
+int duListBox::GetItemIconWidth(int index) { return duItemField(Find(index), &Item::iconWidth, itemIconWidth_); }
+int duListBox::GetItemIconHeight(int index) { return duItemField(Find(index), &Item::iconHeight, itemIconHeight_); }
+int duListBox::SetItemIconX(int index, int value) { return duSetItemField(Find(index), &Item::iconX, value); }
+int duListBox::SetItemIconY(int index, int value) { return duSetItemField(Find(index), &Item::iconY, value); }
+int duListBox::SetItemIconWidth(int index, int value) { return duSetItemField(Find(index), &Item::iconWidth, value); }
+int duListBox::SetItemIconHeight(int index, int value) { return duSetItemField(Find(index), &Item::iconHeight, value); }
 
-LPCWSTR duListBox::GetItemIcon(int index)
-{
-    Item* item = Find(index);
-    return item ? item->icon.c_str() : nullptr;
-}
-
-int duListBox::SetItemIcon(int index, LPCWSTR icon)
-{
-    Item* item = Find(index);
-    if (!item)
-        return 0;
-    item->icon.assign(icon ? icon : L"", icon ? std::min<size_t>(wcslen(icon), DU_NAME_CAPACITY - 1) : 0);
-    return 1;
-}
-
-namespace {
-
-template <typename ItemT>
-int SetField(ItemT* item, int ItemT::*field, int value)
-{
-    if (!item)
-        return 0;
-    item->*field = value;
-    return 1;
-}
-
-}  // namespace
-
-int duListBox::GetItemIconX(int index) { Item* item = Find(index); return item ? item->iconX : itemIconX_; }
-int duListBox::GetItemIconY(int index) { Item* item = Find(index); return item ? item->iconY : itemIconY_; }
-int duListBox::GetItemIconWidth(int index) { Item* item = Find(index); return item ? item->iconWidth : itemIconWidth_; }
-int duListBox::GetItemIconHeight(int index) { Item* item = Find(index); return item ? item->iconHeight : itemIconHeight_; }
-int duListBox::SetItemIconX(int index, int value) { return SetField(Find(index), &Item::iconX, value); }
-int duListBox::SetItemIconY(int index, int value) { return SetField(Find(index), &Item::iconY, value); }
-int duListBox::SetItemIconWidth(int index, int value) { return SetField(Find(index), &Item::iconWidth, value); }
-int duListBox::SetItemIconHeight(int index, int value) { return SetField(Find(index), &Item::iconHeight, value); }
-
-BOOL duListBox::IsItemDisable(int index)
-{
-    Item* item = Find(index);
-    return item ? item->disabled : FALSE;
-}
+BOOL duListBox::IsItemDisable(int index) { return duItemField(Find(index), &Item::disabled, FALSE); }
 
 int duListBox::SetItemDisable(int index, BOOL disable)
 {
