@@ -3,6 +3,7 @@
 #pragma once
 
 #include "du_plugin.h"
+#include "du_surface.h"
 
 class duStyleGroup;
 
@@ -39,3 +40,19 @@ HFONT duFontOrDefault(duPlugin* plugin, LPCWSTR name);
 // The size of a single line of text measured with the font on the screen's device context
 // (DT_CALCRECT | DT_SINGLELINE); (0, 0) for no characters.
 SIZE duMeasureLine(HFONT font, LPCWSTR text, int length);
+
+// Paints a control on a private 32-bit copy of what lies under it, then puts the copy back in one
+// transfer, so that the many row paints never touch the window's buffer one by one.
+template <typename Paint>
+void duPaintOnSurface(duPlugin* plugin, HDC dc, Paint paint)
+{
+    const RECT rect = duRectOf(plugin);
+    duSurface surface(rect.right - rect.left, rect.bottom - rect.top);
+    if (!surface)
+        return;
+    HDC canvas = surface.dc();
+    ::BitBlt(canvas, 0, 0, surface.width(), surface.height(), dc, 0, 0, SRCCOPY);
+    paint(canvas);
+    ::GdiFlush();
+    ::BitBlt(dc, 0, 0, surface.width(), surface.height(), canvas, 0, 0, SRCCOPY);
+}

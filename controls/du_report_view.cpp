@@ -7,7 +7,6 @@
 #include "du_plugin_registry.h"
 #include "du_services.h"
 #include "du_style_group.h"
-#include "du_surface.h"
 
 #include <algorithm>
 #include <climits>
@@ -394,17 +393,11 @@ void duReportView::DrawObject(HDC dc)
     const RECT area = GetViewArea();
     if (::IsRectEmpty(&area))
         return;
-    const RECT rect = duRectOf(this);
-    duSurface surface(rect.right - rect.left, rect.bottom - rect.top);
-    if (!surface)
-        return;
-    HDC canvas = surface.dc();
-    ::BitBlt(canvas, 0, 0, surface.width(), surface.height(), dc, 0, 0, SRCCOPY);
-    duDrawPluginStyle(this, canvas);
-    DrawRows(canvas, area);
-    DrawStrip(canvas, area);
-    ::GdiFlush();
-    ::BitBlt(dc, 0, 0, surface.width(), surface.height(), canvas, 0, 0, SRCCOPY);
+    duPaintOnSurface(this, dc, [&](HDC canvas) {
+        duDrawPluginStyle(this, canvas);
+        DrawRows(canvas, area);
+        DrawStrip(canvas, area);
+    });
 }
 
 // ---- Pointer input ----

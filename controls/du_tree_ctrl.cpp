@@ -12,7 +12,6 @@
 #include "du_report_view.h"
 #include "du_services.h"
 #include "du_style_group.h"
-#include "du_surface.h"
 #include "du_text_style.h"
 
 #include <algorithm>
@@ -599,43 +598,42 @@ void duTreeCtrl::DrawObject(HDC dc)
     const RECT area = GetViewArea();
     if (::IsRectEmpty(&area))
         return;
-    const RECT rect = duRectOf(this);
-    duSurface surface(rect.right - rect.left, rect.bottom - rect.top);
-    if (!surface)
+    duPaintOnSurface(this, dc, [&](HDC canvas) {
+        duDrawPluginStyle(this, canvas);
+        DrawRows(canvas, area);
+    });
+}
+
+void duTreeCtrl::DrawRows(HDC canvas, const RECT& area)
+{
+    if (itemHeight_ <= 0 || visibleCount_ <= 0)
         return;
-    HDC canvas = surface.dc();
-    ::BitBlt(canvas, 0, 0, surface.width(), surface.height(), dc, 0, 0, SRCCOPY);
-    duDrawPluginStyle(this, canvas);
-    if (itemHeight_ > 0 && visibleCount_ > 0) {
-        const int saved = ::SaveDC(canvas);
-        ::IntersectClipRect(canvas, area.left, area.top, area.right, area.bottom);
-        RebuildOrder();
-        duStyleGroup* itemStyle = duFindStyleGroup(this, itemStyle_);
-        HFONT font = duFontOrDefault(this, font_);
-        const int alpha = GetAlpha();
-        // Only the rows that meet the view are painted, whatever the item count.
-        const int first = std::max(0, GetYOffset()) / itemHeight_;
-        for (int row = first; row < static_cast<int>(order_.size()); ++row) {
-            duTreeItem* item = order_[row];
-            const RowLayout layout = LayoutRow(item, row);
-            if (layout.row.top >= area.bottom)
-                break;
-            const UINT state = item == selected_ ? DU_STATE_PRESS : item == hot_ ? DU_STATE_OVER : DU_STATE_NORMAL;
-            if (itemStyle)
-                itemStyle->DrawBack(canvas, &layout.row, state, nullptr, alpha);
-            if (item->firstChild)
-                duDrawNamedStyle(this, canvas, indentStyle_, layout.button,
-                                 item->expanded ? DU_STATE_NORMAL : DU_STATE_CHECKED, nullptr, alpha);
-            if (!item->image.empty())
-                duDrawImage(this, canvas, item->image.c_str(), layout.icon, alpha, false);
-            if (!item->text.empty() && layout.text.right > layout.text.left)
-                duDrawTextKeepAlpha(canvas, item->text.c_str(), static_cast<int>(item->text.size()),
-                                    TextColorOf(itemStyle, state), font, layout.text, kTextFlags);
-        }
-        ::RestoreDC(canvas, saved);
+    const int saved = ::SaveDC(canvas);
+    ::IntersectClipRect(canvas, area.left, area.top, area.right, area.bottom);
+    RebuildOrder();
+    duStyleGroup* itemStyle = duFindStyleGroup(this, itemStyle_);
+    HFONT font = duFontOrDefault(this, font_);
+    const int alpha = GetAlpha();
+    // Only the rows that meet the view are painted, whatever the item count.
+    const int first = std::max(0, GetYOffset()) / itemHeight_;
+    for (int row = first; row < static_cast<int>(order_.size()); ++row) {
+        duTreeItem* item = order_[row];
+        const RowLayout layout = LayoutRow(item, row);
+        if (layout.row.top >= area.bottom)
+            break;
+        const UINT state = item == selected_ ? DU_STATE_PRESS : item == hot_ ? DU_STATE_OVER : DU_STATE_NORMAL;
+        if (itemStyle)
+            itemStyle->DrawBack(canvas, &layout.row, state, nullptr, alpha);
+        if (item->firstChild)
+            duDrawNamedStyle(this, canvas, indentStyle_, layout.button,
+                             item->expanded ? DU_STATE_NORMAL : DU_STATE_CHECKED, nullptr, alpha);
+        if (!item->image.empty())
+            duDrawImage(this, canvas, item->image.c_str(), layout.icon, alpha, false);
+        if (!item->text.empty() && layout.text.right > layout.text.left)
+            duDrawTextKeepAlpha(canvas, item->text.c_str(), static_cast<int>(item->text.size()),
+                                TextColorOf(itemStyle, state), font, layout.text, kTextFlags);
     }
-    ::GdiFlush();
-    ::BitBlt(dc, 0, 0, surface.width(), surface.height(), canvas, 0, 0, SRCCOPY);
+    ::RestoreDC(canvas, saved);
 }
 
 // ---- Pointer input ----

@@ -135,6 +135,8 @@ public:
     RowLayout LayoutRow(duTreeItem* item, int row);
     // The hit part a control-local point has on the row of that layout (0 when on no part).
     static int HitPartAt(const RowLayout& layout, POINT local);
+    // The rows that meet the view area, drawn on the control's private surface.
+    void DrawRows(HDC canvas, const RECT& area);
 
 protected:
     ~duTreeCtrl();
