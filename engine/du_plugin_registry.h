@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
+#include <unordered_set>
 
 class duPlugin;
 
@@ -22,7 +22,7 @@ public:
     static void SetInstance(duPluginRegistry* registry);
 
 private:
-    std::set<duPlugin*> plugins_;
+    std::unordered_set<duPlugin*> plugins_;
 };
 
 // True exactly when the pointer is a live control (false before InitDirectUI and for null).
