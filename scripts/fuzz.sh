@@ -6,9 +6,15 @@
 #   (no cases: each target's short count). Targets: check version skin_zip skin_xml image script.
 # Builds only the harness (and what it links) on the first run; the Wine prefix is
 # <build>/fuzz/prefix, apart from the tests'.
+#   scripts/fuzz.sh host [gif|icon|wildcard|all] [seconds]: the host engine (libFuzzer with
+#   AddressSanitizer) over the byte checks; see scripts/fuzz-host.sh.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = host ]; then
+    shift
+    exec "$root/scripts/fuzz-host.sh" "$@"
+fi
 build=${QUARROW_BUILD:-$root/build}
 mkdir -p "$build/fuzz"
 
