@@ -330,9 +330,12 @@ TEST(RunInstallerTest, WindowsInstallerInstallsAnMsi)
     std::wstring package = folder.File(L"setup.msi");
     const std::string junk = "not a database";
     ASSERT_TRUE(WriteFileBytes(package, std::vector<char>(junk.begin(), junk.end())));
-    ScopedElevation elevation(true, false);
-    EXPECT_TRUE(RunInstaller(package, L"/s"));
-    EXPECT_FALSE(RunInstaller(folder.File(L"missing.msi"), L"/s"));
+    for (bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "direct start" : "through the shell");
+        ScopedElevation elevation(administrator, true);
+        EXPECT_TRUE(RunInstaller(package, L"/s"));
+        EXPECT_FALSE(RunInstaller(folder.File(L"missing.msi"), L"/s"));
+    }
 }
 
 TEST(StartProcessTest, Options)
