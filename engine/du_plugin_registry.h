@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
+#include <set>
 
 class duPlugin;
 
@@ -22,7 +22,7 @@ public:
     static void SetInstance(duPluginRegistry* registry);
 
 private:
-    std::unordered_set<duPlugin*> plugins_;
+    std::set<duPlugin*> plugins_;
 };
 
 // True exactly when the pointer is a live control (false before InitDirectUI and for null).
