@@ -48,6 +48,10 @@ GifWalk WalkGifBlocks(const BYTE* bytes, size_t size)
         if (introducer == 0x21 && at + 1 < size) {  // extension: label, then sub-blocks
             next = SkipSubBlocks(bytes, size, at + 2);
         } else if (introducer == 0x2C && at + 10 < size) {  // image: descriptor, table, code size, data
+            // An image with neither its own colour table nor the file's has nothing to decode
+            // with (Wine's decoder reads a missing palette).
+            if (!(bytes[10] & 0x80) && !(bytes[at + 9] & 0x80))
+                return walk;
             next = SkipSubBlocks(bytes, size, at + 10 + ColourTableBytes(bytes[at + 9]) + 1);
             image = true;
         } else {

@@ -18,6 +18,6 @@ bool LooksLikeGifFile(const BYTE* bytes, size_t size);
 // counting at kMaxGifBlocks + 1.
 size_t CountGifBlocks(const BYTE* bytes, size_t size);
 
-// True when the blocks, each one whole, lead to the trailer, with at least one image among them
-// and no more than kMaxGifBlocks in all.
+// True when the blocks, each one whole, lead to the trailer, with at least one image among them,
+// every image with a colour table (its own or the file's), and no more than kMaxGifBlocks in all.
 bool IsCompleteGifFile(const BYTE* bytes, size_t size);

@@ -181,6 +181,18 @@ TEST_F(ResourceTest, GifsCutShortAreRefused)
     std::vector<BYTE> noImage = ManyFrameGif(1);
     noImage.resize(19);  // header and colour table only
     noImage.push_back(0x3B);
+    // Without the file's colour table, each image needs its own.
+    std::vector<BYTE> noPalette = ManyFrameGif(2);
+    noPalette[10] = 0;
+    noPalette.erase(noPalette.begin() + 13, noPalette.begin() + 19);
+    std::vector<BYTE> ownPalettes = noPalette;
+    for (size_t at : {53u, 30u}) {  // each image descriptor's flags, the later one first
+        ownPalettes[at] = 0x80;
+        ownPalettes.insert(ownPalettes.begin() + at + 1, {0, 0, 0, 255, 255, 255});
+    }
+    std::vector<BYTE> oneWithout = ownPalettes;
+    oneWithout[59] = 0;  // the second image's flags: no table of its own
+    oneWithout.erase(oneWithout.begin() + 60, oneWithout.begin() + 66);
     const struct {
         const char* name;
         std::vector<BYTE> bytes;
@@ -192,6 +204,9 @@ TEST_F(ResourceTest, GifsCutShortAreRefused)
         {"last block cut short", std::vector<BYTE>(gif.begin(), gif.end() - 3), false},
         {"broken introducer", brokenIntroducer, false},
         {"no image before the trailer", noImage, false},
+        {"images without any colour table", noPalette, false},
+        {"each image with its own colour table", ownPalettes, true},
+        {"a later image without any colour table", oneWithout, false},
     };
     duImage* image = NewImage();
     for (const auto& row : kFiles) {
