@@ -211,6 +211,11 @@ void GuardBeginCase(const char* target, const std::string* input, bool replayed)
     g_caseStart.store(now ? now : 1);
 }
 
+void GuardSaveCase(const char* kind)
+{
+    SaveInput(kind);
+}
+
 void GuardEndCase()
 {
     g_caseStart.store(0);

@@ -25,6 +25,8 @@ void GuardInstall(const std::wstring& findingsFolder, DWORD caseLimitMs);
 // saved again.
 void GuardBeginCase(const char* target, const std::string* input, bool replayed);
 void GuardEndCase();
+// Saves the running case's input as <kind>-<hash> without ending the run.
+void GuardSaveCase(const char* kind);
 // Stops the watchdog (the handlers stay).
 void GuardStop();
 

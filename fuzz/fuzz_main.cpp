@@ -4,6 +4,7 @@
 //
 // Usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] [--timeout MS]
 //                     [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] [--small-limits 0|1]
+//                     [--keep-growth KIB]
 #include "fuzz_guard.h"
 #include "fuzz_targets.h"
 
@@ -28,6 +29,7 @@ struct Options {
     std::vector<std::wstring> replays;
     std::wstring regressions;
     long repeat = 1;  // replays: runs per input, growth reported when more than one
+    long long keepGrowthKib = 0;  // after the warm-up, a case that grows private bytes by more is saved
 };
 
 // Private bytes may grow this much after the warm-up (caches, heap fragmentation), objects this
@@ -70,6 +72,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.repeat = std::max(1L, std::strtol(value, nullptr, 10));
         else if (name == "--regressions")
             options.regressions = Widen(value);
+        else if (name == "--keep-growth")
+            options.keepGrowthKib = std::strtoll(value, nullptr, 10);
         else if (name == "--small-limits")
             UseSmallLimits(std::strtol(value, nullptr, 10) != 0);
         else
@@ -189,8 +193,12 @@ int Fuzz(const FuzzTarget& target, const Options& options, uint64_t runSeed, uin
                 input = Mutate({input, corpus[random.Below(corpus.size())]}, target.kind, random);
         } else
             input = Mutate(corpus, target.kind, random);
+        const bool watchGrowth = options.keepGrowthKib > 0 && i >= warmUp;
+        const uint64_t before = watchGrowth ? SampleResources().privateBytes : 0;
         GuardBeginCase(target.name, &input, false);
         target.run(input);
+        if (watchGrowth && SampleResources().privateBytes > before + static_cast<uint64_t>(options.keepGrowthKib) * 1024)
+            GuardSaveCase("growth");
         GuardEndCase();
         if (i + 1 == warmUp)
             warm = SampleResources();
@@ -219,7 +227,8 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] "
-                             "[--timeout MS] [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] [--small-limits 0|1]\n");
+                             "[--timeout MS] [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] "
+                             "[--small-limits 0|1] [--keep-growth KIB]\n");
         return kFuzzUsage;
     }
     setvbuf(stdout, nullptr, _IOLBF, 4096);
