@@ -199,8 +199,12 @@ std::string Statement(bool inHandler, FuzzRandom& random)
         choice = &random.Pick(kChoices);
     std::string call = Call(choice->object, g_members[choice->kind], inHandler, random);
     std::string statement = "try { " + call + "; } catch (e) {}\n";
-    if (random.OneIn(10))
-        return "for (var i = 0; i < " + std::string(random.OneIn(2) ? "3" : "40") + "; ++i) " + statement;
+    if (random.OneIn(10)) {
+        // A variable of its own: a loop spliced into another's body must not reset that one's count.
+        const std::string counter = "i" + std::to_string(random.Below(1u << 20));
+        return "for (var " + counter + " = 0; " + counter + " < " + (random.OneIn(2) ? "3" : "40") + "; ++" + counter +
+               ") " + statement;
+    }
     return statement;
 }
 
