@@ -48,6 +48,6 @@ for name in "${targets[@]}"; do
         status=1
     fi
     grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$name.log" | sed 's/^/  /'
-    rmdir "$findings" 2>/dev/null || true
+    rmdir "$findings" "$(dirname "$findings")" 2>/dev/null || true
 done
 exit $status
