@@ -28,6 +28,12 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// A negative time is a run that failed.
+bool AnyFailed(const std::vector<double>& times)
+{
+    return std::any_of(times.begin(), times.end(), [](double ms) { return ms < 0; });
+}
+
 // The programs lie beside the benchmark, whatever the current folder.
 std::wstring BesideThisProgram(const wchar_t* name)
 {
@@ -148,8 +154,7 @@ int main(int argc, char** argv)
         program.push_back(TimeRun(L"QuarrowUpdate.exe"));
         bare.push_back(TimeRun(L"bare-post.exe"));
     }
-    if (std::count_if(program.begin(), program.end(), [](double ms) { return ms < 0; }) ||
-        std::count_if(bare.begin(), bare.end(), [](double ms) { return ms < 0; })) {
+    if (AnyFailed(program) || AnyFailed(bare)) {
         std::fprintf(stderr, "some runs failed: no figures\n");
         return 1;
     }
@@ -167,7 +172,7 @@ int main(int argc, char** argv)
     std::vector<double> popUp;
     for (int i = 0; i < std::max(3, runs / 3); ++i)
         popUp.push_back(TimeToPopUp());
-    if (std::count_if(popUp.begin(), popUp.end(), [](double ms) { return ms < 0; })) {
+    if (AnyFailed(popUp)) {
         std::fprintf(stderr, "the pop-up did not show in its corner in every run\n");
         server.Stop();
         return 1;
