@@ -4,6 +4,7 @@
 
 #include "du_trace.h"
 #include "du_window_manager.h"
+#include "started_processes.h"
 #include "test_files.h"
 #include "test_server.h"
 
@@ -171,9 +172,10 @@ TEST_F(UpdateAppTest, SilentModeStartsNothingWhenTheDownloadFails)
         ASSERT_TRUE(CopyFileW(L"fake-installer.exe", (update + L"\\QuarrowSetup.exe").c_str(), FALSE));
         server.ClearRequests();
         Serve("2", c.package, c.sha256);
+        const DWORD started = ProcessesStartedSoFar();
         EXPECT_EQ(0, Run(Skin::Product));
         EXPECT_EQ(1u, PackageRequests());
-        Sleep(1500);  // a started installer writes its record at once
+        EXPECT_EQ(started, ProcessesStartedSoFar());  // a launch would have happened inside Run
         EXPECT_FALSE(FileExists(update + L"\\QuarrowSetup.record.txt"));
         EXPECT_EQ(c.earlierPackageStays, FileExists(update + L"\\QuarrowSetup.exe"));
     }

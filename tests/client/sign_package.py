@@ -4,7 +4,7 @@
 Makes a throw-away code-signing certificate (valid for a few days) with the openssl tool and signs
 a copy of an unsigned program with osslsigncode; writes beside it a copy whose code was changed
 after signing. When either tool is missing it writes nothing and the tests that need the files
-skip.
+skip (fail in continuous integration, CI=true).
 
 Usage: sign_package.py UNSIGNED_EXE OUTPUT_FOLDER
 Writes: signed-installer.exe, tampered-installer.exe, package-signer.der
@@ -32,7 +32,7 @@ def main():
         if os.path.exists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
     if not shutil.which("openssl") or not shutil.which("osslsigncode"):
-        print("sign_package: openssl or osslsigncode missing; the signature tests will skip")
+        print("sign_package: openssl or osslsigncode missing; the signature tests will skip (and fail in CI)")
         return
     with tempfile.TemporaryDirectory(prefix="quarrow-sign-") as folder:
         run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "signer.key",

@@ -7,6 +7,7 @@
 #include "du_keyboard.h"
 #include "du_radio.h"
 #include "du_services.h"
+#include "pump_until.h"
 #include "skin_archive.h"
 #include "skin_window_fixture.h"
 
@@ -145,17 +146,6 @@ std::vector<std::wstring> NotificationsOf(const std::wstring& name)
             found.push_back(event);
     }
     return found;
-}
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > kPumpLimitMs)
-            return false;
-        PumpMessages(10);
-    }
-    return true;
 }
 
 const LONG kInteresting = STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_FOCUSABLE |
@@ -333,7 +323,7 @@ TEST_F(AccessibleTest, DefaultActionGivesTheNotificationsOfAClick)
         ASSERT_TRUE(button);
         EXPECT_EQ(S_OK, button->accDoDefaultAction(Self()));
         EXPECT_TRUE(NotificationsOf(name).empty());  // posted: the caller does not wait for the click
-        EXPECT_TRUE(PumpUntil([&] { return NotificationsOf(name).size() >= byMouse.size(); }));
+        EXPECT_TRUE(PumpUntil([&] { return NotificationsOf(name).size() >= byMouse.size(); }, kPumpLimitMs));
         EXPECT_EQ(byMouse, NotificationsOf(name));
     }
 }
@@ -424,7 +414,7 @@ TEST_F(AccessibleTest, ChangesAreReportedAsWinEventsOfTheirControls)
             }
             return false;
         };
-        ASSERT_TRUE(PumpUntil(seen));
+        ASSERT_TRUE(PumpUntil(seen, kPumpLimitMs));
         // Each event names its control: the object it leads to is that control's.
         std::vector<std::wstring> named;
         for (const WinEvent& e : g_winEvents) {
