@@ -3,6 +3,7 @@
 // real input and the shell's tray callback. The program reads no settings, so the test runs a copy
 // whose compiled-in server address carries a port that is free now.
 #include "data_folders.h"
+#include "installer_record.h"
 #include "package_verify.h"
 #include "parked_pointer.h"
 #include "pump_until.h"
@@ -302,13 +303,7 @@ protected:
             server.SetRoutes({check, package});
         ASSERT_TRUE(server.Start(port_)) << "port " << port_ << " was taken by another program meanwhile";
     }
-    std::wstring RecordText() const
-    {
-        std::vector<char> bytes;
-        if (!ReadFileBytes(record, bytes))
-            return std::wstring();
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-    }
+    std::vector<InstallerRun> Runs() const { return ReadInstallerRuns(record); }
     size_t PackageRequests() const
     {
         size_t count = 0;
@@ -339,7 +334,7 @@ protected:
     }
     std::wstring PackageCommandLine(const wchar_t* arguments) const
     {
-        return L"command-line=\"" + updateFolder + L"\\QuarrowSetup.exe\" " + arguments + L"\r\n";
+        return L"\"" + updateFolder + L"\\QuarrowSetup.exe\" " + arguments;
     }
 
     static unsigned short port_;
@@ -383,7 +378,7 @@ TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
         EXPECT_FALSE(iconShown);
         EXPECT_TRUE(EndedWithStatusZero(program));
         EXPECT_EQ(0u, program.ChildrenStarted());  // no installer, whenever it would have written
-        EXPECT_EQ(L"", RecordText());
+        EXPECT_TRUE(Runs().empty());
         server.Stop();
     }
 }
@@ -413,12 +408,12 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
     EXPECT_FALSE(iconShown);
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
-    std::wstring text;
-    ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
-    EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L"/s")));
-    EXPECT_EQ(std::wstring::npos, text.find(L"exited"));  // the updater did not wait for it
+    std::vector<InstallerRun> runs;
+    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 5000));
+    EXPECT_EQ(PackageCommandLine(L"/s"), runs[0][L"command-line"]);
+    EXPECT_EQ(0u, EndedRuns(runs));  // the updater did not wait for it
     // The running installer holds its file; let it finish before the next test downloads again.
-    EXPECT_TRUE(WaitFor([&] { return RecordText().find(L"exited") != std::wstring::npos; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return EndedRuns(Runs()) == 1; }, 15000));
 }
 
 // The program installed in a folder named outside the code page, for a user whose application-data
@@ -456,15 +451,9 @@ TEST_F(RunModesTest, SilentUpdateRunsFromFoldersNamedOutsideTheCodePage)
 
         const std::wstring update = appData + L"\\Quarrow\\Update";
         const std::wstring installed = update + L"\\QuarrowSetup.record.txt";
-        std::wstring text;
-        auto readRecord = [&] {
-            std::vector<char> bytes;
-            if (ReadFileBytes(installed, bytes))
-                text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-            return text.find(L"exited") != std::wstring::npos;
-        };
-        ASSERT_TRUE(WaitFor(readRecord, 10000));  // ended, so its folder can go
-        EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + update + L"\\QuarrowSetup.exe\" /s\r\n"));
+        std::vector<InstallerRun> runs;  // once ended, its folder can go
+        ASSERT_TRUE(WaitFor([&] { return EndedRuns(runs = ReadInstallerRuns(installed)) == 1; }, 10000));
+        EXPECT_EQ(L"\"" + update + L"\\QuarrowSetup.exe\" /s", runs[0][L"command-line"]);
     }
 }
 
@@ -513,9 +502,9 @@ TEST_F(RunModesTest, InstallNowStartsTheInstallerWithoutArgumentsAndEnds)
     EXPECT_TRUE(program.WaitExit(10000));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
-    std::wstring text;
-    ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
-    EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L""))) << std::string(text.begin(), text.end());
+    std::vector<InstallerRun> runs;
+    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 5000));
+    EXPECT_EQ(PackageCommandLine(L""), runs[0][L"command-line"]);
 }
 
 // A cut download shows the error view; its "重新下载" downloads again, and the finished download
@@ -605,7 +594,7 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     EXPECT_TRUE(program.WaitExit(10000));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(0u, program.ChildrenStarted());
-    EXPECT_EQ(L"", RecordText());  // nothing was installed
+    EXPECT_TRUE(Runs().empty());  // nothing was installed
     EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
 }
 

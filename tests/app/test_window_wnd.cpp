@@ -74,7 +74,11 @@ TEST(WindowWndTest, ShowWndModes)
     const struct {
         bool show, focus, visible, active;
     } cases[] = {
-        {true, false, true, false}, {true, true, true, true}, {false, true, false, false}, {false, false, false, false}};
+        {true, false, true, false},
+        {true, true, true, true},
+        {false, true, false, false},
+        {false, false, false, false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "show " << c.show << ", focus " << c.focus);
         ShowWindow(hwnd, SW_HIDE);
