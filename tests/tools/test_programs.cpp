@@ -175,9 +175,10 @@ TEST_F(QuarrowCheckTest, FailedCheckExitsNonZero)
     int exitCode = -1;
     std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
     EXPECT_EQ(1, exitCode);
-    ASSERT_EQ(10u, lines.size());
+    ASSERT_EQ(12u, lines.size());
     EXPECT_EQ("status=4097", lines[0]);
-    EXPECT_EQ("update_available=false", lines[7]);
+    EXPECT_EQ("release=none", lines[7]);  // no answer, so no record was looked at
+    EXPECT_EQ("update_available=false", lines[9]);
 
     Run("download only-two", exitCode);
     EXPECT_EQ(2, exitCode);  // usage
