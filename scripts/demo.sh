@@ -5,7 +5,8 @@
 #      cut (error view), the tray menu is opened, the retry completes, "install now" starts the
 #      installer; screenshots of each view are saved;
 #   2. silent update (type 2): no window, the installer starts with "/s";
-#   3. no update: the program ends without showing anything;
+#   3. no update: the program ends without showing anything; an unsigned offer likewise, with
+#      nothing downloaded or started;
 #   4. the reference update endpoint (examples/update_server) in place of the test server: the
 #      release check verifies the package and its signed record, the pop-up downloads it and
 #      offers to install it.
@@ -277,6 +278,31 @@ ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
 started=$([ -e "$record" ] && echo yes || echo no)
 check "no update: the program ended after $(( ($(date +%s%N) - start) / 1000000 )) ms; window shown: $shown; installer started: $started" \
     eval '[ "$ended" = yes ] && [ "$shown" = no ] && [ "$started" = no ]'
+stop_server
+
+say "== 3b. an unsigned offer (as anyone on the network path could send it)"
+start_server <<EOF
+[reply]
+path = /api/check_update.php
+body = {"version_number":"9.9.9.9","version_explain":"","update_type":"2","file_32":"http://127.0.0.1:\$PORT/files/QuarrowSetup.exe"}
+[reply]
+path = /files/QuarrowSetup.exe
+body-file = www/QuarrowSetup.exe
+EOF
+rm -f "$record" "$update_folder/QuarrowSetup.exe"
+wine "$app" &
+app_pid=$!
+shown=no
+for _ in $(seq 400); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    [ -n "$(window_geometry)" ] && shown=yes
+    sleep 0.05
+done
+ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
+fetched=$(grep -q '/files/' "$demo/server.log" && echo yes || echo no)
+started=$([ -e "$record" ] && echo yes || echo no)
+check "unsigned offer refused: the program ended; window shown: $shown; package downloaded: $fetched; installer started: $started" \
+    eval '[ "$ended" = yes ] && [ "$shown" = no ] && [ "$fetched" = no ] && [ "$started" = no ] && [ ! -e "$update_folder/QuarrowSetup.exe" ]'
 stop_server
 
 # ---- 4. the reference update endpoint ------------------------------------------------------------
