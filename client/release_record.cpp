@@ -158,6 +158,7 @@ bool ForChannel(const ReleaseRecord& record, int channel)
     return false;
 }
 
+// Obvious fault mended: an https:// check followed an http:// package, open to a swap on the way.
 bool SchemeAtLeastCheck(const ReleaseRecord& record, const std::string& checkUrl)
 {
     if (!HasSchemePrefix(checkUrl, "https://"))

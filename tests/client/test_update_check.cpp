@@ -110,6 +110,8 @@ TEST_F(UpdateCheckTest, AnswerRules)
          L""},
         {"file_32 as an array", R"({"file_32":["x"]})", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"note as an object", R"({"version_explain":{}})", ClientAPI_Error_Data, L"", L"", 0, L""},
+        {"signed record as a number", R"({"release_record":7})", ClientAPI_Error_Data, L"", L"", 0, L""},
+        {"signature as an object", R"({"release_signature":{}})", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"root array", "[]", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"root string", "\"2.0.52\"", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"root number", "2", ClientAPI_Error_Data, L"", L"", 0, L""},
