@@ -31,8 +31,8 @@ struct ReleaseRecord {
     long long expires = 0;      // seconds since 1970-01-01 UTC
 };
 
-// A client whose clock is behind by up to a day (a wrong time zone, a flat battery) still takes
-// a fresh release; a replayed record stops working at most this long after it expired.
+// A client whose clock runs fast by up to a day (a wrong time zone) still takes a release until
+// its expiry; a replayed record stops working at most this long after it expired.
 constexpr long long kClockSkewSeconds = 24 * 60 * 60;
 
 // False when the text is not a record by the rules above.
