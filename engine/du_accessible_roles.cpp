@@ -4,11 +4,11 @@
 
 #include "du_button.h"
 #include "du_check_box.h"
+#include "du_notify.h"
 #include "du_oleacc.h"
 #include "du_plugin.h"
 #include "du_plugin_registry.h"
 #include "du_radio.h"
-#include "du_notify.h"
 #include "du_tab_button.h"
 #include "du_window.h"
 #include "du_window_host.h"
@@ -135,7 +135,7 @@ std::wstring LabelText(duPlugin* plugin)
     return text ? text : L"";
 }
 
-// A row of a list of cloned rows: any child control of the list but its scroll bars.
+// A row of a list whose rows are its child controls: any child but its scroll bars.
 bool IsRow(duPlugin* plugin)
 {
     duPlugin* parent = plugin->GetParent();

@@ -517,12 +517,12 @@ TEST_F(SkinviewTest, CheckNamesEachMistakeWhereItIs)
         EXPECT_EQ(c.exitCode, result.exitCode);
         EXPECT_EQ(std::vector<std::string>{c.line}, result.lines);
     }
-    // Named by the skin, by a label or by its text: nothing to say.
+    // Named by the skin, by a label or by its text (and placed in the Tab order): nothing to say.
     const Result named = RunSkinview(
         Quote(RawFolderSkin(L"lint", {{L"config.xml", LintedSkin("", "<static name=\"l\" text=\"Folder\"/>"
                                                                    "<button name=\"a\" accname=\"Close\"/>"
                                                                    "<button name=\"b\" acclabel=\"l\"/>"
-                                                                   "<button name=\"c\" text=\"Go\"/>")}})) +
+                                                                   "<button name=\"c\" text=\"Go\" tabindex=\"1\"/>")}})) +
         L" --check");
     EXPECT_EQ(0, named.exitCode);
     EXPECT_EQ(std::vector<std::string>{}, named.lines);
