@@ -227,13 +227,28 @@ void ClickAt(int x, int y, bool right = false)
 }
 
 // A click at a point of the window once the window is what the click would land on.
-::testing::AssertionResult ClickInWindow(HWND hwnd, int x, int y)
+::testing::AssertionResult ClickInWindow(HWND hwnd, int x, int y, bool right = false)
 {
     const POINT point = InWindow(hwnd, x, y);
     if (!WaitFor([&] { return Under(point, hwnd); }, 5000))
         return ::testing::AssertionFailure() << "the window is not under " << point.x << "," << point.y;
-    ClickAt(point.x, point.y);
+    ClickAt(point.x, point.y, right);
     return ::testing::AssertionSuccess();
+}
+
+// Clicks until the click's effect shows, at most three times: on a loaded machine the display
+// server may drop a synthetic click that arrives before the pointer's move reached the window.
+::testing::AssertionResult ClickInWindowUntil(HWND hwnd, int x, int y, const std::function<bool()>& effect,
+                                              bool right = false)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ::testing::AssertionResult clicked = ClickInWindow(hwnd, x, y, right);
+        if (!clicked)
+            return clicked;
+        if (WaitFor(effect, 10000))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "three clicks at " << x << "," << y << " had no effect";
 }
 
 class RunModesTest : public ::testing::Test {
@@ -588,7 +603,8 @@ TEST_F(RunModesTest, RetryLinkOfTheErrorViewDownloadsAgain)
         20000))
         << "no error view with its retry link after the cut download";
     EXPECT_EQ(1u, PackageRequests());
-    ASSERT_TRUE(ClickInWindow(hwnd, Scaled(103), Scaled(49)));  // "重新下载"
+    ASSERT_TRUE(ClickInWindowUntil(hwnd, Scaled(103), Scaled(49), [&] { return PackageRequests() == 2; }))
+        << "重新下载";
     ASSERT_TRUE(WaitForInstallView(program, hwnd));
     EXPECT_EQ(2u, PackageRequests());
     ASSERT_TRUE(ClickInWindow(hwnd, Scaled(155), Scaled(74)));  // "立即安装"
@@ -682,9 +698,10 @@ TEST_F(RunModesTest, TrayIconLivesWithTheUpdateWindowAndTheMenusSystemCloseEndsA
 
     RECT icon = {};
     GetWindowRect(added[0], &icon);
-    ClickAt((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2, true);
     std::vector<HWND> menus;
-    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000))
+    ASSERT_TRUE(ClickInWindowUntil(
+        added[0], (icon.right - icon.left) / 2, (icon.bottom - icon.top) / 2,
+        [&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, true))
         << "a right click on the icon opened no menu";
     EXPECT_FALSE(IsWindowVisible(hwnd));
 

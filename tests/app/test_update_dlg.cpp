@@ -422,7 +422,7 @@ TEST_F(UpdateDlgTest, ScreenReaderHearsEachNewPercentageAsAValueChange)
         }
         g_valueChanges.clear();
     };
-    EXPECT_TRUE(PumpUntil([&] { return View() != "100"; }, 30000, listen));
+    EXPECT_TRUE(PumpUntil([&] { return View() != "100"; }, 30000, [&](const MSG&) { listen(); }));
     listen();
     UnhookWinEvent(hook);
     // Read when the event arrives, a value may already be a later one; each is a percentage and

@@ -133,8 +133,9 @@ TEST_F(IdentityTest, SystemSubstitutesGiveACandidateWithoutAnAdapter)
     ASSERT_TRUE(SystemMachineIdSources().instrumentationAddresses(addresses));
     const std::wstring candidate = ComputeMachineIdCandidate(noAdapter);
     const std::wstring substitute = addresses.empty() ? std::wstring() : addresses.front();
-    if (!substitute.empty())
+    if (!substitute.empty()) {
         EXPECT_EQ(std::to_wstring(IdentityHash(substitute)), candidate);
+    }
 
     MachineIdSources guidOnly = noAdapter;
     guidOnly.instrumentationAddresses = [](std::vector<std::wstring>&) { return false; };
