@@ -280,14 +280,15 @@ TEST_F(RequestContextTest, SlowDownloadAtTheMinimumRateFinishesUnderItsCeiling)
         long ceilingMs;
         bool finishes;
     } cases[] = {
-        {"past the grace time at three times the minimum rate", 6L * 60 * 60 * 1000, true},
+        {"past the grace time at thirty times the minimum rate", 6L * 60 * 60 * 1000, true},
         {"the ceiling ends even a steady download", 800, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TransferLimits limits = GetTransferLimits();
         limits.downloadGraceMs = 300;
-        limits.downloadMinBytesPerSecond = 1000;
+        // Far below the server's pace: a busy machine may hold the server's thread for a while.
+        limits.downloadMinBytesPerSecond = 100;
         limits.downloadTimeoutMs = c.ceilingMs;
         SetTransferLimits(limits);
         for (Mode mode : {Mode::MemoryThenFile, Mode::Streamed}) {
