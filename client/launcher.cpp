@@ -96,7 +96,8 @@ bool StartVerifiedPackage(const std::wstring& path, const std::wstring& sha256, 
         if (VerifyHeldPackage(package, sha256).Accepted()) {
             if (g_afterVerification)
                 g_afterVerification(path);
-            return start(path, arguments);
+            // Whatever the path names now is not what was verified: start nothing, delete nothing.
+            return package.StillAtItsPath() && start(path, arguments);
         }
     }
     RemovePackage(path);

@@ -246,6 +246,18 @@ HeldPackage::HeldPackage(const std::wstring& path) : path_(path)
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
+bool HeldPackage::StillAtItsPath() const
+{
+    ScopedHandle current(CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     0, nullptr));
+    BY_HANDLE_FILE_INFORMATION held = {}, named = {};
+    return file_ && current && GetFileInformationByHandle(file_.get(), &held) &&
+           GetFileInformationByHandle(current.get(), &named) &&
+           held.dwVolumeSerialNumber == named.dwVolumeSerialNumber && held.nFileIndexHigh == named.nFileIndexHigh &&
+           held.nFileIndexLow == named.nFileIndexLow;
+}
+
 bool IsSha256Text(const std::wstring& text)
 {
     if (text.size() != 64)

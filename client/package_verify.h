@@ -38,6 +38,9 @@ public:
     explicit operator bool() const { return static_cast<bool>(file_); }
     HANDLE file() const { return file_.get(); }
     const std::wstring& path() const { return path_; }
+    // The path still names the held file (same volume and file index): no folder above it was
+    // renamed away and replaced, which the system does not prevent everywhere.
+    bool StillAtItsPath() const;
 
 private:
     std::wstring path_;

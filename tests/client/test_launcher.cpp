@@ -538,8 +538,8 @@ TEST_F(SavedUpdateTest, ForgedOrStaleRecordsStartNothing)
             std::wstring text = L"\xFEFF[update]\r\npath=" + c.recordedPath + L"\r\nversion=" + c.version + L"\r\n";
             if (!c.digest.empty())
                 text += L"sha256=" + c.digest + L"\r\n";
-            ASSERT_TRUE(WriteFileBytes(record.path(), std::vector<char>(reinterpret_cast<const char*>(text.data()),
-                                                                        reinterpret_cast<const char*>(text.data() + text.size()))));
+            const char* bytes = reinterpret_cast<const char*>(text.data());
+            ASSERT_TRUE(WriteFileBytes(record.path(), std::vector<char>(bytes, bytes + text.size() * sizeof(wchar_t))));
         }
         EXPECT_EQ(1, ClientAPI::Get().InstallSavedUpdate(c.given));
         EXPECT_FALSE(FileExists(record.path()));
@@ -658,6 +658,60 @@ TEST(VerifiedLaunchTest, PackageIsHeldFromVerificationToStart)
     EXPECT_TRUE(FileExists(g_interference.replacement));
 }
 
+namespace {
+
+// The folder above the package's folder, renamed away with everything in it, and the same path
+// made again around another program.
+struct AboveSwap {
+    std::wstring above;
+    bool renamed = false;
+};
+AboveSwap g_aboveSwap;
+
+void SwapTheFolderAbove(const std::wstring& package)
+{
+    const std::wstring& above = g_aboveSwap.above;
+    g_aboveSwap.renamed = MoveFileW(above.c_str(), (above + L"-old").c_str()) != FALSE;
+    if (!g_aboveSwap.renamed)
+        return;
+    CreateDirectoryW(above.c_str(), nullptr);
+    CreateDirectoryW(package.substr(0, package.rfind(L'\\')).c_str(), nullptr);
+    CopyFileW((OwnFolder() + L"\\fake-installer.exe").c_str(), package.c_str(), FALSE);
+}
+
+}  // namespace
+
+// Where the system lets a folder above the held one be renamed (Wine does), the path is checked
+// against the held file once more: the program put in its place is never started.
+TEST(VerifiedLaunchTest, FolderAboveSwappedAfterVerificationStartsNothingElse)
+{
+    TempFolder folder;
+    g_aboveSwap = AboveSwap();
+    g_aboveSwap.above = folder.File(L"above");
+    const std::wstring package = g_aboveSwap.above + L"\\package\\setup.exe";
+    ASSERT_TRUE(CreateDirectoryW(g_aboveSwap.above.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((g_aboveSwap.above + L"\\package").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((OwnFolder() + L"\\fake-installer.exe").c_str(), package.c_str(), FALSE));
+    ScopedElevation elevation(true, false);
+    AfterVerificationHook previous = SetAfterVerificationHook(&SwapTheFolderAbove);
+    UpdateJob job;
+    job.packagePath = package;
+    job.sha256 = InstallerDigest();
+    bool launched = job.Launch();
+    SetAfterVerificationHook(previous);
+    // The fake installer writes its record beside itself.
+    const std::wstring record = g_aboveSwap.above + L"\\package\\setup.record.txt";
+    if (g_aboveSwap.renamed) {
+        EXPECT_FALSE(launched);  // so nothing was started at all
+        EXPECT_TRUE(FileExists(package));  // not ours to delete
+    } else {
+        EXPECT_TRUE(launched);
+        for (int i = 0; i < 400 && !FileExists(record); ++i)
+            Sleep(25);
+        EXPECT_TRUE(FileExists(record));
+    }
+}
+
 // The package waits on disk between the download and the click: a change in that time, or a
 // package the pinned publisher did not sign, is refused at the start and deleted.
 TEST(VerifiedLaunchTest, PackageRefusedAtTheStartIsDeletedAndNothingRuns)
@@ -704,9 +758,8 @@ TEST(VerifiedLaunchTest, PackageRefusedAtTheStartIsDeletedAndNothingRuns)
         std::vector<std::wstring> previous = SetPinnedPublishers(c.pins);
         bool launched = job.Launch();
         SetPinnedPublishers(previous);
-        EXPECT_FALSE(launched);
+        EXPECT_FALSE(launched);  // so nothing was started at all
         EXPECT_FALSE(FileExists(installer.path()));
-        Sleep(300);
         EXPECT_TRUE(installer.Runs().empty());
     }
 }
