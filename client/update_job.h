@@ -9,6 +9,8 @@
 using ProgressCallback = int (*)(void* argument, double downloadTotal, double downloaded, double uploadTotal,
                                  double uploaded);
 
+struct ReleaseCheck;
+
 // Written only by the update check on the user-interface thread before any window or worker
 // exists; read-only afterwards.
 struct UpdateJob {
@@ -27,10 +29,17 @@ struct UpdateJob {
     // kNoUpdateFolder when the answer was good but there is no data folder to keep a package in
     // (the job then stays as it was).
     bool CheckForUpdate(const std::string& baseUrl, int& status);
+    // The same, also giving what was found in the answer's signed release record.
+    bool CheckForUpdate(const std::string& baseUrl, int& status, ReleaseCheck& release);
     static constexpr int kNoUpdateFolder = 4099;
     // The answer offers a newer version but names a package that is not an installer (.exe or
     // .msi); nothing is downloaded.
     static constexpr int kPackageNameRefused = 4100;
+    // The build trusts release keys and the answer offers a release whose signed record is
+    // missing, not signed by a trusted key, changed, expired, for another channel, contradicted
+    // by the plain members or names a package by a weaker scheme than the check's; nothing is
+    // downloaded.
+    static constexpr int kReleaseRefused = 4101;
 
     // Points packagePath into a folder made afresh inside the Update folder, which then holds
     // only the package, under the file name the check chose. False, with packagePath unchanged,
@@ -66,4 +75,8 @@ struct UpdateInfo {
     std::wstring file_32;
     // Optional: the package's SHA-256 as 64 hexadecimal digits; empty when the answer has none.
     std::wstring file_32_sha256;
+    // The signed release record and the text of its minisign signature file, as the answer
+    // carried them (release_record.h); empty when the answer has none.
+    std::string release_record;
+    std::string release_signature;
 };
