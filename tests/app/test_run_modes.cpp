@@ -530,6 +530,29 @@ TEST_F(RunModesTest, PackageWrittenToWhileTheClickWaitsIsRefused)
     EXPECT_EQ(L"", RecordText());
 }
 
+// A package body without Content-Length that never ends: the download stops at the signed size.
+TEST_F(RunModesTest, EndlessPackageStopsAtTheSignedSize)
+{
+    Route check;
+    check.path = "/api/check_update.php";
+    check.reply.body = Answer("2.0.52.0", "2");
+    Route package;
+    package.path = "/files/QuarrowSetup.exe";
+    package.reply.generatedBytes = 1ull << 40;
+    package.reply.sendLength = false;
+    // About 3 MB/s: the signed size comes within a second, the in-memory limit only after minutes.
+    package.reply.chunk = ByteAmount{64 * 1024, false};
+    package.reply.delayMs = 20;
+    server.SetRoutes({check, package});
+    ASSERT_TRUE(server.Start(port_));
+    Program program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 20000));
+    EXPECT_EQ(2u, server.RequestCount());  // the check and one download, cut short
+    EXPECT_TRUE(PackageFolders(updateFolder).empty());
+    EXPECT_EQ(L"", RecordText());
+}
+
 TEST_F(RunModesTest, ReservedDeviceNameIsNeverDownloaded)
 {
     for (const char* name : {"NUL.exe", "com1.msi", "Lpt9.exe"}) {
