@@ -6,6 +6,7 @@
 #include "update_messages.h"
 
 #include "com_ptr.h"
+#include "data_folders.h"
 #include "download.h"
 #include "du_engine.h"
 #include "du_notify.h"
@@ -52,8 +53,11 @@ protected:
     }
     void TearDown() override
     {
-        if (dialog)
+        std::wstring package;
+        if (dialog) {
+            package = dialog->download().packagePath;
             dialog->DestroyWindow();
+        }
         delete dialog;
         // A stopped or finished worker may still hold the server for a moment.
         server.Stop();
@@ -62,6 +66,9 @@ protected:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
+        // The latest download's fresh folder inside the Update folder.
+        if (package.size() > GetUpdateFolder().size() + 1)
+            RemoveTree(package.substr(0, package.rfind(L'\\')));
     }
 
     // A package of the given size, sent in 1 % steps.
@@ -275,9 +282,11 @@ TEST_F(UpdateDlgTest, InstallNowStartsTheInstallerWithoutArgumentsAndQuits)
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(0u, msg.wParam);
 
-    std::vector<InstallerRun> runs = WaitForEndedRuns(InstallerRecordPath(job.packagePath), 1);
+    const std::wstring package = dialog->download().packagePath;
+    EXPECT_EQ(0, package.compare(0, GetUpdateFolder().size() + 1, GetUpdateFolder() + L"\\"));
+    std::vector<InstallerRun> runs = WaitForEndedRuns(InstallerRecordPath(package), 1);
     ASSERT_EQ(1u, runs.size());
-    EXPECT_EQ(L"\"" + job.packagePath + L"\" ", runs[0][L"command-line"]);
+    EXPECT_EQ(L"\"" + package + L"\" ", runs[0][L"command-line"]);
 }
 
 // ---- As a screen reader meets the pop-up ----
