@@ -8,6 +8,7 @@
 #include "client_config.h"
 #include "data_folders.h"
 #include "installer_record.h"
+#include "missing_prerequisite.h"
 #include "own_folder.h"
 #include "package_verify.h"
 #include "scoped_handle.h"
@@ -714,6 +715,8 @@ TEST(VerifiedLaunchTest, PackageRefusedAtTheStartIsDeletedAndNothingRuns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needsSigned && !root) {
+            if (InContinuousIntegration())
+                ADD_FAILURE() << "no signed packages or not under Wine (CI=true)";
             std::printf("skipped: %s (no signed packages or not under Wine)\n", c.name);
             continue;
         }
@@ -730,11 +733,12 @@ TEST(VerifiedLaunchTest, PackageRefusedAtTheStartIsDeletedAndNothingRuns)
             ASSERT_TRUE(WriteFile(file.get(), "x", 1, &written, nullptr));
         }
         std::vector<std::wstring> previous = SetPinnedPublishers(c.pins);
+        const DWORD started = ProcessesStartedSoFar();
         bool launched = job.Launch();
         SetPinnedPublishers(previous);
-        EXPECT_FALSE(launched);  // so nothing was started at all
+        EXPECT_FALSE(launched);
+        EXPECT_EQ(started, ProcessesStartedSoFar());  // nothing was started at all
         EXPECT_FALSE(FileExists(installer.path()));
-        EXPECT_TRUE(installer.Runs().empty());
     }
 }
 

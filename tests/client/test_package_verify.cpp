@@ -137,7 +137,7 @@ TEST(PackageSignatureTest, PinnedPublisherRefusesEveryOtherPackage)
     std::vector<char> signer, other, pin;
     if (!ReadFileBytes(L"package-signer.der", signer) || !ReadFileBytes(L"other-signer.der", other) ||
         !ReadFileBytes(L"package-signer.pin", pin))
-        GTEST_SKIP() << "no signed packages: the build had no openssl or osslsigncode";
+        MISSING_PREREQUISITE("no signed packages: the build had no openssl or osslsigncode");
     if (!RunsUnderWine())
         GTEST_SKIP() << "trusts its signers without asking only under Wine";
     TrustedRoot root(signer), otherRoot(other);
