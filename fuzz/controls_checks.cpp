@@ -84,7 +84,8 @@ std::string CheckListCtrl(duPlugin* control)
 {
     auto* list = static_cast<duListCtrl*>(control);
     const int count = list->GetItemCount();
-    if (!Within(list->GetFirstVisibleIndex(), 0, count > 0 ? count - 1 : 0))
+    // The row count itself stands for "every row lies above the view" (a view scrolled past them).
+    if (!Within(list->GetFirstVisibleIndex(), 0, count))
         return Describe(control, "first visible row outside the rows", list->GetFirstVisibleIndex(), count);
     if (!Within(list->GetSelectedIndex(), -1, count - 1))
         return Describe(control, "selected row outside the rows", list->GetSelectedIndex(), count);

@@ -26,6 +26,8 @@ std::string FormatControlCase(const ControlCase& c);
 
 // Restricts generated cases to one window (the --window option); empty: every window in turn.
 void SetControlWindowFilter(const std::string& window);
+// Steps of each generated case (the --steps option; 1000 by default).
+void SetControlCaseSteps(long steps);
 
 // Every live control of a window, depth first from its root.
 std::vector<duPlugin*> ListControls(duWindowHost* host);

@@ -37,7 +37,6 @@
 namespace {
 
 const wchar_t kHostClass[] = L"QuarrowFuzzControls";
-const long kStepsPerCase = 1000;
 // The gallery's windows, then the generated one.
 const char* const kWindows[] = {"scroll_lists", "indicators", "menus_navigation", "rich_text", "data_views",
                                 "data_lists",   "text_entry", "text_entry_drop",  "ml_edit",   "extremes"};
@@ -45,6 +44,7 @@ const char* const kWindows[] = {"scroll_lists", "indicators", "menus_navigation"
 std::vector<unsigned char> g_archive;  // the skin's bytes outlive its manager
 duWindowManager* g_manager = nullptr;
 std::string g_windowFilter;
+long g_stepsPerCase = 1000;
 char g_note[512];
 // Posted when a combo box's drop-down opens: its modal loop runs until the list closes, so the
 // steps go on inside it (lParam: the pop-up).
@@ -462,8 +462,11 @@ struct Driver {
     {
         ::SendMessageW(hwnd, random.OneIn(2) ? WM_CANCELMODE : WM_CAPTURECHANGED, 0, 0);
     }
+    // Now and then a control goes, from program code (not the root: a window keeps it).
     void Delete()
     {
+        if (!random.OneIn(4))
+            return;
         duPlugin* control = SomeControl();
         if (control && control->GetParent())
             DeletePlugin(control);
@@ -483,6 +486,7 @@ const StepKind kSteps[] = {
     {"resize", 2, &Driver::Resize},      {"show/hide", 2, &Driver::ShowHide}, {"focus", 4, &Driver::Focus},
     {"tick", 6, &Driver::Tick},          {"pump", 2, &Driver::Pump},         {"method", 16, &Driver::Method},
     {"paint", 2, &Driver::Paint},        {"leave", 2, &Driver::Leave},       {"lose capture", 1, &Driver::LoseCapture},
+    {"delete", 1, &Driver::Delete},
 };
 
 bool DropDownAllowed() { return g_driver && g_driver->random.OneIn(16); }
@@ -580,6 +584,8 @@ std::string FormatControlCase(const ControlCase& c)
 
 void SetControlWindowFilter(const std::string& window) { g_windowFilter = window; }
 
+void SetControlCaseSteps(long steps) { g_stepsPerCase = steps > 0 ? steps : 1; }
+
 bool SetUpControlsTarget(const std::wstring& sourceRoot)
 {
     static int ready = 0;
@@ -610,7 +616,7 @@ std::string GenerateControlCase(FuzzRandom& random)
     ControlCase c;
     c.window = g_windowFilter.empty() ? kWindows[next++ % (sizeof(kWindows) / sizeof(kWindows[0]))] : g_windowFilter;
     c.seed = random.Next();
-    c.steps = kStepsPerCase;
+    c.steps = g_stepsPerCase;
     return FormatControlCase(c);
 }
 
