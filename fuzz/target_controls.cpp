@@ -15,6 +15,7 @@
 #include "du_control_library.h"
 #include "du_notify.h"
 #include "du_plugin.h"
+#include "du_plugin_registry.h"
 #include "du_property_group.h"
 #include "du_services.h"
 #include "du_window_host.h"
@@ -214,6 +215,7 @@ bool BuildGallerySkin(const std::wstring& sourceRoot)
 
 void DriveDropDown(HWND hwnd, HWND popup);
 bool DropDownAllowed();
+void ReactToNotification(HWND hwnd, duPlugin* sender);
 
 // Notices the creation of a combo box's drop-down (a hook of this thread only). Opening one sleeps
 // through its animation (a fifth of a second), so most are refused at creation, which the combo box
@@ -250,6 +252,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 (void)length;
             }
         }
+        ReactToNotification(hwnd, reinterpret_cast<duPlugin*>(wParam));
         return 0;
     default:
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
@@ -490,6 +493,19 @@ const StepKind kSteps[] = {
 };
 
 bool DropDownAllowed() { return g_driver && g_driver->random.OneIn(16); }
+
+// Now and then a handler calls a method of the sender, as a script's handler does while the
+// sender is still inside its notifying method (nested at most two deep).
+void ReactToNotification(HWND hwnd, duPlugin* sender)
+{
+    static int depth = 0;
+    if (!g_driver || g_driver->hwnd != hwnd || depth >= 2 || !g_driver->random.OneIn(8) || !IsValidPlugin(sender))
+        return;
+    ++depth;
+    std::string note;
+    CallRandomMethod(sender, g_driver->random, note);
+    --depth;
+}
 
 // Inside a drop-down's loop: a few moves, clicks and keys on the pop-up, then every open
 // drop-down of the window is closed so that the loop returns.
