@@ -3,8 +3,9 @@
 // "window=NAME seed=N steps=N": the window is opened afresh and driven through that many steps of
 // mouse moves, presses, drags, wheel, keys with modifiers, characters, resizes, show and hide,
 // focus, timer ticks and calls of the controls' public methods, all sent to the host window in
-// process; after every step the controls' invariants are checked (a broken one ends the run as a
-// finding, like a crash).
+// process, whose notification handler now and then calls a method of the notifying control; after
+// every step the controls' invariants are checked (a broken one ends the run as a finding, like a
+// crash).
 #include "fuzz_controls.h"
 #include "fuzz_engine.h"
 #include "fuzz_guard.h"
