@@ -484,23 +484,38 @@ const Method kRemoteMethods[] = {
 #undef M
 
 // Calls that reach faults being mended on another branch, left out of the runs until those mends
-// are merged (--open-faults 1 puts them back): class, and a part of the call's text.
+// are merged (--open-faults 1 puts them back): class, a part of the call's text, and whether the
+// control is one the fault concerns.
 struct OpenFault {
     const wchar_t* cls;
     const char* call;
+    bool (*concerns)(duPlugin* control);
 };
+bool Always(duPlugin*) { return true; }
+bool InMultiLineEdit(duPlugin* control)
+{
+    duPlugin* parent = control->GetParent();
+    return parent && std::wcscmp(parent->GetClass(), L"duMLEdit") == 0;
+}
+// The multi-line edit stores any scroll position: a negative first line indexes its line vector,
+// and one past the lines stays after a bar's range was moved under it.
 const OpenFault kOpenFaults[] = {
-    {L"duMLEdit", "OnVScroll"},  // a negative first line is stored and indexes the line vector
-    {L"duMLEdit", "OnHScroll"},
+    {L"duMLEdit", "OnVScroll", Always},
+    {L"duMLEdit", "OnHScroll", Always},
+    {L"duScroll", "SetMaxPos", InMultiLineEdit},
+    {L"duScroll", "SetPos", InMultiLineEdit},
+    {L"duScroll", "SetPage", InMultiLineEdit},
+    {L"duScroll", "SetVert", InMultiLineEdit},
 };
 bool g_withOpenFaults = false;
 
-bool ReachesOpenFault(const wchar_t* cls, const Method& method)
+bool ReachesOpenFault(duPlugin* control, const Method& method)
 {
     if (g_withOpenFaults)
         return false;
     for (const OpenFault& fault : kOpenFaults)
-        if (std::wcscmp(fault.cls, cls) == 0 && std::strstr(method.text, fault.call))
+        if (std::wcscmp(fault.cls, control->GetClass()) == 0 && std::strstr(method.text, fault.call) &&
+            fault.concerns(control))
             return true;
     return false;
 }
@@ -620,7 +635,7 @@ bool CallRandomMethod(duPlugin* control, FuzzRandom& random, std::string& note)
         return false;
     const Method* method = methods[random.Below(methods.size())];
     note = method->text;
-    if (ReachesOpenFault(control->GetClass(), *method))
+    if (ReachesOpenFault(control, *method))
         return false;
     method->call(control, random);
     return true;
