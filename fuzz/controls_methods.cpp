@@ -484,28 +484,15 @@ const Method kRemoteMethods[] = {
 #undef M
 
 // Calls that reach faults being mended on another branch, left out of the runs until those mends
-// are merged (--open-faults 1 puts them back): class, a part of the call's text, and whether the
-// control is one the fault concerns.
+// are merged (--open-faults 1 puts them back): class and a part of the call's text.
 struct OpenFault {
     const wchar_t* cls;
     const char* call;
-    bool (*concerns)(duPlugin* control);
 };
-bool Always(duPlugin*) { return true; }
-bool InMultiLineEdit(duPlugin* control)
-{
-    duPlugin* parent = control->GetParent();
-    return parent && std::wcscmp(parent->GetClass(), L"duMLEdit") == 0;
-}
-// The multi-line edit stores any scroll position: a negative first line indexes its line vector,
-// and one past the lines stays after a bar's range was moved under it.
+// The multi-line edit stores any scroll position: a negative first line indexes its line vector.
 const OpenFault kOpenFaults[] = {
-    {L"duMLEdit", "OnVScroll", Always},
-    {L"duMLEdit", "OnHScroll", Always},
-    {L"duScroll", "SetMaxPos", InMultiLineEdit},
-    {L"duScroll", "SetPos", InMultiLineEdit},
-    {L"duScroll", "SetPage", InMultiLineEdit},
-    {L"duScroll", "SetVert", InMultiLineEdit},
+    {L"duMLEdit", "OnVScroll"},
+    {L"duMLEdit", "OnHScroll"},
 };
 bool g_withOpenFaults = false;
 
@@ -514,8 +501,7 @@ bool ReachesOpenFault(duPlugin* control, const Method& method)
     if (g_withOpenFaults)
         return false;
     for (const OpenFault& fault : kOpenFaults)
-        if (std::wcscmp(fault.cls, control->GetClass()) == 0 && std::strstr(method.text, fault.call) &&
-            fault.concerns(control))
+        if (std::wcscmp(fault.cls, control->GetClass()) == 0 && std::strstr(method.text, fault.call))
             return true;
     return false;
 }
@@ -627,6 +613,7 @@ const wchar_t* OddName(FuzzRandom& random)
 }
 
 void SetWithOpenFaults(bool with) { g_withOpenFaults = with; }
+bool WithOpenFaults() { return g_withOpenFaults; }
 
 bool CallRandomMethod(duPlugin* control, FuzzRandom& random, std::string& note)
 {

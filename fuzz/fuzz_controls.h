@@ -38,6 +38,7 @@ std::vector<duPlugin*> ListControls(duWindowHost* host);
 bool CallRandomMethod(duPlugin* control, FuzzRandom& random, std::string& note);
 // Puts back the calls left out while their faults are mended elsewhere (--open-faults 1).
 void SetWithOpenFaults(bool with);
+bool WithOpenFaults();
 // Gives list-like controls some content (items, rows, columns, bands, text) before the steps.
 void FillControl(duPlugin* control, FuzzRandom& random);
 
