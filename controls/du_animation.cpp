@@ -67,9 +67,11 @@ void duAnimation::Play()
     worker->control = reinterpret_cast<WPARAM>(this);
     worker->frames = frameCount_;
     worker->interval = static_cast<DWORD>(FrameInterval());
-    worker->self = worker;
+    // The thread's reference is taken only when a thread will drop it: a record without its
+    // event would otherwise hold itself for ever.
     if (!worker->stop)
         return;
+    worker->self = worker;
     const uintptr_t thread = ::_beginthreadex(nullptr, 0, RunWorker, worker.get(), 0, nullptr);
     if (!thread) {
         worker->self.reset();

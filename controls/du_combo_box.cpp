@@ -147,9 +147,10 @@ void duComboBox::OnKeyDown(UINT key, UINT repeat, UINT flags)
     }
     if (items_.empty())
         return;
+    duLiveGuard guard(this);
     const int last = static_cast<int>(items_.size()) - 1;
     SetCurSel(key == VK_UP ? std::max(curSel_ - 1, 0) : std::min(curSel_ + 1, last));
-    if (IsValidPlugin(this))
+    if (guard.Alive())
         Redraw(this, TRUE);
 }
 
@@ -301,7 +302,8 @@ int duComboBox::DropHeight()
         };
         const long long content =
             value("top") + value("bottom") + value("itemheight") * static_cast<long long>(items_.size());
-        // Without a largest height the list shows every item.
+        // Without a largest height the list shows every item (a zero-height list is an obvious fault:
+        // the default windowheight would give a drop-down that shows nothing).
         const long long height = windowHeight_ > 0 ? std::min<long long>(windowHeight_, content) : content;
         return static_cast<int>(std::max<long long>(0, std::min<long long>(height, INT_MAX)));
     }
@@ -445,12 +447,13 @@ void duComboBox::Pick(int index)
 {
     if (!Find(index))
         return;
+    duLiveGuard guard(this);
     curSel_ = index;
     const std::wstring text = items_[index].text;
     dropClosed_ = TRUE;
     SetText(text.c_str());
-    if (IsValidPlugin(this))
-        NotifyHost(this, DUM_COMBOSELCHANGE, index, 0);
+    if (guard.Alive())
+        guard.Notify(DUM_COMBOSELCHANGE, index, 0);
 }
 
 void duComboBox::OnPopupNotify(duPlugin* plugin, UINT code, INT_PTR, INT_PTR param2)

@@ -397,15 +397,17 @@ void duEdit::SetText(LPCWSTR text)
 {
     if (!IsValidPlugin(this))
         return;
+    duLiveGuard guard(this);
     redraw_ = false;
     selStart_ = 0;
     selEnd_ = Length();
     Replace(text ? text : L"", false, false);
+    if (!guard.Alive())
+        return;
     modified_ = false;
     xOffset_ = 0;
     selStart_ = selEnd_ = 0;
-    NotifyHost(this, DUM_EDITCHANGE, 0, 0);
-    if (!IsValidPlugin(this))
+    if (!guard.Notify(DUM_EDITCHANGE, 0, 0))
         return;
     KeepCaretVisible();
     redraw_ = true;
@@ -440,6 +442,7 @@ void duEdit::Undo()
 {
     if (readOnly_ || (undoInserted_ == 0 && undoText_.empty()))
         return;
+    duLiveGuard guard(this);
     const std::wstring saved = undoText_;
     const int position = undoPos_;
     selStart_ = position;
@@ -448,7 +451,7 @@ void duEdit::Undo()
     undoInserted_ = 0;
     undoText_.clear();
     Replace(saved, true, false);
-    if (!IsValidPlugin(this))
+    if (!guard.Alive())
         return;
     SetSelection(undoPos_, undoPos_ + undoInserted_);
     NotifyHost(this, DUM_EDITCHANGE, 0, 0);

@@ -1,5 +1,5 @@
-// duGifCtrl: the frame on screen is always the current frame, and the timer runs for that frame's
-// delay, so every frame stays up for its own delay from the first round on.
+// duGifCtrl: each tick restarts the timer with the current frame's delay, paints that frame, then
+// advances, so a frame stays up for its own delay and the current frame is the next to be shown.
 #include "du_gif_ctrl.h"
 
 #include "du_control_parts.h"
@@ -19,6 +19,8 @@ int duGifCtrl::DelayOf(int frame)
 {
     duImage* image = Image();
     const int delay = image ? image->GetFrameDelay(frame) : 0;
+    // A frame without a delay waits the default: a zero-period timer would repaint the window as
+    // fast as the system allows (an obvious fault).
     return delay > 0 ? delay : DU_GIF_DEFAULT_DELAY;
 }
 
@@ -59,9 +61,13 @@ void duGifCtrl::OnTimer(UINT id)
         frame_ = 0;
         return;
     }
-    frame_ = (frame_ + 1) % frames;
+    if (frame_ >= frames)
+        frame_ = 0;
     StartTimer();
+    duLiveGuard guard(this);
     Redraw(this, TRUE);
+    if (guard.Alive())
+        frame_ = (frame_ + 1) % frames;
 }
 
 void duGifCtrl::OnMouseLDown(POINT)

@@ -110,26 +110,28 @@ void duHeaderCtrl::OnMouseMove(POINT pt)
     }
     if (hot_ >= 0)
         SetHot(-1);
-    // Forgotten away from a separator, so that a press on the empty strip starts no resize.
+    // Forgotten away from a separator, so that a press on the empty strip starts no resize (a
+    // column resized from afar is an obvious fault).
     separator_ = hit.separator ? hit.column : -1;
 }
 
 void duHeaderCtrl::Drag(POINT pt)
 {
+    // Columns are resized for their list control: a header without one keeps its widths.
+    auto* list = static_cast<duListCtrl*>(ListCtrl());
     Column* column = Find(separator_);
-    if (!column)
+    if (!column || !list)
         return;
     int width = pt.x + dragStartWidth_ - dragStartX_;
     column->width = width < 1 ? 0 : width;
-    auto* list = static_cast<duListCtrl*>(ListCtrl());
     const RECT rect = duRectOf(this);
-    if (list && xOffset_ != 0 && xOffset_ + (rect.right - rect.left) >= GetTotalWidth()) {
+    if (xOffset_ != 0 && xOffset_ + (rect.right - rect.left) >= GetTotalWidth()) {
         column->width = std::max(column->width - xOffset_, 0);
         dragStartWidth_ = std::max(dragStartWidth_ - xOffset_, 0);
         xOffset_ = 0;
         list->ScrollHorz(0);
     }
-    if (list && IsValidPlugin(list))
+    if (IsValidPlugin(list))
         list->SetColumnWidth(separator_, column->width);
     if (IsValidPlugin(this))
         Redraw(this, TRUE);
@@ -148,20 +150,23 @@ bool duHeaderCtrl::OnCheckBox(POINT pt)
     const POINT local = duToLocal(this, pt);
     const RECT box = {borderWidth_ + checkBoxX_, checkBoxY_, borderWidth_ + checkBoxX_ + checkBoxWidth_,
                       checkBoxY_ + checkBoxHeight_};
+    // A hidden box takes no clicks: toggling an unseen state (and with it every row of a tree
+    // list) is an obvious fault.
     return showCheckBox_ && ::PtInRect(&box, POINT{local.x + xOffset_, local.y});
 }
 
 void duHeaderCtrl::OnMouseLDown(POINT pt)
 {
     if (Column* column = Find(hot_)) {
+        duLiveGuard guard(this);
         if (hot_ == 0 && OnCheckBox(pt)) {
             checkState_ = checkState_ == DU_CHECK_UNCHECKED ? DU_CHECK_CHECKED : DU_CHECK_UNCHECKED;
-            NotifyHost(this, DUM_HEADERCKCLICK, checkState_, 0);
+            if (!guard.Notify(DUM_HEADERCKCLICK, checkState_, 0))
+                return;
         } else {
             column->state = DU_STATE_PRESS;
         }
-        if (IsValidPlugin(this))
-            Redraw(this, TRUE);
+        Redraw(this, TRUE);
         return;
     }
     if (Column* column = Find(separator_)) {
@@ -185,8 +190,8 @@ void duHeaderCtrl::OnMouseLUp(POINT)
     else
         column->sorted = TRUE;
     column->state = DU_STATE_NORMAL;
-    NotifyHost(this, DUM_HEADERSORT, hot_, column->descending);
-    if (IsValidPlugin(this))
+    duLiveGuard guard(this);
+    if (guard.Notify(DUM_HEADERSORT, hot_, column->descending))
         Redraw(this, TRUE);
 }
 
@@ -300,10 +305,11 @@ int duHeaderCtrl::GetTotalWidth()
 {
     if (columns_.empty())
         return 0;
-    int total = 0;
+    // In 64 bits, clamped: column widths and borders are skin or program integers.
+    long long total = 0;
     for (const Column& column : columns_)
         total += column.width;
-    return total + static_cast<int>(columns_.size()) * sepWidth_ + 2 * borderWidth_;
+    return duClampCoord(total + static_cast<long long>(columns_.size()) * sepWidth_ + 2LL * borderWidth_);
 }
 
 int duHeaderCtrl::GetXOffset() { return xOffset_; }

@@ -7,6 +7,8 @@
 #include "du_plugin_registry.h"
 #include "du_services.h"
 
+#include <vector>
+
 namespace {
 
 const UINT kCheckedBits = 0xFF00;
@@ -57,23 +59,32 @@ void duIMPanelNode::OnMouseDbClick(POINT)
 
 void duIMPanelNode::Expand(BOOL show)
 {
+    // The group is taken before the first show: a handler may delete any of its members.
+    std::vector<duPlugin*> group;
     for (duPlugin* sibling = GetNextSibling(); IsValidPlugin(sibling); sibling = sibling->GetNextSibling()) {
         if (duIsLiveClass(sibling, L"duIMPanelNode") &&
             static_cast<duIMPanelNode*>(sibling)->GetLevel() == level_)
             break;
-        if (duIsLiveClass(sibling, L"duScroll"))
-            continue;
-        duShowIfChanged(sibling, show);
+        if (!duIsLiveClass(sibling, L"duScroll"))
+            group.push_back(sibling);
+    }
+    duLiveGuard guard(this);
+    for (duPlugin* member : group) {
+        duShowIfChanged(member, show);
+        if (!guard.Alive())
+            return;
     }
     if (!show)
         SetState(DU_STATE_CHECKED);
     duPlugin* parent = GetParent();
     if (duIsLiveClass(parent, L"duListBoxEx")) {
         static_cast<duListBoxEx*>(parent)->Relayout();
+        if (!guard.Alive())
+            return;
         Redraw(parent, TRUE);
     }
-    if (IsValidPlugin(this))
-        NotifyHost(this, DUM_IMPEXPAND, show ? 1 : 0, 0);
+    if (guard.Alive())
+        guard.Notify(DUM_IMPEXPAND, show ? 1 : 0, 0);
 }
 
 BOOL duIMPanelNode::IsExpand() { return expand_; }

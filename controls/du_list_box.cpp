@@ -70,8 +70,11 @@ int duListBox::UpdateScrollBar()
     const RECT rect = duRectOf(this);
     const int height = rect.bottom - rect.top;
     const int content = ContentHeight();
+    duLiveGuard guard(this);
     if (height < content) {
         duShowIfChanged(bar, TRUE);
+        if (!guard.Alive() || !IsValidPlugin(bar))
+            return 0;
         bar->SetMaxPos(content);
         bar->SetPage(std::max(height, 0));
         if (bar->GetPos() > content - height)
@@ -80,6 +83,8 @@ int duListBox::UpdateScrollBar()
         scrollPos_ = bar->GetPos();
     } else {
         duShowIfChanged(bar, FALSE);
+        if (!guard.Alive() || !IsValidPlugin(bar))
+            return 0;
         scrollPos_ = 0;
     }
     barShown_ = bar->IsVisible();
@@ -143,10 +148,12 @@ void duListBox::OnMouseLDown(POINT)
 {
     if (hot_ == selected_)
         return;
+    duLiveGuard guard(this);
     const int previous = selected_;
     selected_ = hot_;
     Redraw(this, TRUE);
-    NotifyHost(this, DUM_LBSELCHANGED, previous, selected_);
+    if (guard.Alive())
+        guard.Notify(DUM_LBSELCHANGED, previous, selected_);
 }
 
 void duListBox::OnMouseRDown(POINT)
@@ -249,7 +256,8 @@ void duListBox::DrawItem(HDC dc, int index, const RECT& row)
     duStyleGroup* style = duFindStyleGroup(this, itemStyle_);
     if (style) {
         if (index == hot_ && index != selected_ && !item.disabled) {
-            // Only the over items, each alone: the text at once, the rest fading in.
+            // Only the over items, each alone: the text at once, the rest fading in, within the
+            // control's own alpha (an opaque highlight on a transparent list is an obvious fault).
             const int faded = fadeAlpha_ * alpha / DU_LISTBOX_FADE_FULL;
             for (int i = 0; i < style->GetCount(); ++i) {
                 duStyleBase* part = style->GetStyle(i);

@@ -32,19 +32,25 @@ int duListBoxEx::Stack()
 
 void duListBoxEx::Relayout()
 {
+    duLiveGuard guard(this);
     relayingOut_ = true;
     const int total = Stack();
     if (duScroll* bar = GetVertScrollBarControl()) {
         const RECT rect = duRectOf(this);
         const int height = rect.bottom - rect.top;
+        duShowIfChanged(bar, height < total ? TRUE : FALSE);
+        if (!guard.Alive())
+            return;
+        if (!IsValidPlugin(bar)) {
+            relayingOut_ = false;
+            return;
+        }
         if (height < total) {
-            duShowIfChanged(bar, TRUE);
             if (bar->GetPos() > total - height)
                 bar->SetPos(total - height);
             bar->SetMaxPos(total);
             bar->SetPage(std::max(height, 0));
         } else {
-            duShowIfChanged(bar, FALSE);
             bar->SetPos(0);
         }
         scrollPos_ = bar->GetPos();

@@ -99,6 +99,11 @@ void duListCtrl::TakeRows(int index, int count)
 {
     const auto first = rows_.begin() + index;
     const std::vector<duPlugin*> taken(first, first + count);
+    // The first visible row keeps pointing at a row: taken rows above it (or it) move it up.
+    const int above = std::min(count, std::max(0, firstVisible_ - index));
+    for (int i = 0; i < above; ++i)
+        firstTop_ -= HeightOf(taken[i]);
+    firstVisible_ -= above;
     rows_.erase(first, first + count);
     for (duPlugin* row : taken) {
         totalHeight_ -= HeightOf(row);
@@ -107,8 +112,13 @@ void duListCtrl::TakeRows(int index, int count)
             SetRowState(row, DU_STATE_NORMAL);
             hot_ = nullptr;
         }
+    }
+    duLiveGuard guard(this);
+    for (duPlugin* row : taken) {
         if (IsValidPlugin(row) && row->IsVisible())
             ShowPlugin(row, FALSE);
+        if (!guard.Alive())
+            return;
     }
 }
 
@@ -149,6 +159,8 @@ void duListCtrl::OnChildDelete(duPlugin* child)
 void duListCtrl::ApplyColumns(duPlugin* row, duHeaderCtrl* header)
 {
     row->SetPosWidth(header->GetTotalWidth());
+    // Cells span the separator in every layout: without it, cells drift off their columns after
+    // a full layout (an obvious fault).
     const int separator = header->GetSepWidth();
     int column = 0;
     for (duPlugin* cell = row->GetFirstChild(); cell && column < header->GetColumnCount();
@@ -169,9 +181,12 @@ void duListCtrl::HideShownRows()
 {
     const std::vector<duPlugin*> shown = std::move(shown_);
     shown_.clear();
+    duLiveGuard guard(this);
     for (duPlugin* row : shown) {
         if (IsValidPlugin(row) && row->IsVisible())
             ShowPlugin(row, FALSE);
+        if (!guard.Alive())
+            return;
     }
 }
 
@@ -189,14 +204,21 @@ void duListCtrl::PlaceFrom(int top)
     }
     // Only rows that leave the view are hidden and only new ones shown, so that a scroll costs
     // what the view holds, not what the list holds.
-    for (duPlugin* row : shown_) {
+    // Both loops walk copies: the showing notifies, and a handler may delete rows or the list.
+    duLiveGuard guard(this);
+    const std::vector<duPlugin*> leaving = shown_;
+    shown_ = placed;
+    for (duPlugin* row : leaving) {
         if (IsValidPlugin(row) && row->IsVisible() && std::find(placed.begin(), placed.end(), row) == placed.end())
             ShowPlugin(row, FALSE);
+        if (!guard.Alive())
+            return;
     }
-    shown_ = placed;
     for (duPlugin* row : placed) {
         if (IsValidPlugin(row) && !row->IsVisible())
             ShowPlugin(row, TRUE);
+        if (!guard.Alive())
+            return;
     }
 }
 

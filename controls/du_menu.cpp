@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <vector>
 
 void duRegisterMenuControls()
 {
@@ -73,11 +74,20 @@ void OnMenuWindowCreate(HWND hwnd, const duMenuCreateInfo* info)
         info->openingItem->SetOpenChildMenu(menu);
         ::SetPropW(hwnd, kOpeningItemProp, info->openingItem);
     }
+    duLiveGuard guard(menu);
+    std::vector<duPlugin*> items;
+    for (duPlugin* child = menu->GetFirstChild(); child; child = child->GetNextSibling())
+        items.push_back(child);
     NotifyOwner(info->owner, menu, DUM_MENUINIT);
-    for (duPlugin* child = menu->GetFirstChild(); child; child = child->GetNextSibling()) {
-        if (IsMenuItem(child))
-            NotifyOwner(info->owner, child, DUM_MENUITEMINIT);
+    // Every item gets its notification even when a handler deletes another one meanwhile.
+    for (duPlugin* item : items) {
+        if (!guard.Alive())
+            return;
+        if (IsMenuItem(item))
+            NotifyOwner(info->owner, item, DUM_MENUITEMINIT);
     }
+    if (!guard.Alive())
+        return;
     if (duWindowHost* host = duGetWindowHost(hwnd)) {
         if (duPlugin* root = host->GetRoot())
             Redraw(root, TRUE);

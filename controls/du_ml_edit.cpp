@@ -789,8 +789,8 @@ void duMLEdit::KeyDelete(bool shift, bool ctrl)
     selStart_ = selEnd_;
     if (shift)
         selEnd_ = StepLeft(selStart_);
-    else if (ctrl)
-        selEnd_ = LineEnd(LineFromChar(selStart_));
+    else if (ctrl)  // to the end of the line the caret is shown on (the wrapped line it ends)
+        selEnd_ = std::max(selStart_, LineEnd(CaretLine()));
     else
         selEnd_ = StepRight(selStart_);
     DeleteSelection();
@@ -957,9 +957,12 @@ void duMLEdit::OnMouseWheel(int keys, int delta, int x, int y)
         vert->OnMouseWheel(keys, delta, x, y);
 }
 
+// A bar's position may be any integer: the view keeps a first line of the text and an offset
+// within its width, as ScrollBy does.
 void duMLEdit::OnVScroll(int code, int position)
 {
-    if (!duTakeScrollPosition(code, position, true, &firstLine_))
+    const int lastFirst = std::max(0, GetLineCount() - GetVisibleLineCount());
+    if (!duTakeScrollPosition(code, std::max(0, std::min(position, lastFirst)), true, &firstLine_))
         return;
     PlaceCaret();
     duRepaintScrolledOwner(this, VertBar());
@@ -967,7 +970,7 @@ void duMLEdit::OnVScroll(int code, int position)
 
 void duMLEdit::OnHScroll(int code, int position)
 {
-    if (!duTakeScrollPosition(code, position, false, &xOffset_))
+    if (!duTakeScrollPosition(code, std::max(0, std::min(position, textWidth_)), false, &xOffset_))
         return;
     PlaceCaret();
     duRepaintScrolledOwner(this, HorzBar());

@@ -9,6 +9,7 @@
 #include "du_services.h"
 
 #include <algorithm>
+#include <vector>
 
 void duRegisterNavigationControls()
 {
@@ -157,9 +158,9 @@ void duOutlookBar::SetBandPane(int index, duPlugin* pane)
 
 void duOutlookBar::ShowPane(duPlugin* pane, BOOL show)
 {
-    // A pane deleted meanwhile is skipped; the bar does not own its panes.
-    if (IsValidPlugin(pane))
-        pane->SetVisible(show);
+    // Through ShowPlugin, so that hosted windows, focus, hot and capture follow the pane. A pane
+    // deleted meanwhile is skipped; the bar does not own its panes.
+    duShowIfChanged(pane, show);
 }
 
 int duOutlookBar::DeleteBand(int index)
@@ -167,8 +168,10 @@ int duOutlookBar::DeleteBand(int index)
     Band* band = Find(index);
     if (!band)
         return 0;
-    ShowPane(band->pane, FALSE);
+    // Removed before its pane is hidden: a handler of the hiding may change the bands.
+    duPlugin* pane = band->pane;
     bands_.erase(bands_.begin() + index);
+    ShowPane(pane, FALSE);
     return 1;
 }
 
@@ -183,20 +186,29 @@ int duOutlookBar::GetOpenBand()
 
 void duOutlookBar::OpenBand(int index)
 {
+    std::vector<duPlugin*> panes;
     for (Band& band : bands_) {
         band.open = false;
-        ShowPane(band.pane, FALSE);
+        panes.push_back(band.pane);
     }
     Band* band = Find(index);
-    if (!band)
-        return;
-    band->open = true;
-    if (!IsValidPlugin(band->pane))
+    duPlugin* opened = band ? band->pane : nullptr;
+    if (band)
+        band->open = true;
+    // The showing notifies: a handler may delete panes or the bar, or change the bands.
+    duLiveGuard guard(this);
+    for (duPlugin* pane : panes) {
+        if (pane != opened)
+            ShowPane(pane, FALSE);
+        if (!guard.Alive())
+            return;
+    }
+    if (!IsValidPlugin(opened))
         return;
     const RECT bar = duRectOf(this);
     const int count = static_cast<int>(bands_.size());
-    band->pane->SetPosTop((index + 1) * HeaderHeight());
-    band->pane->SetPosHeight(std::max(0, static_cast<int>(bar.bottom - bar.top) - count * HeaderHeight()));
-    band->pane->Resize(&bar);
-    band->pane->SetVisible(TRUE);
+    opened->SetPosTop((index + 1) * HeaderHeight());
+    opened->SetPosHeight(std::max(0, static_cast<int>(bar.bottom - bar.top) - count * HeaderHeight()));
+    opened->Resize(&bar);
+    ShowPane(opened, TRUE);
 }

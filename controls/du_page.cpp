@@ -203,17 +203,25 @@ void duPage::OnMouseLDown(POINT pt)
 
 void duPage::OnMouseLUp(POINT)
 {
+    duLiveGuard guard(this);
     bool changed = false;
     if (leftState_ == DU_STATE_PRESS) {
         leftState_ = DU_STATE_NORMAL;
         PrevPage(FALSE);
+        if (!guard.Alive())
+            return;
         changed = true;
     }
     if (rightState_ == DU_STATE_PRESS) {
         rightState_ = DU_STATE_NORMAL;
         NextPage(FALSE);
+        if (!guard.Alive())
+            return;
         changed = true;
     }
+    // A handler may have changed the page count.
+    if (hot_ >= static_cast<int>(buttons_.size()))
+        hot_ = -1;
     if (hot_ >= 0 && buttons_[hot_] == DU_STATE_PRESS) {
         const int previous = GetCurPage();
         for (UINT& state : buttons_) {
@@ -222,12 +230,13 @@ void duPage::OnMouseLUp(POINT)
         }
         buttons_[hot_] = DU_STATE_CHECKED;
         changed = true;
-        NotifyHost(this, DUM_PAGECHANGED, previous, hot_);
+        if (!guard.Notify(DUM_PAGECHANGED, previous, hot_))
+            return;
     } else if (hot_ >= 0 && buttons_[hot_] == DU_STATE_CHECKEDPRESS) {
         buttons_[hot_] = DU_STATE_CHECKED;
         changed = true;
     }
-    if (changed && IsValidPlugin(this))
+    if (changed)
         Redraw(this, TRUE);
 }
 
@@ -275,11 +284,12 @@ int duPage::PrevPage(BOOL redraw)
     const int current = GetCurPage();
     if (current == 0)
         return 0;
+    duLiveGuard guard(this);
     if (current > 0)
         ChangeCurrent(current, current - 1);
     else if (!buttons_.empty())
         ChangeCurrent(-1, static_cast<int>(buttons_.size()) - 1);
-    if (redraw && IsValidPlugin(this))
+    if (redraw && guard.Alive())
         Redraw(this, TRUE);
     return 1;
 }
@@ -290,11 +300,12 @@ int duPage::NextPage(BOOL redraw)
     const int last = static_cast<int>(buttons_.size()) - 1;
     if (current >= 0 && current == last)
         return 0;
+    duLiveGuard guard(this);
     if (current >= 0)
         ChangeCurrent(current, current + 1);
     else if (!buttons_.empty())
         ChangeCurrent(-1, 0);
-    if (redraw && IsValidPlugin(this))
+    if (redraw && guard.Alive())
         Redraw(this, TRUE);
     return 1;
 }

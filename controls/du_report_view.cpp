@@ -91,10 +91,40 @@ int duReportView::Intern(LPCWSTR style)
     auto found = styleIndex_.find(name);
     if (found != styleIndex_.end())
         return found->second;
+    size_t uses = rows_.size();
+    for (const std::vector<Cell>& column : cells_)
+        uses += column.size();
+    if (styles_.size() > 2 * uses + 16)
+        DropUnusedStyles();
     styles_.push_back(name);
     const int index = static_cast<int>(styles_.size()) - 1;
     styleIndex_.emplace(name, index);
     return index;
+}
+
+void duReportView::DropUnusedStyles()
+{
+    std::vector<int> renumbered(styles_.size(), -1);
+    std::deque<std::wstring> kept;
+    std::map<std::wstring, int> index;
+    auto keep = [&](int& style) {
+        if (renumbered[style] < 0) {
+            renumbered[style] = static_cast<int>(kept.size());
+            index.emplace(styles_[style], renumbered[style]);
+            kept.push_back(styles_[style]);
+        }
+        style = renumbered[style];
+    };
+    int empty = 0;
+    keep(empty);  // the empty name stays first
+    for (Row& row : rows_)
+        keep(row.style);
+    for (std::vector<Cell>& column : cells_) {
+        for (Cell& cell : column)
+            keep(cell.style);
+    }
+    styles_.swap(kept);
+    styleIndex_.swap(index);
 }
 
 bool duReportView::ValidCell(int row, int column) const

@@ -5,7 +5,9 @@
 // Design: the header strip stays at the top of the view and scrolls only sideways with the rows.
 // Rows keep their tops as running sums (appended to on appends, re-summed after any other change)
 // so that the first row to paint or the row under the pointer is found by binary search whatever
-// the row count. Style names of rows and cells are kept once each and shared by index. Hot row,
+// the row count. Style names of rows and cells are kept once each and shared by index; names no
+// row or cell uses any more are dropped once they outnumber the ones in use (so a cell's style
+// text read earlier is valid until the next style change). Hot row,
 // hot column and the column being resized are indices that follow every insertion and deletion.
 #pragma once
 
@@ -94,6 +96,8 @@ public:
     RECT RowRect(int row);
     // The right edge of a column in control-local coordinates.
     int ColumnRight(int index);
+    // The number of style names kept (the empty name included).
+    size_t GetStyleNameCount() const { return styles_.size(); }
 
 protected:
     ~duReportView() = default;
@@ -110,6 +114,7 @@ private:
     };
 
     int Intern(LPCWSTR style);
+    void DropUnusedStyles();
     bool ValidCell(int row, int column) const;
     void RebuildTops();
     long long RowTop(int row);

@@ -77,10 +77,11 @@ void duScroll::UpdateLayout()
     int thumbTop = upEnd + Truncate(static_cast<double>(static_cast<float>(pos_) / static_cast<float>(maxPos_ - page_) *
                                                         (track - thumbLen)));
     const int ceilLen = Truncate(std::ceil(thumbLen));
-    int thumbBottom = thumbTop + std::max(ceilLen, minThumbSize_);
+    // In 64 bits: a skin's minthumbsize may be any integer.
+    int thumbBottom = duClampCoord(static_cast<long long>(thumbTop) + std::max(ceilLen, minThumbSize_));
     if (thumbBottom > downStart) {
         thumbBottom = downStart;
-        thumbTop = downStart - minThumbSize_;
+        thumbTop = duClampCoord(static_cast<long long>(downStart) - minThumbSize_);
     }
     SetPart(DU_SCROLL_PART_THUMB, thumbTop, thumbBottom);
     SetPart(DU_SCROLL_PART_PAGEUP, upEnd, thumbTop);
@@ -163,9 +164,12 @@ void duScroll::NotifyOwner(int code)
 
 void duScroll::NotifyOwnerAndRepaint(int code)
 {
+    duLiveGuard guard(this);
     ownerRepainted_ = false;
     NotifyOwner(code);
-    if (IsValidPlugin(this) && !ownerRepainted_)
+    if (!guard.Alive())
+        return;
+    if (!ownerRepainted_)
         Redraw(this, TRUE);
     ownerRepainted_ = false;
 }
@@ -270,8 +274,9 @@ void duScroll::OnMouseLUp(POINT pt)
         KillPluginTimer(this, timerId_);
         return;
     }
-    if (!CanScroll())
-        return;
+    // The repeat stops and the arrow comes up at every release, also when the range shrank while
+    // the arrow was held.
+    KillPluginTimer(this, timerId_);
     const POINT local = duToLocal(this, pt);
     const RECT bounds = {0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
     if (::PtInRect(&bounds, local)) {
@@ -280,7 +285,6 @@ void duScroll::OnMouseLUp(POINT pt)
             *state = DU_STATE_OVER;
         Redraw(this, TRUE);
     }
-    KillPluginTimer(this, timerId_);
 }
 
 void duScroll::OnMouseLeave(POINT)
@@ -308,9 +312,10 @@ void duScroll::OnMouseWheel(int, int delta, int, int)
         code = DU_SCROLL_WHEELDOWN;
     }
     UpdateLayout();
+    duLiveGuard guard(this);
     NotifyOwnerAndRepaint(code);
-    if (IsValidPlugin(this))
-        NotifyHost(this, vert_ ? DUM_VSCROLL : DUM_HSCROLL, code, pos_);
+    if (guard.Alive())
+        guard.Notify(vert_ ? DUM_VSCROLL : DUM_HSCROLL, code, pos_);
 }
 
 void duScroll::RegisterControlProperty()

@@ -59,7 +59,8 @@ void duSlider::Layout()
 
 int duSlider::GetPos()
 {
-    // A slider without length keeps the position it was given.
+    // A slider without length keeps the position it was given (0 would lose it at the next
+    // Resize: an obvious fault).
     if (length_ <= 0.0f)
         return pos_;
     return TruncateToInt(static_cast<double>(offset_) / length_ * maxPos_ + 0.5);
@@ -83,20 +84,20 @@ void duSlider::Resize(const RECT* parent)
     Layout();
 }
 
-void duSlider::MoveTo(POINT pt, bool always)
+void duSlider::MoveTo(POINT pt)
 {
     const RECT rect = duRectOf(this);
     const int along = vert_ ? pt.y - rect.top : pt.x - rect.left;
-    const int before = pos_;
     offset_ = std::max(0.0f, std::min(static_cast<float>(along), length_));
     Layout();
     const int pos = GetPos();
     pos_ = pos;
     SetPos(pos);
-    if (always || pos != before)
-        NotifyHost(this, DUM_SLIDERCHANGED, pos, maxPos_);
-    if (IsValidPlugin(this))
-        Redraw(this, TRUE);
+    duLiveGuard guard(this);
+    // Every press and every move of a drag is reported, moved or not.
+    if (!guard.Notify(DUM_SLIDERCHANGED, pos, maxPos_))
+        return;
+    Redraw(this, TRUE);
 }
 
 void duSlider::SetThumbState(UINT state)
@@ -118,13 +119,13 @@ void duSlider::OnMouseLDown(POINT pt)
         thumbState_ = DU_STATE_PRESS;
         dragging_ = TRUE;
     }
-    MoveTo(pt, true);
+    MoveTo(pt);
 }
 
 void duSlider::OnMouseMove(POINT pt)
 {
     if (dragging_) {
-        MoveTo(pt, false);
+        MoveTo(pt);
         return;
     }
     const POINT local = duToLocal(this, pt);

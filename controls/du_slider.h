@@ -53,7 +53,7 @@ private:
     float Length() const;
     void Layout();
     // The pointer's position taken as the thumb's, snapped to a whole position and reported.
-    void MoveTo(POINT pt, bool always);
+    void MoveTo(POINT pt);
     void SetThumbState(UINT state);
 
     wchar_t foreStyle_[DU_NAME_CAPACITY] = {};

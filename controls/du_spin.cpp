@@ -6,6 +6,8 @@
 #include "du_plugin_registry.h"
 #include "du_style.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 void duSpin::RegisterControlProperty()
@@ -27,22 +29,35 @@ void duSpin::OnCreate()
     duEdit::OnCreate();
 }
 
+namespace {
+
+// One step from either end of the int range stays there instead of wrapping round.
+int Stepped(int value, int delta)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(value) + delta, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+// The button rectangles in 64 bits, clamped: the spin attributes are any skin integers.
 RECT duSpin::GetUpRect()
 {
     const RECT rect = duRectOf(this);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    const int middle = spinTop_ + (height - spinBottom_ - spinTop_) / 2;
-    return RECT{width - spinLeft_, spinTop_, width - spinLeft_ + spinWidth_, middle};
+    const long long width = static_cast<long long>(rect.right) - rect.left;
+    const long long height = static_cast<long long>(rect.bottom) - rect.top;
+    const long long middle = spinTop_ + (height - spinBottom_ - spinTop_) / 2;
+    return RECT{duClampCoord(width - spinLeft_), duClampCoord(spinTop_), duClampCoord(width - spinLeft_ + spinWidth_),
+                duClampCoord(middle)};
 }
 
 RECT duSpin::GetDownRect()
 {
     const RECT rect = duRectOf(this);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    const int middle = spinTop_ + (height - spinBottom_ - spinTop_) / 2;
-    return RECT{width - spinLeft_, middle, width - spinLeft_ + spinWidth_, height - spinBottom_};
+    const long long width = static_cast<long long>(rect.right) - rect.left;
+    const long long height = static_cast<long long>(rect.bottom) - rect.top;
+    const long long middle = spinTop_ + (height - spinBottom_ - spinTop_) / 2;
+    return RECT{duClampCoord(width - spinLeft_), duClampCoord(middle), duClampCoord(width - spinLeft_ + spinWidth_),
+                duClampCoord(height - spinBottom_)};
 }
 
 void duSpin::DrawObject(HDC dc)
@@ -82,10 +97,10 @@ void duSpin::OnMouseLUp(POINT pt)
     // A press released away from its button waits for the pointer to leave the control.
     if (upState_ == DU_STATE_PRESS && ::PtInRect(&up, local)) {
         upState_ = DU_STATE_NORMAL;
-        SetValue(GetValue() + 1);
+        SetValue(Stepped(GetValue(), 1));
     } else if (downState_ == DU_STATE_PRESS && ::PtInRect(&down, local)) {
         downState_ = DU_STATE_NORMAL;
-        SetValue(GetValue() - 1);
+        SetValue(Stepped(GetValue(), -1));
     }
 }
 
@@ -110,11 +125,12 @@ int duSpin::GetValue()
 
 void duSpin::SetValue(int value)
 {
+    duLiveGuard guard(this);
     value_ = value;
     // SetText already reports the text change; the digits it shows are the value's.
     SetText(std::to_wstring(value).c_str());
-    if (!IsValidPlugin(this))
+    if (!guard.Alive())
         return;
     SetSelection(0, 0);
-    NotifyHost(this, DUM_SPINCHANGE, value, 0);
+    guard.Notify(DUM_SPINCHANGE, value, 0);
 }

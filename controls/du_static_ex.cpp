@@ -64,6 +64,8 @@ int duStaticEx::CalcLines()
     // a line feed or a wrap keeps its further line.
     if (!lines_.empty())
         return textHeight_;
+    // Measured with the font the lines are drawn with: another font wraps them at wrong widths
+    // (an obvious fault).
     MeasureDC dc(hwnd_, duFontOrDefault(this, font_));
     if (!dc)
         return 0;

@@ -662,7 +662,7 @@ void duTreeCtrl::OnMouseMove(POINT pt)
     int part = DU_TREE_HIT_ROW;
     if (item) {
         // Off the button, icon and text the point is on the row itself, so that a click there
-        // never acts on a part the pointer left.
+        // never acts on a part the pointer left (a kept stale part is an obvious fault).
         const int hit = HitPartAt(layout, duToLocal(this, pt));
         part = hit ? hit : DU_TREE_HIT_ROW;
     }
@@ -712,9 +712,10 @@ void duTreeCtrl::OnMouseHover(POINT)
 {
     if (!hot_)
         return;
-    NotifyHost(this, DUM_TREEITEMHOVER, reinterpret_cast<INT_PTR>(hot_), hitPart_);
+    duLiveGuard guard(this);
     // The handler may have deleted the item or the whole control.
-    if (!IsValidPlugin(this) || !hot_ || !tooltip_ || tooltipShown_)
+    if (!guard.Notify(DUM_TREEITEMHOVER, reinterpret_cast<INT_PTR>(hot_), hitPart_) || !hot_ || !tooltip_ ||
+        tooltipShown_)
         return;
     ShowTooltip(GetHost(), hot_->text.c_str());
     tooltipShown_ = TRUE;

@@ -398,7 +398,8 @@ void duTreeListCtrl::SetItemCheck(duTreeListNode* node, BOOL checked, BOOL repai
         return;
     const int state = checked ? DU_CHECK_CHECKED : DU_CHECK_UNCHECKED;
     // The node and its subtree first, so that every ancestor is judged on its children's new
-    // states, a mixed child keeping the ancestor mixed.
+    // states, a mixed child keeping the ancestor mixed (old states or mixed counted as unchecked
+    // give ancestors wrong check states: an obvious fault).
     std::vector<duTreeListNode*> subtree = {n};
     for (size_t i = 0; i < subtree.size(); ++i) {
         SetCheckOf(subtree[i], state);
@@ -417,7 +418,8 @@ void duTreeListCtrl::SetItemCheck(duTreeListNode* node, BOOL checked, BOOL repai
 
 void duTreeListCtrl::OnItemChecked(duTreeListNode* node, int state)
 {
+    duLiveGuard guard(this);
     SetItemCheck(node, state == DU_CHECK_CHECKED, TRUE);
-    if (IsValidPlugin(this) && Resolve(node))
-        NotifyHost(this, DUM_TREELISTITEMCHECKED, reinterpret_cast<INT_PTR>(node), state);
+    if (guard.Alive() && Resolve(node))
+        guard.Notify(DUM_TREELISTITEMCHECKED, reinterpret_cast<INT_PTR>(node), state);
 }

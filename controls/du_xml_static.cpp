@@ -286,8 +286,8 @@ void duXmlStatic::OnMouseLDown(POINT)
     DuTrace(L"IsHrefSegment true\n");
     // A handler that replaces the text must not pull the href from under the notification.
     clickedHref_ = items_[lines_[hot_.first].segments[hot_.second].item].href;
-    NotifyHost(this, DUM_XMLSTATICHREFCLICK, reinterpret_cast<INT_PTR>(clickedHref_.c_str()), 0);
-    if (IsValidPlugin(this))
+    duLiveGuard guard(this);
+    if (guard.Notify(DUM_XMLSTATICHREFCLICK, reinterpret_cast<INT_PTR>(clickedHref_.c_str()), 0))
         Redraw(this, TRUE);
 }
 

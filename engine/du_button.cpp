@@ -60,8 +60,8 @@ void duButton::OnMouseLUp(POINT)
     const UINT old = GetState();
     SetState(DU_STATE_OVER);
     Redraw(this, TRUE);
-    if (old == DU_STATE_PRESS && IsValidPlugin(this))
-        NotifyHost(this, DUM_BTNCLICK, 0, 0);
+    if (old == DU_STATE_PRESS)
+        NotifyHost(this, DUM_BTNCLICK, 0, 0);  // NotifyHost skips a control the repaint's handlers deleted
 }
 
 void duButton::OnMouseDbClick(POINT)

@@ -61,17 +61,20 @@ void duCheckBox::OnMouseLUp(POINT)
     // Only a press on the box toggles it; a release after the mouse left and came back (state
     // over or checkedover) keeps the value.
     const UINT old = GetState();
+    duLiveGuard guard(this);
     if (old == DU_STATE_CHECKEDPRESS) {
         SetState(DU_STATE_NORMAL);
         checked_ = FALSE;
-        NotifyHost(this, DUM_CKCLICK, 0, 0);
+        if (!guard.Notify(DUM_CKCLICK, 0, 0))
+            return;
     } else if (IsCheckedState(old)) {
         SetState(DU_STATE_CHECKED);
         checked_ = TRUE;
     } else if (old == DU_STATE_PRESS) {
         SetState(DU_STATE_CHECKED);
         checked_ = TRUE;
-        NotifyHost(this, DUM_CKCLICK, 1, 0);
+        if (!guard.Notify(DUM_CKCLICK, 1, 0))
+            return;
     } else {
         SetState(DU_STATE_NORMAL);
         checked_ = FALSE;

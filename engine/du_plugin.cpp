@@ -104,6 +104,19 @@ duRoutingScope::~duRoutingScope()
         FlushPending();
 }
 
+bool duLiveGuard::Alive() const
+{
+    return IsValidPlugin(plugin_);
+}
+
+bool duLiveGuard::Notify(UINT code, INT_PTR param1, INT_PTR param2, LRESULT* result)
+{
+    const LRESULT answer = NotifyHost(plugin_, code, param1, param2);
+    if (result)
+        *result = answer;
+    return Alive();
+}
+
 void duDestroyPlugin(duPlugin* plugin)
 {
     if (!plugin)

@@ -277,3 +277,24 @@ public:
     duRoutingScope(const duRoutingScope&) = delete;
     duRoutingScope& operator=(const duRoutingScope&) = delete;
 };
+
+// The rule for every method that notifies and then goes on: a notification may destroy its sender,
+// its parent or the whole window. Such a method opens a duLiveGuard on its control before its first
+// send. While the guard is open nothing removed is freed (it is a routing scope), so the method's
+// own fields and the pointers it copied stay readable; after each send it asks Alive() and returns
+// at once when the control is gone, and it checks every sibling, parent or item pointer it kept
+// with IsValidPlugin before using it again (loops walk a copy taken before the first send).
+class duLiveGuard {
+public:
+    explicit duLiveGuard(duPlugin* plugin) : plugin_(plugin) {}
+    duLiveGuard(const duLiveGuard&) = delete;
+    duLiveGuard& operator=(const duLiveGuard&) = delete;
+    // The guarded control is still live (a handler did not delete it, its parent or its window).
+    bool Alive() const;
+    // NotifyHost from the guarded control, then Alive().
+    bool Notify(UINT code, INT_PTR param1, INT_PTR param2, LRESULT* result = nullptr);
+
+private:
+    duRoutingScope scope_;
+    duPlugin* plugin_;
+};

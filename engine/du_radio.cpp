@@ -34,8 +34,8 @@ void duRadio::OnMouseLUp(POINT)
     // A checked radio stays as it is (checkedpress) until the mouse next leaves or enters.
     if (GetState() != DU_STATE_PRESS)
         return;
-    NotifyHost(this, DUM_RADIOCLICK, 1, 0);
-    if (!IsValidPlugin(this))
+    duLiveGuard guard(this);
+    if (!guard.Notify(DUM_RADIOCLICK, 1, 0))
         return;
     SetState(DU_STATE_CHECKED);
     SetCheck(TRUE);

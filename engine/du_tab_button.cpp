@@ -49,16 +49,18 @@ void duTabButton::OnMouseLUp(POINT)
     if (selected_)
         return;
     // Handlers may delete tabs: nothing is freed before this returns.
-    duRoutingScope scope;
-    if (NotifyHost(this, DUM_TBBSELECTED, 1, 0) != 0) {
-        // Refused by the host.
-        if (IsValidPlugin(this) && GetState() == DU_STATE_PRESS) {
+    duLiveGuard guard(this);
+    LRESULT refused = 0;
+    if (!guard.Notify(DUM_TBBSELECTED, 1, 0, &refused))
+        return;
+    if (refused != 0) {
+        if (GetState() == DU_STATE_PRESS) {
             SetState(DU_STATE_OVER);
             Redraw(this, TRUE);
         }
         return;
     }
-    if (!IsValidPlugin(this) || !IsValidPlugin(GetParent()))
+    if (!IsValidPlugin(GetParent()))
         return;
     for (duTabButton* tab : Row()) {
         if (!IsValidPlugin(tab))
@@ -72,10 +74,13 @@ void duTabButton::OnMouseLUp(POINT)
             return;
         }
         tab->SetSelected(FALSE);
-        tab->OnRedraw();
+        if (!guard.Alive())
+            return;
+        if (IsValidPlugin(tab))
+            tab->OnRedraw();
     }
     // A handler may have deleted this tab or destroyed the window.
-    if (!IsValidPlugin(this))
+    if (!guard.Alive())
         return;
     SetSelected(TRUE);
     SetState(DU_STATE_CHECKEDOVER);
@@ -84,14 +89,16 @@ void duTabButton::OnMouseLUp(POINT)
 
 void duTabButton::Select()
 {
+    // Showing and hiding pages notifies: a handler may delete tabs, this one or the window.
+    duLiveGuard guard(this);
     for (duTabButton* tab : Row()) {
         if (tab == this || !IsValidPlugin(tab))
             continue;
         tab->SetState(DU_STATE_NORMAL);
         tab->SetSelected(FALSE);
+        if (!guard.Alive())
+            return;
     }
-    if (!IsValidPlugin(this))
-        return;
     SetSelected(TRUE);
     SetState(DU_STATE_CHECKEDOVER);
 }

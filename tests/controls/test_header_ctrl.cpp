@@ -143,6 +143,14 @@ TEST_F(HeaderCtrlTest, SeparatorDragResizesTheColumnAndTheListFollows)
     EXPECT_FALSE(header_->IsDragging());
     EXPECT_EQ(nullptr, GetCapturePlugin(header_));
     EXPECT_EQ(0 + 80 + 2 * 4 + 2, header_->GetTotalWidth());
+
+    // Without its list control the header keeps its widths.
+    header_->SetListCtrl(L"");
+    Mouse(WM_MOUSEMOVE, 87, 10);  // B's separator now
+    Mouse(WM_LBUTTONDOWN, 87, 10, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 120, 10, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 120, 10);
+    EXPECT_EQ(80, header_->GetColumnWidth(1));
 }
 
 TEST_F(HeaderCtrlTest, PressOnTheEmptyStripAfterPassingASeparatorStartsNoDrag)

@@ -168,8 +168,8 @@ TEST_F(SliderTest, DragOnTheThumbFollowsThePointerBeyondTheSliderUntilRelease)
         Mouse(WM_MOUSEMOVE, m.x, 180, MK_LBUTTON);  // below the slider: the capture keeps the drag
         EXPECT_EQ(m.pos, slider_->GetPos()) << m.x;
     }
-    // One notification for the press and one for each move that changed the position.
-    EXPECT_EQ((Strings{L"N32 s 5,10", L"N32 s 7,10", L"N32 s 10,10", L"N32 s 0,10", L"N32 s 3,10"}),
+    // One notification for the press and one for every move, also one that keeps the position.
+    EXPECT_EQ((Strings{L"N32 s 5,10", L"N32 s 7,10", L"N32 s 7,10", L"N32 s 10,10", L"N32 s 0,10", L"N32 s 3,10"}),
               Notifications(DUM_SLIDERCHANGED));
     Mouse(WM_LBUTTONUP, 61, 180);
     EXPECT_FALSE(slider_->IsDragging());
@@ -412,10 +412,10 @@ TEST_F(IndicatorsTest, GifShowsEachFrameForItsOwnDelay)
     EXPECT_EQ(100, gif->GetTimerPeriod());
     EXPECT_EQ(Opaque(RGB(255, 0, 0)), Pixel(10, 10));
     const struct {
-        int frame;
-        int period;  // a frame without a delay waits the default
+        int frame;   // the next to be shown
+        int period;  // of the frame painted; a frame without a delay waits the default
         COLORREF colour;
-    } ticks[] = {{1, 250, RGB(0, 255, 0)}, {2, 100, RGB(0, 0, 255)}, {0, 100, RGB(255, 0, 0)}, {1, 250, RGB(0, 255, 0)}};
+    } ticks[] = {{1, 100, RGB(255, 0, 0)}, {2, 250, RGB(0, 255, 0)}, {0, 100, RGB(0, 0, 255)}, {1, 100, RGB(255, 0, 0)}};
     for (const auto& t : ticks) {
         Tick(gif->GetTimerId());
         EXPECT_EQ(t.frame, gif->GetCurrentFrame());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,32 @@ protected:
     }
     HHOOK hook_ = nullptr;
 };
+
+TEST_F(MenuTest, EveryItemIsInitialisedWhenAHandlerDeletesAnItem)
+{
+    AttachOwner();
+    g_onNotify = [](duPlugin* plugin, UINT code) -> LRESULT {
+        if (code == DUM_MENUITEMINIT && std::wcscmp(plugin->GetName(), L"a") == 0)
+            DeletePlugin(plugin);
+        return 0;
+    };
+    // Inside routing (a handler of the owner's own message) and from program code.
+    for (bool routing : {true, false}) {
+        g_events.clear();
+        HWND menuWnd = nullptr;
+        if (routing) {
+            duRoutingScope scope;
+            menuWnd = OpenMenu();
+        } else {
+            menuWnd = OpenMenu();
+        }
+        ASSERT_NE(nullptr, menuWnd) << routing;
+        EXPECT_EQ((Strings{L"N51 m 0,0", L"N48 a 0,0", L"N48 hidden 0,0", L"N48 c 0,0"}), EventsWith(L"N")) << routing;
+        EXPECT_EQ(nullptr, Find(menuWnd, L"a"));
+        ::DestroyWindow(menuWnd);
+    }
+    g_onNotify = nullptr;
+}
 
 TEST_F(MenuTest, MenuWindowAttachesStacksItemsAndNotifiesItsOwnerInOrder)
 {

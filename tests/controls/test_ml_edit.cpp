@@ -349,6 +349,47 @@ TEST_F(MLEditTest, DeletingKeysAndCharacters)
     EXPECT_EQ(L"ab", Text());
 }
 
+TEST_F(MLEditTest, CtrlDeleteAtAWrappedLinesEndKeepsTheNextDisplayLine)
+{
+    AttachEdit(120, 120);
+    Focus();
+    const std::wstring text = L"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+    edit_->SetText(text.c_str());
+    ASSERT_GE(edit_->GetLineCount(), 3);
+    ASSERT_EQ(DU_MLEDIT_END_WRAP, edit_->GetLines()[0].ending);
+    SendKey(hwnd_, VK_HOME, kCtrl);
+    SendKey(hwnd_, VK_END);  // the caret shown at the first display line's end
+    SendKey(hwnd_, VK_DELETE, kCtrl);
+    EXPECT_EQ(text, Text());
+}
+
+TEST_F(MLEditTest, BarPositionsOutsideTheTextKeepTheViewOnIt)
+{
+    AttachEdit(200, 100);
+    std::wstring text;
+    for (int i = 0; i < 20; ++i)
+        text += L"line " + std::to_wstring(i) + L"\r\n";
+    edit_->SetText(text.c_str());
+    const int lastFirst = edit_->GetLineCount() - edit_->GetVisibleLineCount();
+    const struct {
+        bool vert;
+        int position;
+        int expected;
+    } cases[] = {{true, -5, 0}, {true, -2147483647 - 1, 0}, {true, 1000, lastFirst},
+                 {false, -40, 0}, {false, 2147483647, edit_->GetTextWidth()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position));
+        edit_->OnVScroll(DU_SCROLL_THUMB, 3);
+        edit_->OnHScroll(DU_SCROLL_THUMB, 1);
+        if (c.vert)
+            edit_->OnVScroll(DU_SCROLL_THUMB, c.position);
+        else
+            edit_->OnHScroll(DU_SCROLL_THUMB, c.position);
+        EXPECT_EQ(c.expected, c.vert ? edit_->GetFirstVisibleLine() : edit_->GetXOffset());
+        EXPECT_EQ(1, Redraw(edit_, TRUE));  // paints the lines it shows
+    }
+}
+
 TEST_F(MLEditTest, EnterInsertsALineBreakAndTellsTheHostWindowsOwner)
 {
     AttachEdit(200, 120);

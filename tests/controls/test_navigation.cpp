@@ -3,6 +3,7 @@
 // arrow states, and its page-change notifications at the ends.
 #include "controls_fixture.h"
 #include "du_notify.h"
+#include "du_hwnd_obj.h"
 #include "du_outlook_bar.h"
 #include "du_page.h"
 
@@ -75,6 +76,29 @@ TEST_F(OutlookBarTest, HeadersStackAroundTheOpenBandAndItsPaneFillsTheGap)
     EXPECT_EQ(Opaque(RGB(100, 100, 100)), BackPixel(hwnd_, 100, 80));
     Mouse(WM_MOUSEMOVE, 100, 140);
     EXPECT_EQ(kOverPixel, BackPixel(hwnd_, 100, 140));
+}
+
+TEST_F(OutlookBarTest, HostedWindowsShowAndHideWithTheirBandsPane)
+{
+    AttachBody("<outlookbar name=\"bar\" left=\"0\" top=\"0\" width=\"200\" height=\"150\" itemheight=\"20\">"
+               "<testctl name=\"p0\" left=\"0\" width=\"10\" height=\"10\"/>"
+               "<hwndobj name=\"p1\" left=\"0\" width=\"10\" height=\"10\"/></outlookbar>");
+    bar_ = Control<duOutlookBar>(L"bar");
+    HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, hwnd_, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_EQ(1, static_cast<duHwndObj*>(Pane(1))->AttachHwnd(child));
+    bar_->InsertBand(0, L"band0", Pane(0));
+    bar_->InsertBand(1, L"band1", Pane(1));
+    bar_->OpenBand(0);
+    EXPECT_FALSE(::IsWindowVisible(child));  // closed band: its window goes off screen
+    bar_->OpenBand(1);
+    EXPECT_TRUE(::IsWindowVisible(child));   // newly opened band: its window is shown
+    // The focus does not stay in a pane that was closed.
+    bar_->OpenBand(0);
+    SetFocusPlugin(host_, Pane(0));
+    ASSERT_EQ(Pane(0), host_->focusPlugin);
+    bar_->OpenBand(1);
+    EXPECT_NE(Pane(0), host_->focusPlugin);
 }
 
 TEST_F(OutlookBarTest, HeaderStatesFollowThePointerAndBadIndexesAreRefused)

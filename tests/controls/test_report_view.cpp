@@ -117,6 +117,18 @@ TEST_F(ReportViewTest, RowsAndColumnsRefuseWhatIsOutOfRange)
     EXPECT_EQ((std::vector<LONG>{0, 0, 200, 20}), (std::vector<LONG>{strip.left, strip.top, strip.right, strip.bottom}));
 }
 
+TEST_F(ReportViewTest, StyleNamesNoCellUsesAreDropped)
+{
+    AttachReport(2);
+    report_->SetCellStyle(1, 2, L"kept");
+    for (int i = 0; i < 5000; ++i)
+        report_->SetCellStyle(0, 0, (L"style" + std::to_wstring(i)).c_str());
+    EXPECT_LT(report_->GetStyleNameCount(), 64u);
+    EXPECT_STREQ(L"style4999", report_->GetCellStyle(0, 0));
+    EXPECT_STREQ(L"kept", report_->GetCellStyle(1, 2));
+    EXPECT_STREQ(L"", report_->GetCellStyle(0, 1));
+}
+
 TEST_F(ReportViewTest, ShiftAndCtrlClicksSelectRanges)
 {
     const struct {

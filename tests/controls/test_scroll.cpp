@@ -169,6 +169,18 @@ TEST_F(ScrollTest, HeldArrowStepsAtOnceThenOnEveryTimerTickUntilRelease)
     EXPECT_EQ((Strings{L"v1,10", L"v1,5", L"v1,0", L"v1,0", L"v5,100"}), OwnerCalls());
 }
 
+TEST_F(ScrollTest, ReleaseEndsTheRepeatAndLiftsTheArrowAfterTheRangeShrankWhileHeld)
+{
+    duScroll* bar = AttachOwnedBar("maxpos=\"1000\" page=\"100\" step=\"5\"");
+    Mouse(WM_MOUSEMOVE, 8, 115);
+    Mouse(WM_LBUTTONDOWN, 8, 115, MK_LBUTTON);
+    ASSERT_TRUE(TimerRuns(bar->GetTimerId()));
+    bar->SetMaxPos(50);  // now shorter than the page: nothing left to scroll
+    Mouse(WM_LBUTTONUP, 8, 115);
+    EXPECT_FALSE(TimerRuns(bar->GetTimerId()));
+    EXPECT_EQ(static_cast<UINT>(DU_STATE_OVER), bar->GetPartState(DU_SCROLL_PART_DOWN));
+}
+
 TEST_F(ScrollTest, ThumbDragHoldsCaptureAndEndsOnReleaseOutside)
 {
     duScroll* bar = AttachOwnedBar("maxpos=\"1000\" page=\"100\"");

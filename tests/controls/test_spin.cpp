@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,32 @@ TEST_F(SpinTest, ButtonClicksStepTheValueAndNotifyInOrder)
     EXPECT_STREQ(L"1", spin_->GetText());
     EXPECT_EQ((Strings{L"N35 spin -1,0", L"N35 spin 0,0", L"N35 spin 1,0"}), Notifications(DUM_SPINCHANGE));
     EXPECT_EQ(0, spin_->GetSelEnd());  // caret at the start
+}
+
+TEST_F(SpinTest, StepsStopAtTheEndsOfTheIntRangeAndExtremeSpinAttributesGiveOrderedRectangles)
+{
+    struct Case {
+        int value;
+        int y;
+        const wchar_t* text;
+    };
+    for (const Case& c : {Case{2147483647, kUpY, L"2147483647"}, Case{-2147483647 - 1, kDownY, L"-2147483648"}}) {
+        AttachSpin("value=\"" + std::to_string(c.value) + "\"");
+        Click(kButtonX, c.y);
+        EXPECT_EQ(c.value, spin_->GetValue());
+        EXPECT_STREQ(c.text, spin_->GetText());
+    }
+
+    for (int extreme : {2147483647, -2147483647 - 1}) {
+        AttachSpin("spinleft=\"" + std::to_string(extreme) + "\" spintop=\"" + std::to_string(extreme) +
+                   "\" spinbottom=\"" + std::to_string(extreme) + "\"");
+        for (const RECT& r : {spin_->GetUpRect(), spin_->GetDownRect()}) {
+            // Widths computed from the edges must not overflow either.
+            EXPECT_GE(static_cast<long long>(r.right) - r.left, 0) << extreme;
+            EXPECT_LE(std::llabs(static_cast<long long>(r.left)), 0x3FFFFFFFLL) << extreme;
+            EXPECT_LE(std::llabs(static_cast<long long>(r.top)), 0x3FFFFFFFLL) << extreme;
+        }
+    }
 }
 
 TEST_F(SpinTest, PressReleasedAwayWaitsForThePointerToLeave)

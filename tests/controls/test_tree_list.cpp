@@ -4,6 +4,7 @@
 #include "controls_fixture.h"
 #include "du_header_ctrl.h"
 #include "du_notify.h"
+#include "du_scroll.h"
 #include "du_tree_list_ctrl.h"
 #include "du_tree_list_item.h"
 
@@ -142,6 +143,33 @@ TEST_F(TreeListTest, ExpandAndCollapseMoveExactlyTheVisibleDescendantsRows)
     Node afterA1 = Add(L"A1x", L"A", nodes_[L"A1"]);
     EXPECT_EQ(2, tree_->GetItemIndex(afterA1));
     EXPECT_EQ(nodes_[L"A2"], tree_->GetNextSiblingItem(afterA1));
+}
+
+TEST_F(TreeListTest, CollapsingRowsAboveTheViewKeepsTheFirstVisibleRowOnARow)
+{
+    AttachBody(kTreeBody);
+    header_ = Control<duHeaderCtrl>(L"hdr");
+    tree_ = Control<duTreeListCtrl>(L"tree");
+    header_->InsertColumn(-1, L"Name", FALSE, 100, nullptr);
+    Add(L"A", nullptr);
+    for (int i = 1; i <= 8; ++i)
+        Add(L"A" + std::to_wstring(i), L"A");
+    Add(L"B", nullptr);
+    tree_->OnVScroll(DU_SCROLL_THUMB, 100);  // A5 at the top of the view
+    ASSERT_EQ(tree_->GetItem(5), tree_->GetFirstVisibleItem());
+    // The rows leaving the view are hidden one by one; a handler of that sees a consistent list.
+    int checked = 0;
+    g_onNotify = [&](duPlugin*, UINT code) -> LRESULT {
+        if (code == DUM_SHOWCONTROL) {
+            ++checked;
+            EXPECT_NE(nullptr, tree_->GetFirstVisibleItem());
+        }
+        return 0;
+    };
+    EXPECT_EQ(1, tree_->ExpandItem(nodes_[L"A"], FALSE));
+    g_onNotify = nullptr;
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ((Strings{L"A", L"B"}), Rows());
 }
 
 TEST_F(TreeListTest, ClickOnTheExpandButtonCollapsesAndTheRowsBelowMoveUp)
