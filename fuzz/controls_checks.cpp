@@ -63,11 +63,7 @@ std::string CheckMLEdit(duPlugin* control)
     const int length = edit->GetTextLength();
     if (!Within(edit->GetSelStart(), 0, length) || !Within(edit->GetSelEnd(), 0, length))
         return Describe(control, "selection outside the text", edit->GetSelStart(), edit->GetSelEnd());
-    // A first line past the lines, taken from a bar whose range went stale while it was hidden, is
-    // a fault being mended elsewhere: checked only with --open-faults 1 until then.
     const int lastLine = edit->GetLineCount() > 0 ? edit->GetLineCount() - 1 : 0;
-    if (edit->GetFirstVisibleLine() > lastLine && !WithOpenFaults())
-        return {};
     if (!Within(edit->GetFirstVisibleLine(), 0, lastLine))
         return Describe(control, "first visible line outside the lines", edit->GetFirstVisibleLine(),
                         edit->GetLineCount());

@@ -69,8 +69,10 @@ const std::wstring kLongWords = [] {
         text += L"word" + std::wstring(static_cast<size_t>(i % 17), L'x') + L' ';
     return text;
 }();
-// Names the link may be given: none opens nothing, and the long one names no file.
-const std::wstring kNoSuchFile(1100, L'z');
+// Names the link may be given: none opens nothing, and the long one names no file. It stays below
+// MAX_PATH: Wine's ShellExecuteW overruns a stack buffer with a longer file name (a 1023-character
+// one ends the process there), which no mend of the link can change.
+const std::wstring kNoSuchFile(200, L'z');
 
 const wchar_t* const kTexts[] = {
     nullptr, L"", L"a", L"Hello world", L"  leading and trailing  ", L"tab\there", L"line\r\nbreak\nlone\rcr",
@@ -483,29 +485,6 @@ const Method kRemoteMethods[] = {
 
 #undef M
 
-// Calls that reach faults being mended on another branch, left out of the runs until those mends
-// are merged (--open-faults 1 puts them back): class and a part of the call's text.
-struct OpenFault {
-    const wchar_t* cls;
-    const char* call;
-};
-// The multi-line edit stores any scroll position: a negative first line indexes its line vector.
-const OpenFault kOpenFaults[] = {
-    {L"duMLEdit", "OnVScroll"},
-    {L"duMLEdit", "OnHScroll"},
-};
-bool g_withOpenFaults = false;
-
-bool ReachesOpenFault(duPlugin* control, const Method& method)
-{
-    if (g_withOpenFaults)
-        return false;
-    for (const OpenFault& fault : kOpenFaults)
-        if (std::wcscmp(fault.cls, control->GetClass()) == 0 && std::strstr(method.text, fault.call))
-            return true;
-    return false;
-}
-
 struct MethodTable {
     const wchar_t* cls;
     const Method* methods;
@@ -612,9 +591,6 @@ const wchar_t* OddName(FuzzRandom& random)
     return random.OneIn(10) ? kOverlongName.c_str() : random.Pick(kNames);
 }
 
-void SetWithOpenFaults(bool with) { g_withOpenFaults = with; }
-bool WithOpenFaults() { return g_withOpenFaults; }
-
 bool CallRandomMethod(duPlugin* control, FuzzRandom& random, std::string& note)
 {
     const std::vector<const Method*>& methods = MethodsOf(control->GetClass());
@@ -622,8 +598,6 @@ bool CallRandomMethod(duPlugin* control, FuzzRandom& random, std::string& note)
         return false;
     const Method* method = methods[random.Below(methods.size())];
     note = method->text;
-    if (ReachesOpenFault(control, *method))
-        return false;
     method->call(control, random);
     return true;
 }

@@ -36,9 +36,6 @@ std::vector<duPlugin*> ListControls(duWindowHost* host);
 // limits, negatives, nulls and indexes around the control's own content. False when the class has
 // no method in the table. `note` receives a short description of the call.
 bool CallRandomMethod(duPlugin* control, FuzzRandom& random, std::string& note);
-// Puts back the calls left out while their faults are mended elsewhere (--open-faults 1).
-void SetWithOpenFaults(bool with);
-bool WithOpenFaults();
 // Gives list-like controls some content (items, rows, columns, bands, text) before the steps.
 void FillControl(duPlugin* control, FuzzRandom& random);
 

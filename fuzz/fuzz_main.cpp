@@ -4,7 +4,7 @@
 //
 // Usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] [--timeout MS]
 //                     [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] [--small-limits 0|1]
-//                     [--keep-growth KIB] [--window NAME] [--steps N] [--open-faults 0|1]
+//                     [--keep-growth KIB] [--window NAME] [--steps N]
 #include "fuzz_controls.h"
 #include "fuzz_guard.h"
 #include "fuzz_targets.h"
@@ -82,8 +82,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
             SetControlWindowFilter(value);
         else if (name == "--steps")
             SetControlCaseSteps(std::strtol(value, nullptr, 10));
-        else if (name == "--open-faults")
-            SetWithOpenFaults(std::strtol(value, nullptr, 10) != 0);
         else if (name == "--small-limits")
             UseSmallLimits(std::strtol(value, nullptr, 10) != 0);
         else
@@ -238,7 +236,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] "
                              "[--timeout MS] [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] "
-                             "[--small-limits 0|1] [--keep-growth KIB] [--window NAME] [--steps N] [--open-faults 0|1]\n");
+                             "[--small-limits 0|1] [--keep-growth KIB] [--window NAME] [--steps N]\n");
         return kFuzzUsage;
     }
     setvbuf(stdout, nullptr, _IOLBF, 4096);
