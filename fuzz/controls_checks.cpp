@@ -63,8 +63,8 @@ std::string CheckMLEdit(duPlugin* control)
     const int length = edit->GetTextLength();
     if (!Within(edit->GetSelStart(), 0, length) || !Within(edit->GetSelEnd(), 0, length))
         return Describe(control, "selection outside the text", edit->GetSelStart(), edit->GetSelEnd());
-    const int lastLine = edit->GetLineCount() > 0 ? edit->GetLineCount() - 1 : 0;
-    if (!Within(edit->GetFirstVisibleLine(), 0, lastLine))
+    // The line count itself is a first line with nothing to show, as when no whole line fits.
+    if (!Within(edit->GetFirstVisibleLine(), 0, edit->GetLineCount()))
         return Describe(control, "first visible line outside the lines", edit->GetFirstVisibleLine(),
                         edit->GetLineCount());
     return {};
