@@ -56,11 +56,12 @@ void duLayout::Resize(const RECT* parent)
 {
     PlaceSelf(parent);
     if (type_ >= DU_LAYOUT_LEFT_TO_RIGHT && type_ <= DU_LAYOUT_WRAP) {
+        // A child placed may notify: nothing removed is freed while the children are walked.
+        duLiveGuard guard(this);
         Arrange();
         return;
     }
-    for (duPlugin* child = firstChild_; child; child = child->GetNextSibling())
-        child->Resize(nullptr);
+    ResizeChildren();
 }
 
 void duLayout::Arrange()

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -279,8 +280,27 @@ void duPlugin::SetGdiHandle(HGDIOBJ handle)
 void duPlugin::Resize(const RECT* parent)
 {
     PlaceSelf(parent);
+    ResizeChildren();
+}
+
+void duPlugin::ResizeChildren()
+{
+    if (!firstChild_)
+        return;
+    // A child's Resize may notify (the scroll container does), and a handler may delete
+    // children or this control: the children are walked from a copy, and a control that was live
+    // and is no longer is left alone (one not registered yet, while loading, is placed as usual).
+    duLiveGuard guard(this);
+    const bool live = guard.Alive();
+    std::vector<std::pair<duPlugin*, bool>> children;
     for (duPlugin* child = firstChild_; child; child = child->nextSibling_)
-        child->Resize(nullptr);
+        children.emplace_back(child, IsValidPlugin(child));
+    for (const auto& [child, wasLive] : children) {
+        if (live && !guard.Alive())
+            return;
+        if (!wasLive || IsValidPlugin(child))
+            child->Resize(nullptr);
+    }
 }
 
 void duPlugin::PlaceSelf(const RECT* parent)

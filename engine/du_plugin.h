@@ -166,6 +166,8 @@ public:
     // The placement of Resize for this control alone (children untouched): the rect from the
     // parent's rect (or `parent` when given), or the window's client rectangle for the root.
     void PlaceSelf(const RECT* parent);
+    // Every child's Resize(null), safe against handlers that delete children or this control.
+    void ResizeChildren();
     // Links child as the last (or first) child.
     void AppendChild(duPlugin* child);
     void PrependChild(duPlugin* child);

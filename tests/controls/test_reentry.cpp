@@ -421,6 +421,10 @@ std::vector<Row> Rows()
         {"scroll container size",
          "<scrollcontainer name=\"s\" left=\"0\" top=\"0\" width=\"100\" height=\"100\"/>", L"s",
          DUM_SCROLLCONTAINERSIZE, nullptr, [](ReentryTest& t) { ResizePlugin(t.Get<duPlugin>(L"s")); }},
+        {"scroll container placed by its parent",
+         "<scrollcontainer name=\"s\" left=\"0\" top=\"0\" width=\"100\" height=\"100\"/>"
+         "<testctl name=\"after\" left=\"100\" top=\"0\" width=\"50\" height=\"50\"/>",
+         L"s", DUM_SCROLLCONTAINERSIZE, nullptr, [](ReentryTest& t) { t.Get<duPlugin>(L"holder")->Resize(nullptr); }},
         {"remote frame", kRemote, L"s", DUM_REMOTECTRL, nullptr,
          [](ReentryTest& t) { t.Get<duRemoteCtrl>(L"s")->SetRemoteSize(500, 400); }},
         {"page", "<page name=\"s\" left=\"0\" top=\"0\" width=\"200\" height=\"20\" total=\"50\" page=\"10\"/>", L"s",
