@@ -23,6 +23,7 @@
 #include "du_window_manager.h"
 #include "keyboard_input.h"
 #include "poisoning_heap.h"
+#include "scoped_handle.h"
 #include "skin_xml.h"
 #include "zip_builder.h"
 
@@ -195,8 +196,8 @@ bool BuildGallerySkin(const std::wstring& sourceRoot)
     config.insert(end, ExtremesWindow());
     std::vector<ZipMember> members = {ZipMember{"config.xml", ToUtf16File(config), true}};
     WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
+    ScopedFindFile find(::FindFirstFileW((folder + L"*").c_str(), &data));
+    if (!find)
         return false;
     do {
         const std::wstring name = data.cFileName;
@@ -205,8 +206,7 @@ bool BuildGallerySkin(const std::wstring& sourceRoot)
             if (ReadWholeFile(folder + name, bytes))
                 members.push_back(ZipMember{WideToUtf8(name), bytes, true});
         }
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
+    } while (::FindNextFileW(find.get(), &data));
     g_archive = BuildZip(members);
     g_manager = LoadSkinFromMemory(g_archive.data(), static_cast<int>(g_archive.size()));
     return g_manager != nullptr;
@@ -456,9 +456,8 @@ struct Driver {
     void Paint()
     {
         if (duWindowHost* host = Host()) {
-            HDC screen = ::GetDC(nullptr);
-            host->FullPaint(screen);
-            ::ReleaseDC(nullptr, screen);
+            ScopedWindowDC screen(nullptr);
+            host->FullPaint(screen.get());
         }
     }
     void Leave() { ::SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0); }
@@ -565,18 +564,15 @@ const StepKind& PickStep(FuzzRandom& random)
     GuardFail("invariant", kFuzzInvariant);
 }
 
-HWND OpenWindow(const std::string& name)
+// A hidden host window carrying the template, or an empty one when it does not attach.
+ScopedWindow OpenWindow(const std::string& name)
 {
-    HWND hwnd = ::CreateWindowExW(0, kHostClass, L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
-    if (!hwnd)
-        return nullptr;
+    ScopedWindow window(::CreateWindowExW(0, kHostClass, L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                          ::GetModuleHandleW(nullptr), nullptr));
     const std::wstring wide(name.begin(), name.end());
-    if (!AttachSkinWindow(g_manager, hwnd, wide.c_str())) {
-        ::DestroyWindow(hwnd);
-        return nullptr;
-    }
-    return hwnd;
+    if (window && !AttachSkinWindow(g_manager, window.get(), wide.c_str()))
+        window.reset();
+    return window;
 }
 
 }  // namespace
@@ -642,7 +638,8 @@ void RunControlsTarget(const std::string& input)
     ControlCase c;
     if (!ParseControlCase(input, c))
         return;
-    HWND hwnd = OpenWindow(c.window);
+    ScopedWindow window(OpenWindow(c.window));
+    const HWND hwnd = window.get();
     if (!hwnd) {
         std::fprintf(stderr, "fuzz: no window %s in the gallery\n", c.window.c_str());
         return;
@@ -672,7 +669,7 @@ void RunControlsTarget(const std::string& input)
     }
     g_driver = nullptr;
     g_host = nullptr;
-    ::DestroyWindow(hwnd);
+    window.reset();
     DrainMessages();
     std::snprintf(g_note, sizeof(g_note), "window %s, after its %ld steps", c.window.c_str(), c.steps);
     if (poisoning_heap::Verify() > 0) {
