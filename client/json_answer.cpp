@@ -37,6 +37,21 @@ bool AnswerText(const Json::Value& object, const char* name, std::wstring& text)
     }
 }
 
+bool AnswerBytes(const Json::Value& object, const char* name, std::string& bytes)
+{
+    const Json::Value& value = object.isObject() ? object[name] : Json::Value::nullSingleton();
+    if (value.isNull()) {
+        bytes.clear();
+        return true;
+    }
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!value.isString() || !value.getString(&begin, &end))
+        return false;
+    bytes.assign(begin, end);
+    return true;
+}
+
 bool AnswerRet(const Json::Value& object, int& ret)
 {
     if (!object.isObject() || !object.isMember("ret") || !object["ret"].isInt())

@@ -9,6 +9,8 @@
 using ProgressCallback = int (*)(void* argument, double downloadTotal, double downloaded, double uploadTotal,
                                  double uploaded);
 
+struct ReleaseCheck;
+
 // Written only by the update check on the user-interface thread before any window or worker
 // exists; read-only afterwards.
 struct UpdateJob {
@@ -18,6 +20,7 @@ struct UpdateJob {
     std::wstring note;         // version_explain of the answer
     int updateType = 1;        // 2 = silent update; anything else is interactive
     std::wstring sha256;       // file_32_sha256 of the answer; empty when the server gave none
+    unsigned long long packageSize = 0;  // the signed record's size in bytes; 0 when unknown
 
     // The update check against the compiled-in server; true when the server's version is
     // greater than the client's own (never after a failed check).
@@ -26,10 +29,17 @@ struct UpdateJob {
     // kNoUpdateFolder when the answer was good but there is no data folder to keep a package in
     // (the job then stays as it was).
     bool CheckForUpdate(const std::string& baseUrl, int& status);
+    // The same, also giving what was found in the answer's signed release record.
+    bool CheckForUpdate(const std::string& baseUrl, int& status, ReleaseCheck& release);
     static constexpr int kNoUpdateFolder = 4099;
     // The answer offers a newer version but names a package that is not an installer (.exe or
     // .msi); nothing is downloaded.
     static constexpr int kPackageNameRefused = 4100;
+    // The build trusts release keys and the answer offers a release whose signed record is
+    // missing, not signed by a trusted key, changed, expired, for another channel, contradicted
+    // by the plain members or names a package by a weaker scheme than the check's; nothing is
+    // downloaded.
+    static constexpr int kReleaseRefused = 4101;
 
     // Streams url to packagePath with progress (the callback gets argument); true on success.
     // Success includes the package's verification: a package that does not match sha256 or
@@ -55,4 +65,8 @@ struct UpdateInfo {
     std::wstring file_32;
     // Optional: the package's SHA-256 as 64 hexadecimal digits; empty when the answer has none.
     std::wstring file_32_sha256;
+    // The signed release record and the text of its minisign signature file, as the answer
+    // carried them (release_record.h); empty when the answer has none.
+    std::string release_record;
+    std::string release_signature;
 };

@@ -22,6 +22,10 @@ quarrow_import(deps::curl libcurl.a)
 target_compile_definitions(deps::curl INTERFACE CURL_STATICLIB)
 target_link_libraries(deps::curl INTERFACE ws2_32 crypt32 secur32 bcrypt advapi32)
 
+quarrow_import(deps::sodium libsodium.a)
+target_compile_definitions(deps::sodium INTERFACE SODIUM_STATIC)
+target_link_libraries(deps::sodium INTERFACE advapi32)
+
 quarrow_import(deps::gtest libgtest.a)
 quarrow_import(deps::gmock libgmock.a)
 target_link_libraries(deps::gmock INTERFACE deps::gtest)

@@ -20,3 +20,6 @@ void duRegisterViewControls();        // treectrl, reportview (du_tree_ctrl.cpp)
 void duRegisterListCtrlControls();
 void duRegisterTextEntryControls();   // edit, spin, combobox (du_edit.cpp)
 void duRegisterMLEditControls();      // mledit (du_ml_edit.cpp)
+// Roles, values, states and items of the library's tags for assistive technology
+// (du_control_accessible.cpp).
+void duRegisterControlAccessibility();

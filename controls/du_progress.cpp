@@ -1,6 +1,7 @@
 // duProgress, and the registration of the indicator family's tags.
 #include "du_progress.h"
 
+#include "du_accessible.h"
 #include "du_animation.h"
 #include "du_control_factory.h"
 #include "du_control_library.h"
@@ -71,9 +72,15 @@ int duProgress::GetPos()
     return static_cast<int>(std::fmax(-limit, std::fmin(limit, pos_)));
 }
 
-void duProgress::SetPos(int pos) { pos_ = static_cast<float>(pos); }
+void duProgress::SetPos(int pos) { SetPosF(static_cast<float>(pos)); }
 float duProgress::GetPosF() { return pos_; }
-void duProgress::SetPosF(float pos) { pos_ = pos; }
+void duProgress::SetPosF(float pos)
+{
+    if (pos_ == pos)
+        return;
+    pos_ = pos;
+    duAccessibleValueChanged(this);
+}
 int duProgress::GetLeftBorder() { return leftBorder_; }
 void duProgress::SetLeftBorder(int value) { leftBorder_ = value; }
 int duProgress::GetRightBorder() { return rightBorder_; }

@@ -2,6 +2,7 @@
 // positions after every user move.
 #include "du_slider.h"
 
+#include "du_accessible.h"
 #include "du_control_parts.h"
 #include "du_notify.h"
 #include "du_plugin_registry.h"
@@ -70,7 +71,10 @@ void duSlider::SetPos(int pos)
 {
     if (maxPos_ == 0 || pos < 0 || pos > maxPos_)
         return;
+    const bool moved = pos_ != pos;
     pos_ = pos;
+    if (moved)
+        duAccessibleValueChanged(this);
     offset_ = static_cast<float>(static_cast<double>(pos) / maxPos_ * length_);
     Layout();
 }

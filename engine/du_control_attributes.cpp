@@ -7,7 +7,8 @@
 
 namespace {
 
-// What duPlugin::Load reads for every control, whatever its class.
+// What duPlugin::Load (and the keyboard and accessibility code) read for every control, whatever
+// its class.
 const struct {
     LPCWSTR name;
     WORD kind;
@@ -18,6 +19,8 @@ const struct {
     {L"top", DU_ATTR_POSITION},  {L"alpha", DU_PROP_INT},            {L"right", DU_PROP_INT},
     {L"bottom", DU_PROP_INT},    {L"horzanchor", DU_PROP_INT},       {L"vertanchor", DU_PROP_INT},
     {L"width", DU_ATTR_SIZE},    {L"height", DU_ATTR_SIZE},          {L"taborder", DU_PROP_INT},
+    // Read where they are used: keyboard order and what a screen reader says.
+    {L"tabindex", DU_PROP_INT},  {L"accname", DU_PROP_STRING},       {L"acclabel", DU_PROP_STRING},
 };
 
 }  // namespace

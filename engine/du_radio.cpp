@@ -90,7 +90,8 @@ void duRadio::SetCheck(BOOL check)
         group.push_back(this);
     }
     for (duRadio* radio : group) {
-        if (!IsValidPlugin(radio))
+        // The radio being checked keeps its check: unchecking it first reported two more changes.
+        if (!IsValidPlugin(radio) || (radio == this && check && IsChecked()))
             continue;
         const bool wasChecked = radio->GetState() > 0xFF;
         radio->SetState(DU_STATE_NORMAL);

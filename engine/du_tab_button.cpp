@@ -1,6 +1,7 @@
 // duTabButton: selection with the host's veto, its page, states and painting.
 #include "du_tab_button.h"
 
+#include "du_accessible.h"
 #include "du_notify.h"
 #include "du_plugin_registry.h"
 #include "du_services.h"
@@ -109,6 +110,7 @@ void duTabButton::SetSelected(BOOL selected)
     if (value == (selected_ ? TRUE : FALSE))
         return;
     selected_ = value;
+    duAccessibleSelectedChanged(this, value != FALSE);
     if (duPlugin* page = ::GetPluginByName(hwnd_, tabPage_))
         ShowPlugin(page, value);
 }

@@ -108,6 +108,23 @@ build_inih() {
     cp "$src/ini.h" "$src/cpp/INIReader.h" "$prefix/include/"
 }
 
+build_libsodium() {
+    local src; src=$(srcdir libsodium)
+    log "libsodium (minimal) from $src"
+    # The source package ships no configure script; the library needs only its version header
+    # and the byte order from a build, so its C files are compiled directly (no SIMD variants).
+    local lib=$src/src/libsodium inc=$src/src/libsodium/include
+    sed -e 's/@VERSION@/1.0.18/' -e 's/@SODIUM_LIBRARY_VERSION_MAJOR@/10/' \
+        -e 's/@SODIUM_LIBRARY_VERSION_MINOR@/3/' \
+        -e 's/@SODIUM_LIBRARY_MINIMAL_DEF@/#define SODIUM_LIBRARY_MINIMAL 1/' \
+        "$inc/sodium/version.h.in" >"$inc/sodium/version.h"
+    local files=()
+    mapfile -t files < <(find "$lib" -name '*.c' | sort)
+    archive sodium "-DSODIUM_STATIC -DCONFIGURED=1 -DMINIMAL=1 -DNATIVE_LITTLE_ENDIAN=1 -I$inc -I$inc/sodium" \
+        "${files[@]}"
+    cp -r "$inc/sodium" "$inc/sodium.h" "$prefix/include/"
+}
+
 build_googletest() {
     local src=/usr/src/googletest
     log "googletest + googlemock from $src"
@@ -120,5 +137,6 @@ build_inih
 build_tinyxml
 build_jsoncpp
 build_curl
+build_libsodium
 build_googletest
 log "done: $prefix"

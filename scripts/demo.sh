@@ -5,9 +5,13 @@
 #      cut (error view), the tray menu is opened, the retry completes, "install now" starts the
 #      installer; screenshots of each view are saved;
 #   2. silent update (type 2): no window, the installer starts with "/s";
-#   3. no update: the program ends without showing anything;
+#   3. no update: the program ends without showing anything; an unsigned offer likewise, with
+#      nothing downloaded or started;
 #   4. the reference update endpoint (examples/update_server) in place of the test server: the
-#      release check verifies the package, the pop-up downloads it and offers to install it.
+#      release check verifies the package and its signed record, the pop-up downloads it and
+#      offers to install it.
+# Every offer is a release record signed with minisign and the test key of tests/keys, which the
+# test and demo builds trust; an unsigned offer is refused before anything is downloaded.
 # Each claim it prints is checked first ("ok: ..."); the first that does not hold is printed as
 # "FAILED: ..." and the demo exits with status 1.
 # Usage: scripts/demo.sh            (sets the machine up and builds on its first run)
@@ -84,6 +88,33 @@ cp "$QUARROW_BUILD/tools/fake_installer/fake-installer.exe" "$demo/www/QuarrowSe
 update_folder=$(winepath -u "$(wine cmd /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')")/Quarrow/Update
 record=$update_folder/QuarrowSetup.record.txt
 
+# Signs a release record of the package with minisign and the test key, as a publisher does.
+# Usage: sign_release FILE VERSION TYPE URL   (writes FILE and FILE.minisig)
+test_key=$root/tests/keys/test-release-key-1.key
+sign_release() {
+    local package=$demo/www/QuarrowSetup.exe
+    printf 'version=%s\nurl=%s\nsha256=%s\nsize=%s\ntype=%s\nchannel=*\nexpires=%s\n' "$2" "$4" \
+        "$(sha256sum "$package" | cut -d' ' -f1)" "$(stat -c %s "$package")" "$3" \
+        "$(date -u -d '+30 days' +%Y-%m-%dT%H:%M:%SZ)" >"$1"
+    minisign -S -s "$test_key" -m "$1" -x "$1.minisig" -t "Quarrow $2" >/dev/null || {
+        say "FAILED: minisign signed the release record $1 (scripts/setup.sh installs minisign)" >&2
+        exit 1
+    }
+}
+# The reply script's body line of a signed check answer: the plain members older clients read,
+# then the record and its signature as they were signed (the script's escapes doubled).
+signed_answer() {  # version, type
+    local record=$demo/release-$1-$2.txt url="http://127.0.0.1:$port/files/QuarrowSetup.exe"
+    sign_release "$record" "$1" "$2" "$url"
+    python3 - "$record" "$1" "$2" "$url" <<'PY'
+import json, sys
+record, version, kind, url = sys.argv[1:]
+answer = {"version_number": version, "version_explain": "Quarrow 2.0.52", "update_type": kind, "file_32": url,
+          "release_record": open(record).read(), "release_signature": open(record + ".minisig").read()}
+print("body = " + json.dumps(answer).replace("\\", "\\\\"))
+PY
+}
+
 start_server() {  # reply script text on stdin
     cat >"$demo/replies.txt"
     wine "$QUARROW_BUILD/tools/test_server/quarrow-test-server.exe" --port "$port" \
@@ -140,10 +171,11 @@ wait_exit() {  # pid, seconds
 }
 
 say "== 1. interactive update"
+answer=$(signed_answer 2.0.52.0 1)
 start_server <<EOF
 [reply]
 path = /api/check_update.php
-body = {"version_number":"2.0.52.0","version_explain":"Quarrow 2.0.52","update_type":"1","file_32":"http://127.0.0.1:\$PORT/files/QuarrowSetup.exe"}
+$answer
 # The first attempt is cut at 40 %; the retry completes.
 [reply]
 path = /files/QuarrowSetup.exe
@@ -200,10 +232,11 @@ check "the installer was started with: $line" [ "$line" = "command-line=\"$packa
 stop_server
 
 say "== 2. silent update (type 2)"
+answer=$(signed_answer 2.0.52.0 2)
 start_server <<EOF
 [reply]
 path = /api/check_update.php
-body = {"version_number":"2.0.52.0","version_explain":"Quarrow 2.0.52","update_type":"2","file_32":"http://127.0.0.1:\$PORT/files/QuarrowSetup.exe"}
+$answer
 [reply]
 path = /files/QuarrowSetup.exe
 body-file = www/QuarrowSetup.exe
@@ -225,10 +258,11 @@ check "silent update: no window; the installer was started with: $line" \
 stop_server
 
 say "== 3. no update"
+answer=$(signed_answer 2.0.51.2510 1)
 start_server <<EOF
 [reply]
 path = /api/check_update.php
-body = {"version_number":"2.0.51.2510","version_explain":"","update_type":"1","file_32":"http://127.0.0.1:\$PORT/files/QuarrowSetup.exe"}
+$answer
 EOF
 rm -f "$record"
 start=$(date +%s%N)
@@ -244,6 +278,31 @@ ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
 started=$([ -e "$record" ] && echo yes || echo no)
 check "no update: the program ended after $(( ($(date +%s%N) - start) / 1000000 )) ms; window shown: $shown; installer started: $started" \
     eval '[ "$ended" = yes ] && [ "$shown" = no ] && [ "$started" = no ]'
+stop_server
+
+say "== 3b. an unsigned offer (as anyone on the network path could send it)"
+start_server <<EOF
+[reply]
+path = /api/check_update.php
+body = {"version_number":"9.9.9.9","version_explain":"","update_type":"2","file_32":"http://127.0.0.1:\$PORT/files/QuarrowSetup.exe"}
+[reply]
+path = /files/QuarrowSetup.exe
+body-file = www/QuarrowSetup.exe
+EOF
+rm -f "$record" "$update_folder/QuarrowSetup.exe"
+wine "$app" &
+app_pid=$!
+shown=no
+for _ in $(seq 400); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    [ -n "$(window_geometry)" ] && shown=yes
+    sleep 0.05
+done
+ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
+fetched=$(grep -q '/files/' "$demo/server.log" && echo yes || echo no)
+started=$([ -e "$record" ] && echo yes || echo no)
+check "unsigned offer refused: the program ended; window shown: $shown; package downloaded: $fetched; installer started: $started" \
+    eval '[ "$ended" = yes ] && [ "$shown" = no ] && [ "$fetched" = no ] && [ "$started" = no ] && [ ! -e "$update_folder/QuarrowSetup.exe" ]'
 stop_server
 
 # ---- 4. the reference update endpoint ------------------------------------------------------------
@@ -263,22 +322,23 @@ demo_reference_endpoint() {
     files_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     php -S "127.0.0.1:$files_port" -t "$site/files" >"$site/files.log" 2>&1 &
     pids+=($!)
-    cat >"$site/releases.json" <<EOF
-{
-  "default_channel": "6000",
-  "channels": {
-    "6000": {
-      "version": "2.0.52.0", "notes": "Quarrow 2.0.52", "update_type": 1,
-      "url": "http://127.0.0.1:$files_port/QuarrowSetup.exe",
-      "sha256": "$(sha256sum "$package" | cut -d' ' -f1)", "size": $(stat -c %s "$package"),
-      "rollout": 100
-    }
-  }
-}
-EOF
+    # The publisher's release steps: sign the record with minisign, put it into the manifest.
+    sign_release "$site/release.txt" 2.0.52.0 1 "http://127.0.0.1:$files_port/QuarrowSetup.exe"
+    python3 - "$site" "$package" "$files_port" >"$site/releases.json" <<'PY'
+import hashlib, json, os, sys
+site, package, port = sys.argv[1:]
+data = open(package, "rb").read()
+print(json.dumps({"default_channel": "6000", "channels": {"6000": {
+    "version": "2.0.52.0", "notes": "Quarrow 2.0.52", "update_type": 1,
+    "url": "http://127.0.0.1:%s/QuarrowSetup.exe" % port,
+    "sha256": hashlib.sha256(data).hexdigest(), "size": len(data), "rollout": 100,
+    "record": open(os.path.join(site, "release.txt")).read(),
+    "signature": open(os.path.join(site, "release.txt.minisig")).read()}}}, indent=2))
+PY
     wait_php_started "$site/files.log" "the package server"
     say "release check of the manifest:"
-    php "$root/examples/update_server/release_check.php" "$site/releases.json" | sed 's/^/  /'
+    php "$root/examples/update_server/release_check.php" --key "$root/tests/keys/test-release-key-1.pub" \
+        "$site/releases.json" | sed 's/^/  /'
     QUARROW_RELEASES=$site/releases.json php -S "127.0.0.1:$port" -t "$root/examples/update_server/public" \
         >"$site/endpoint.log" 2>&1 &
     endpoint_pid=$!

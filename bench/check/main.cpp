@@ -5,6 +5,7 @@
 #include "client_api.h"
 #include "data_folders.h"
 #include "identity.h"
+#include "release_signer.h"
 #include "test_server.h"
 
 #include <curl/curl.h>
@@ -79,8 +80,9 @@ int main(int argc, char** argv)
         runs = 300;
     ClientAPI::Get();
     Route route;
-    route.reply.body = R"({"version_number":"2.0.52.0","version_explain":"bench","update_type":"1",)"
-                       R"("file_32":"http://127.0.0.1/files/setup.exe"})";
+    TestRelease release;  // signed, as the test build requires: its verification is part of the check
+    release.note = "bench";
+    route.reply.body = SignedAnswer(release);
     TestServer server({route});
     if (!server.Start()) {
         std::fprintf(stderr, "cannot start the test server\n");

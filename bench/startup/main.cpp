@@ -4,6 +4,7 @@
 // (target: at most 1.3). Then the time from process start to the pop-up shown in its corner in
 // the interactive mode.
 //   bench-startup [runs]     (QuarrowUpdate.exe and bare-post.exe beside it)
+#include "release_signer.h"
 #include "test_server.h"
 
 #include <algorithm>
@@ -125,12 +126,17 @@ double TimeToPopUp()
     return ms;
 }
 
+// A release signed with the test key, as the test build requires; the program checks port 28080.
 Route Answer(const char* version, const char* type)
 {
+    TestRelease release;
+    release.version = version;
+    release.type = type;
+    release.url = "http://127.0.0.1:28080/files/setup.exe";
+    release.size = "1000000";
     Route route;
     route.path = "/api/check_update.php";
-    route.reply.body = std::string("{\"version_number\":\"") + version + "\",\"version_explain\":\"\",\"update_type\":\"" +
-                       type + "\",\"file_32\":\"http://127.0.0.1:$PORT/files/setup.exe\"}";
+    route.reply.body = SignedAnswer(release);
     return route;
 }
 

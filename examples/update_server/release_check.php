@@ -1,8 +1,12 @@
 <?php
-// Checks a releases manifest before it goes live: the manifest's rules, then every package as the
-// client will fetch it (status 200 without a redirect, the size and SHA-256 the manifest states),
-// and prints the rollout table. Exit status: 0 all good, 1 a fault, 2 a bad command line.
-// Usage: php release_check.php [MANIFEST]   (default: releases.json beside this file)
+// Checks a releases manifest before it goes live: the manifest's rules (each signed record says
+// what its release says), every record's signature against the publisher's public keys and its
+// expiry, then every package as the client will fetch it (status 200 without a redirect, the
+// size and SHA-256 of the manifest and so of the record), and prints the rollout table.
+// Exit status: 0 all good, 1 a fault, 2 a bad command line.
+// Usage: php release_check.php --key minisign.pub [--key next.pub] [MANIFEST]
+//        php release_check.php --allow-unsigned [MANIFEST]   (for clients built without keys)
+// MANIFEST defaults to releases.json beside this file.
 declare(strict_types=1);
 
 require_once __DIR__ . '/lib/manifest.php';
@@ -48,13 +52,62 @@ function qu_client_range(array $release): string
     return ($release['min_client'] ?: 'any') . ' - ' . ($release['max_client'] ?: 'any');
 }
 
+/** Why clients would refuse the release's signed record, or null; $signer gets the key id. */
+function qu_record_fault(array $release, array $keys, bool $allowUnsigned, ?string &$signer): ?string
+{
+    $signer = null;
+    if ($release['record'] === '') {
+        return $allowUnsigned ? null : 'carries no signed record: clients with release keys refuse it';
+    }
+    [$signer, $fault] = qu_verify_record_signature($release['record'], $release['signature'], $keys);
+    if ($fault !== null) {
+        return "signature $fault";
+    }
+    $record = qu_parse_record($release['record']);
+    if ($record['expires_at'] <= time()) {
+        return "record expired at {$record['expires']}: sign it again with a later expiry";
+    }
+    return null;
+}
+
+/** @return ?array{0: array, 1: bool, 2: string} keys, allow-unsigned, manifest path; null: usage */
+function qu_release_check_arguments(array $argv): ?array
+{
+    $keys = [];
+    $allowUnsigned = false;
+    $path = null;
+    for ($i = 1; $i < count($argv); ++$i) {
+        if ($argv[$i] === '--key' && isset($argv[$i + 1])) {
+            $text = @file_get_contents($argv[++$i]);
+            $key = qu_parse_public_key($text === false ? $argv[$i] : $text);
+            if ($key === null) {
+                fwrite(STDERR, "{$argv[$i]} is not a minisign public key\n");
+                return null;
+            }
+            $keys[] = $key;
+        } elseif ($argv[$i] === '--allow-unsigned') {
+            $allowUnsigned = true;
+        } elseif ($path === null && $argv[$i] !== '' && $argv[$i][0] !== '-') {
+            $path = $argv[$i];
+        } else {
+            return null;
+        }
+    }
+    if (!$keys && !$allowUnsigned) {
+        return null;
+    }
+    return [$keys, $allowUnsigned, $path ?? __DIR__ . '/releases.json'];
+}
+
 function qu_release_check(array $argv): int
 {
-    if (count($argv) > 2 || (isset($argv[1]) && $argv[1][0] === '-')) {
-        fwrite(STDERR, "usage: php release_check.php [MANIFEST]\n");
+    $arguments = qu_release_check_arguments($argv);
+    if ($arguments === null) {
+        fwrite(STDERR, "usage: php release_check.php --key minisign.pub [--key next.pub] [MANIFEST]\n"
+            . "       php release_check.php --allow-unsigned [MANIFEST]\n");
         return 2;
     }
-    $path = $argv[1] ?? __DIR__ . '/releases.json';
+    [$keys, $allowUnsigned, $path] = $arguments;
     [$manifest, $errors] = qu_load_manifest($path);
     foreach ($errors as $error) {
         echo "manifest: $error\n";
@@ -62,7 +115,7 @@ function qu_release_check(array $argv): int
     if ($manifest === null) {
         return 1;
     }
-    $rows = [['channel', 'version', 'type', 'rollout', 'clients', 'size', 'package']];
+    $rows = [['channel', 'version', 'type', 'rollout', 'clients', 'size', 'signed by', 'package']];
     $faults = [];
     $measured = [];
     foreach ($manifest['channels'] as $code => $release) {
@@ -78,6 +131,10 @@ function qu_release_check(array $argv): int
         if ($fault !== null) {
             $faults[] = "channel $code: $url $fault";
         }
+        $recordFault = qu_record_fault($release, $keys, $allowUnsigned, $signer);
+        if ($recordFault !== null) {
+            $faults[] = "channel $code: record $recordFault";
+        }
         $rows[] = [
             $code . ($code === $manifest['default_channel'] ? ' (default)' : ''),
             $release['version'],
@@ -85,6 +142,7 @@ function qu_release_check(array $argv): int
             $release['rollout'] . ' %',
             qu_client_range($release),
             (string)$release['size'],
+            ($recordFault === null ? '' : 'BAD ') . ($signer ?? 'unsigned'),
             ($fault === null ? 'ok ' : 'BAD ') . $url,
         ];
     }
@@ -102,9 +160,10 @@ function qu_release_check(array $argv): int
         echo rtrim(implode('  ', $cells)), "\n";
     }
     foreach ($faults as $fault) {
-        echo "package: $fault\n";
+        echo "release: $fault\n";
     }
-    echo $faults ? "NOT ready: fix the faults above\n" : "ready: every package matches its size and SHA-256\n";
+    echo $faults ? "NOT ready: fix the faults above\n"
+        : "ready: every package matches its size and SHA-256" . ($keys ? ', every record its signature' : '') . "\n";
     return $faults ? 1 : 0;
 }
 

@@ -5,6 +5,7 @@
 #include "data_folders.h"
 #include "package_verify.h"
 #include "registry_key.h"
+#include "release_signer.h"
 #include "test_files.h"
 #include "test_server.h"
 #include "tray_icons.h"
@@ -157,12 +158,6 @@ void ClickInWindow(HWND hwnd, int x, int y)
     ClickAt(rect.left + x, rect.top + y);
 }
 
-std::string Answer(const char* version, const char* type)
-{
-    return std::string("{\"version_number\":\"") + version + "\",\"version_explain\":\"note\",\"update_type\":\"" +
-           type + "\",\"file_32\":\"http://127.0.0.1:$PORT/files/QuarrowSetup.exe\"}";
-}
-
 class RunModesTest : public ::testing::Test {
 protected:
     // One program copy for the whole run, on a port that was free when it was chosen.
@@ -214,6 +209,21 @@ protected:
         server.SetRoutes({check, package});
         ASSERT_TRUE(server.Start(port_)) << "port " << port_ << " was taken by another program meanwhile";
     }
+    // The release the tests offer: the fake installer, signed with the first test key.
+    static TestRelease Release(const char* version, const char* type)
+    {
+        TestRelease release;
+        release.version = version;
+        release.type = type;
+        release.url = "http://127.0.0.1:" + std::to_string(port_) + "/files/QuarrowSetup.exe";
+        std::wstring digest = FileSha256(L"fake-installer.exe");
+        release.sha256.assign(digest.begin(), digest.end());
+        std::vector<char> bytes;
+        ReadFileBytes(L"fake-installer.exe", bytes);
+        release.size = std::to_string(bytes.size());
+        return release;
+    }
+    static std::string Answer(const char* version, const char* type) { return SignedAnswer(Release(version, type)); }
     std::wstring RecordText() const
     {
         std::vector<char> bytes;
@@ -270,14 +280,63 @@ TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
     }
 }
 
+// Offers that the real program refuses at the check: in the silent mode (which would start the
+// installer unasked) and the interactive one, nothing is downloaded, no window opens and nothing
+// is started or left in the Update folder.
+TEST_F(RunModesTest, RefusedOffersDownloadAndStartNothing)
+{
+    const TestRelease genuine = Release("2.0.52.0", "2");
+    const std::string record = genuine.Record();
+    const std::string signature = TestReleaseKey::First().Sign(record);
+    TestRelease otherChannel = genuine;
+    otherChannel.channel = "1";
+    TestRelease expired = genuine;
+    expired.expires = TestRelease::ExpiresIn(-3LL * 24 * 3600);
+    TestRelease lying = genuine;
+    lying.url = "http://127.0.0.1:" + std::to_string(port_) + "/files/Other.exe";
+    std::string changed = record;
+    changed.replace(changed.find("type=2"), 6, "type=1");
+    const struct {
+        const char* name;
+        std::string answer;
+    } cases[] = {
+        {"no signature", AnswerWith(genuine, "", "")},
+        {"unknown key", SignedAnswer(genuine, TestReleaseKey::Untrusted())},
+        {"one byte of the record changed", AnswerWith(genuine, changed, signature)},
+        {"plain member contradicts the record", AnswerWith(lying, record, signature)},
+        {"expired record", SignedAnswer(expired)},
+        {"another channel's release", SignedAnswer(otherChannel)},
+        {"interactive: no signature", AnswerWith(Release("2.0.52.0", "1"), "", "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.answer);
+        const std::vector<HWND> icons = TrayIconWindows();
+        Program program;
+        ASSERT_TRUE(program.Start());
+        bool shown = false;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                shown = shown || !VisibleWindows(program.info.dwProcessId).empty() ||
+                        !NewTrayIcons(icons, TrayIconWindows()).empty();
+                return !program.Running();
+            },
+            20000));
+        EXPECT_FALSE(shown);
+        for (const RecordedRequest& request : server.Requests())
+            EXPECT_EQ("/api/check_update.php", request.Path());
+        EXPECT_FALSE(FileExists(updateFolder + L"\\QuarrowSetup.exe"));
+        EXPECT_FALSE(FileExists(updateFolder + L"\\Other.exe"));
+        EXPECT_EQ(L"", RecordText());
+        server.Stop();
+    }
+}
+
 TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
 {
     SetEnvironmentVariableW(L"QUARROW_FAKE_INSTALLER_WAIT_MS", L"4000");
-    // The answer vouches for the package's bytes, which the download then matches.
+    // The signed record vouches for the package's bytes, which the download then matches.
     std::string answer = Answer("2.0.52.0", "2");
-    const std::wstring digest = FileSha256(L"fake-installer.exe");
-    ASSERT_EQ(64u, digest.size());
-    answer.insert(answer.size() - 1, ",\"file_32_sha256\":\"" + std::string(digest.begin(), digest.end()) + "\"");
     Serve(answer);
     const std::vector<HWND> icons = TrayIconWindows();
     Program program;

@@ -4,6 +4,8 @@
 
 #include "du_trace.h"
 #include "du_window_manager.h"
+#include "package_verify.h"
+#include "release_signer.h"
 #include "test_files.h"
 #include "test_server.h"
 
@@ -71,17 +73,29 @@ protected:
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
+    // A signed offer of the package; its record promises the fake installer's digest unless
+    // another one is given.
     void Serve(const char* type, const Reply& package, const std::string& sha256 = std::string())
     {
+        TestRelease release;
+        release.type = type;
+        release.url = server.BaseUrl() + "/files/QuarrowSetup.exe";
+        std::wstring digest = FileSha256(L"fake-installer.exe");
+        release.sha256 = sha256.empty() ? std::string(digest.begin(), digest.end()) : sha256;
+        release.size = std::to_string(InstallerSize());
         Route check;
         check.path = "/api/check_update.php";
-        check.reply.body = std::string("{\"version_number\":\"2.0.52.0\",\"update_type\":\"") + type +
-                           "\",\"file_32\":\"http://127.0.0.1:$PORT/files/QuarrowSetup.exe\",\"file_32_sha256\":\"" +
-                           sha256 + "\"}";
+        check.reply.body = SignedAnswer(release);
         Route file;
         file.path = "/files/QuarrowSetup.exe";
         file.reply = package;
         server.SetRoutes({check, file});
+    }
+    static size_t InstallerSize()
+    {
+        std::vector<char> bytes;
+        ReadFileBytes(L"fake-installer.exe", bytes);
+        return bytes.size();
     }
     // Runs the whole application; its result, or kStoppedByTest when its loop had to be ended.
     int Run(Skin skin, const std::wstring& skinFolder = std::wstring())

@@ -1,6 +1,6 @@
 // The update window in this process with the real embedded skin, downloading from the loopback
-// test server: its three views, the percentage text, hiding and showing, install now, and the
-// notification table.
+// test server: its three views, the percentage text, hiding and showing, install now, the
+// notification table, and what a screen reader hears of them.
 #include "update_dlg.h"
 #include "update_job.h"
 #include "update_messages.h"
@@ -383,22 +383,23 @@ TEST_F(UpdateDlgTest, ScreenReaderHearsThePopUpReadsItsViewsAndPressesRetryAndIn
     std::vector<std::wstring> lines;
     std::vector<ComPtr<IAccessible>> objects;
     ReadTree(client.get(), &lines, &objects);
+    // The layouts only arrange: the reader hears the controls, each by what it shows or its skin name.
     EXPECT_EQ((std::vector<std::wstring>{Line(ROLE_SYSTEM_WINDOW, L"澜羽-更新"),
-                                         Line(ROLE_SYSTEM_GROUPING, L"error_layout"),
                                          Line(ROLE_SYSTEM_PUSHBUTTON, L"重新下载"),
                                          Line(ROLE_SYSTEM_STATICTEXT, L"下载失败！"),
-                                         Line(ROLE_SYSTEM_PUSHBUTTON, L"close_btn")}),
+                                         Line(ROLE_SYSTEM_PUSHBUTTON, L"关闭")}),
               lines);
 
     // Retry pressed through the interface starts the download again, shown as a progress bar.
-    ASSERT_EQ(S_OK, objects[2]->accDoDefaultAction(SelfChild()));
+    ASSERT_EQ(S_OK, objects[1]->accDoDefaultAction(SelfChild()));
     ASSERT_TRUE(PumpUntil([&] { return View() != "010"; }, 5000));
     lines.clear();
     objects.clear();
     ReadTree(client.get(), &lines, &objects);
     ASSERT_GE(lines.size(), 3u);
     const std::wstring progress = Line(ROLE_SYSTEM_PROGRESSBAR, kDownloading);
-    EXPECT_EQ(progress, lines[2].substr(0, progress.size()));
+    EXPECT_EQ(progress, lines[1].substr(0, progress.size()));
+    EXPECT_EQ(Line(ROLE_SYSTEM_PUSHBUTTON, L"关闭"), lines.back());
 
     // Install now, pressed the same way, ends the window.
     ASSERT_TRUE(PumpUntil([&] { return View() == "001"; }, 30000));
@@ -411,6 +412,64 @@ TEST_F(UpdateDlgTest, ScreenReaderHearsThePopUpReadsItsViewsAndPressesRetryAndIn
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }, 5000));
     BSTR name = nullptr;
     EXPECT_EQ(RPC_E_DISCONNECTED, client->get_accName(SelfChild(), &name));
+}
+
+struct ValueChange {
+    HWND hwnd;
+    LONG child;
+};
+std::vector<ValueChange> g_valueChanges;
+
+void CALLBACK RecordValueChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG, LONG child, DWORD, DWORD)
+{
+    g_valueChanges.push_back({hwnd, child});
+}
+
+// Each new percentage is a value change of the progress bar, whose value then reads "N%": a
+// reader follows the download without polling.
+TEST_F(UpdateDlgTest, ScreenReaderHearsEachNewPercentageAsAValueChange)
+{
+    server.SetRoutes({Package(400000, 20)});
+    g_valueChanges.clear();
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr,
+                                         &RecordValueChange, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(nullptr, hook);
+    Open();
+    std::vector<std::wstring> heard;
+    auto listen = [&] {
+        for (const ValueChange& change : g_valueChanges) {
+            if (change.hwnd != hwnd)
+                continue;
+            ComPtr<IAccessible> object;
+            VARIANT child;
+            VariantInit(&child);
+            if (FAILED(AccessibleObjectFromEvent(change.hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                                 static_cast<DWORD>(change.child), object.put(), &child)))
+                continue;
+            BSTR value = nullptr;
+            VARIANT role;
+            if (object->get_accRole(child, &role) == S_OK && role.lVal == ROLE_SYSTEM_PROGRESSBAR &&
+                object->get_accValue(child, &value) == S_OK)
+                heard.push_back(value);
+            SysFreeString(value);
+            VariantClear(&child);
+        }
+        g_valueChanges.clear();
+    };
+    EXPECT_TRUE(PumpUntil([&] { return View() != "100"; }, 30000, listen));
+    listen();
+    UnhookWinEvent(hook);
+    // Read when the event arrives, a value may already be a later one; each is a percentage and
+    // they never fall.
+    ASSERT_GE(heard.size(), 3u);
+    std::vector<int> values;
+    for (const std::wstring& value : heard) {
+        int percent = -1;
+        ASSERT_EQ(1, swscanf(value.c_str(), L"%d%%", &percent)) << std::string(value.begin(), value.end());
+        values.push_back(percent);
+    }
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(100, values.back());
 }
 
 TEST_F(UpdateDlgTest, KeyboardWorksOnceTheTrayIconActivatesThePopUp)

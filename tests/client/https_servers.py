@@ -10,10 +10,14 @@ The command receives:
   QUARROW_TLS_ROOT   the trusted root (DER); the test trusts it only while it runs
   QUARROW_TLS_CASES  name,port,accepted|refused entries separated by ";", each served for
                      the host name localhost
-Every server answers a POST with an update-check answer and a GET with PACKAGE.
+Every server answers a POST with an update-check answer and a GET with PACKAGE. A POST to
+/signed/http/... or /signed/https/... gets a release record signed with minisign and the test
+key of tests/keys, naming the package by that scheme.
 """
 import datetime
+import hashlib
 import http.server
+import json
 import os
 import socket
 import ssl
@@ -25,6 +29,8 @@ import threading
 PACKAGE = bytes(i % 256 for i in range(65536))
 CHECK_ANSWER = (b'{"version_number":"9.0.0.1","version_explain":"note","update_type":"1",'
                 b'"file_32":"https://localhost/files/setup.exe"}')
+KEYS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "keys"))
+SIGNED_ANSWERS = {}  # "/signed/<scheme>/": the signed answer, made once by main()
 COMMAND_TIMEOUT = 480
 OPENSSL_TIMEOUT = 60
 
@@ -83,6 +89,10 @@ class Authority:
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         self.rfile.read(int(self.headers.get("Content-Length") or 0))
+        for prefix, answer in SIGNED_ANSWERS.items():
+            if self.path.startswith(prefix):
+                self.answer(answer)
+                return
         self.answer(CHECK_ANSWER)
 
     def do_GET(self):
@@ -177,11 +187,32 @@ def make_cases(folder):
     return trusted, cases
 
 
+def sign_answers(folder):
+    """A release of PACKAGE for each scheme, signed with the minisign tool and the test key."""
+    for scheme in ("http", "https"):
+        url = scheme + "://localhost/files/setup.exe"
+        record = ("version=9.0.0.1\nurl=%s\nsha256=%s\nsize=%d\ntype=1\nchannel=*\nexpires=%s\n"
+                  % (url, hashlib.sha256(PACKAGE).hexdigest(), len(PACKAGE),
+                     (datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=30))
+                     .strftime("%Y-%m-%dT%H:%M:%SZ")))
+        path = os.path.join(folder, scheme + "-release.txt")
+        with open(path, "w", newline="") as f:
+            f.write(record)
+        subprocess.run(["minisign", "-S", "-s", os.path.join(KEYS, "test-release-key-1.key"), "-m", path],
+                       check=True, stdout=subprocess.DEVNULL, timeout=OPENSSL_TIMEOUT)
+        with open(path + ".minisig") as f:
+            signature = f.read()
+        SIGNED_ANSWERS["/signed/%s/" % scheme] = json.dumps({
+            "version_number": "9.0.0.1", "version_explain": "note", "update_type": "1", "file_32": url,
+            "release_record": record, "release_signature": signature}).encode()
+
+
 def main():
     command = sys.argv[1:]
     if not command:
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory(prefix="quarrow-tls-") as folder:
+        sign_answers(folder)
         trusted, cases = make_cases(folder)
         servers = []
         for name, pem, key, accepted in cases:

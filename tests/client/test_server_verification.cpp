@@ -2,10 +2,12 @@
 // for this run by https_servers.py, which starts the servers and passes them in the environment:
 // only a server that chains to a root of the system's trust store, is valid now, is meant for
 // server authentication and names the host is accepted, and a revocation server that nobody
-// answers at does not refuse it; the same holds through the user's proxy.
+// answers at does not refuse it; the same holds through the user's proxy. A signed release whose
+// package is http:// is refused under an https:// check.
 #include "service_fixture.h"
 
 #include "ansi_text.h"
+#include "release_record.h"
 #include "trusted_root.h"
 
 #include <wincrypt.h>
@@ -176,6 +178,38 @@ TEST_F(ServerVerificationTest, ThroughTheUsersProxyTheServerIsVerifiedAsDirectly
         for (const RecordedRequest& tunnel : tunnels) {
             EXPECT_EQ("CONNECT", tunnel.method);
             EXPECT_EQ("localhost:" + c.port, tunnel.target);
+        }
+    }
+}
+
+// A genuine signed record whose package URL is http:// is refused under an https:// check (the
+// package could be swapped on the way), while the same release by https:// is taken.
+TEST_F(ServerVerificationTest, AnHttpPackageUnderAnHttpsCheckIsRefused)
+{
+    TrustedRoot root(rootDer);
+    ASSERT_TRUE(root);
+    for (const TlsCase& c : cases) {
+        if (c.name != "trusted")
+            continue;
+        const struct {
+            const char* scheme;
+            int status;
+            ReleaseVerdict verdict;
+        } schemes[] = {
+            {"http", UpdateJob::kReleaseRefused, ReleaseVerdict::WeakerScheme},
+            {"https", 0, ReleaseVerdict::Verified},
+        };
+        for (const auto& s : schemes) {
+            SCOPED_TRACE(s.scheme);
+            UpdateJob job;
+            int status = -1;
+            ReleaseCheck release;
+            bool available = job.CheckForUpdate(
+                "https://localhost:" + c.port + "/signed/" + s.scheme + "/api/check_update.php?", status, release);
+            EXPECT_EQ(s.status, status);
+            EXPECT_EQ(s.verdict, release.verdict) << ReleaseVerdictName(release.verdict);
+            EXPECT_EQ(s.status == 0, available);
+            EXPECT_EQ(s.status == 0 ? L"https://localhost/files/setup.exe" : L"", job.url);
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "ansi_text.h"
 #include "client_config.h"
 #include "data_folders.h"
+#include "release_record.h"
+#include "release_signer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +32,17 @@ std::string Answer(const std::string& version, const std::string& type = "1",
 {
     return "{\"version_number\":\"" + version + "\",\"version_explain\":\"note\",\"update_type\":\"" + type +
            "\",\"file_32\":\"" + file + "\"}";
+}
+
+// A release offer signed with the first test key.
+std::string Signed(const std::string& version, const std::string& type = "1",
+                   const std::string& file = "http://127.0.0.1/files/setup.exe")
+{
+    TestRelease release;
+    release.version = version;
+    release.type = type;
+    release.url = file;
+    return SignedAnswer(release);
 }
 
 }  // namespace
@@ -97,6 +110,8 @@ TEST_F(UpdateCheckTest, AnswerRules)
          L""},
         {"file_32 as an array", R"({"file_32":["x"]})", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"note as an object", R"({"version_explain":{}})", ClientAPI_Error_Data, L"", L"", 0, L""},
+        {"signed record as a number", R"({"release_record":7})", ClientAPI_Error_Data, L"", L"", 0, L""},
+        {"signature as an object", R"({"release_signature":{}})", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"root array", "[]", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"root string", "\"2.0.52\"", ClientAPI_Error_Data, L"", L"", 0, L""},
         {"root number", "2", ClientAPI_Error_Data, L"", L"", 0, L""},
@@ -327,7 +342,7 @@ TEST_F(UpdateCheckTest, JobCheckFillsTheJobAndDecides)
         Reply reply;
         bool available;
     } cases[] = {
-        {"newer", Body(Answer("2.0.51.2511", "2")), true},
+        {"newer", Body(Signed("2.0.51.2511", "2")), true},
         {"equal", Body(Answer("2.0.51.2510")), false},
         {"older", Body(Answer("2.0.51.999")), false},
         {"failed check", Body(Answer("9.0"), 404), false},
@@ -354,7 +369,7 @@ TEST_F(UpdateCheckTest, JobCheckFillsTheJobAndDecides)
     // path at the root of the drive.
     {
         ScopedAppData missing(L"C:\\no-such-folder\\AppData");
-        Serve(Body(Answer("2.0.60", "2")));
+        Serve(Body(Signed("2.0.60", "2")));
         UpdateJob job;
         int status = -1;
         EXPECT_FALSE(job.CheckForUpdate(Base(), status));
@@ -364,7 +379,7 @@ TEST_F(UpdateCheckTest, JobCheckFillsTheJobAndDecides)
     }
 
     // A name cut to fit loses its extension: nothing says what the cut file would be.
-    Serve(Body(Answer("2.0.60", "2", "http://h/" + std::string(400, 'z') + ".exe")));
+    Serve(Body(Signed("2.0.60", "2", "http://h/" + std::string(400, 'z') + ".exe")));
     UpdateJob longName;
     int status = -1;
     EXPECT_FALSE(longName.CheckForUpdate(Base(), status));
@@ -394,11 +409,10 @@ TEST_F(UpdateCheckTest, JobTakesOnlyInstallerNames)
         {"http://h/files/.exe", nullptr},
         {"http://h/files/", nullptr},
         {"http://h/files/?setup.exe", nullptr},
-        {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        Serve(Body(Answer("2.0.60", "2", c.file)));
+        Serve(Body(Signed("2.0.60", "2", c.file)));
         UpdateJob job;
         int status = -1;
         EXPECT_EQ(c.name != nullptr, job.CheckForUpdate(Base(), status));

@@ -1,11 +1,14 @@
 // Skin windows as assistive technology and the keyboard see them: the IAccessible tree of the
-// product's update window and of the example skin read through oleacc, default actions against
-// mouse clicks, win events, objects of deleted controls, Tab order, keys and the focus rectangle.
+// product's update window in its three views and of the example skin read through oleacc, names
+// from the skin, layouts left out, page tab lists, default actions against mouse clicks, win
+// events, objects of deleted controls, Tab order, keys and the focus rectangle.
+#include "accessible_reader.h"
 #include "com_ptr.h"
 #include "du_accessible.h"
 #include "du_check_box.h"
 #include "du_keyboard.h"
 #include "du_radio.h"
+#include "du_tab_button.h"
 #include "du_services.h"
 #include "skin_archive.h"
 #include "skin_window_fixture.h"
@@ -53,7 +56,7 @@ Seen Read(IAccessible* object, int depth)
     Seen seen;
     seen.depth = depth;
     BSTR name = nullptr;
-    EXPECT_EQ(S_OK, object->get_accName(Self(), &name));
+    EXPECT_TRUE(SUCCEEDED(object->get_accName(Self(), &name)));  // S_FALSE: no name
     seen.name = TakeBstr(name);
     VARIANT v;
     EXPECT_EQ(S_OK, object->get_accRole(Self(), &v));
@@ -77,28 +80,6 @@ ComPtr<IAccessible> ChildObject(IAccessible* parent, LONG index)
     ComPtr<IAccessible> object;
     dispatch->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(object.put()));
     return object;
-}
-
-// Depth first, children through AccessibleChildren as screen readers walk them.
-void Walk(IAccessible* object, int depth, std::vector<Seen>* out)
-{
-    out->push_back(Read(object, depth));
-    LONG count = 0;
-    ASSERT_EQ(S_OK, object->get_accChildCount(&count));
-    std::vector<VARIANT> children(static_cast<size_t>(count));
-    LONG obtained = 0;
-    if (count) {
-        ASSERT_EQ(S_OK, AccessibleChildren(object, 0, count, children.data(), &obtained));
-    }
-    ASSERT_EQ(count, obtained);
-    for (VARIANT& child : children) {
-        ASSERT_EQ(VT_DISPATCH, child.vt);
-        ComPtr<IAccessible> sub;
-        child.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(sub.put()));
-        ::VariantClear(&child);
-        ASSERT_TRUE(sub);
-        Walk(sub.get(), depth + 1, out);
-    }
 }
 
 ComPtr<IAccessible> ClientObject(HWND hwnd)
@@ -158,8 +139,29 @@ bool PumpUntil(const std::function<bool()>& done)
     return true;
 }
 
-const LONG kInteresting = STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_FOCUSABLE |
-                          STATE_SYSTEM_CHECKED | STATE_SYSTEM_READONLY | STATE_SYSTEM_SELECTED;
+struct WinEvent {
+    DWORD event;
+    HWND hwnd;
+    LONG object;
+    LONG child;
+};
+std::vector<WinEvent> g_winEvents;
+
+void CALLBACK RecordWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD)
+{
+    g_winEvents.push_back({event, hwnd, object, child});
+}
+
+// A mouse click at the control's centre, through the input routing.
+void ClickCentre(HWND hwnd, duPlugin* plugin)
+{
+    RECT rect;
+    plugin->GetRect(&rect);
+    const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+    SendMouse(hwnd, WM_MOUSEMOVE, x, y);
+    SendMouse(hwnd, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    SendMouse(hwnd, WM_LBUTTONUP, x, y);
+}
 
 class AccessibleTest : public SkinWindowTest {
 protected:
@@ -185,24 +187,21 @@ protected:
         g_events.clear();
         return hwnd;
     }
-    // Walks the tree and checks every object against the control of that accessible name.
-    void ExpectTree(HWND hwnd, const std::vector<const wchar_t*>& controls, const std::vector<Seen>& expected)
+    // The reader's view of the window, one line per object (accessible_reader.h).
+    static std::vector<std::wstring> Tree(HWND hwnd)
     {
         ComPtr<IAccessible> client = ClientObject(hwnd);
-        ASSERT_TRUE(client);
-        std::vector<Seen> seen;
-        Walk(client.get(), 0, &seen);
-        ASSERT_EQ(expected.size(), seen.size());
-        for (size_t i = 0; i < seen.size(); ++i) {
-            SCOPED_TRACE(std::string(expected[i].name.begin(), expected[i].name.end()));
-            EXPECT_EQ(expected[i].name, seen[i].name);
-            EXPECT_EQ(expected[i].role, seen[i].role);
-            EXPECT_EQ(expected[i].state, seen[i].state & kInteresting);
-            EXPECT_EQ(expected[i].depth, seen[i].depth);
-            duPlugin* control = Find(hwnd, controls[i]);
-            ASSERT_NE(nullptr, control);
-            const RECT screen = ScreenRect(control);
-            EXPECT_TRUE(::EqualRect(&seen[i].location, &screen));
+        return client ? ReadAccessibleTree(client.get()) : std::vector<std::wstring>();
+    }
+    // Each object found by its accessible name sits on its control's screen rectangle.
+    void ExpectLocations(HWND hwnd, const std::vector<std::pair<const wchar_t*, const wchar_t*>>& objects)
+    {
+        ComPtr<IAccessible> client = ClientObject(hwnd);
+        for (const auto& object : objects) {
+            ComPtr<IAccessible> found = FindObject(client.get(), object.first);
+            ASSERT_TRUE(found) << std::string(object.second, object.second + wcslen(object.second));
+            const RECT seen = Read(found.get(), 0).location, screen = ScreenRect(Find(hwnd, object.second));
+            EXPECT_TRUE(::EqualRect(&seen, &screen));
         }
     }
     static void KeyDown(HWND hwnd, UINT key, bool shift = false)
@@ -217,32 +216,45 @@ protected:
     }
 };
 
-TEST_F(AccessibleTest, UpdateWindowReadsAsNamedRolesStatesAndScreenLocations)
+// The pop-up's views as the update window makes them: layouts only arrange, so the reader hears
+// the window's controls by what they say, never by their skin names.
+TEST_F(AccessibleTest, UpdateWindowReadsItsThreeViewsByWhatTheyShow)
 {
     LoadProduct();
     HWND hwnd = Open(L"update_window");
     ASSERT_NE(nullptr, hwnd);
-    Find(hwnd, L"download_static")->SetText(L"澜羽更新正在下载...42%");
     ASSERT_EQ(1, duSetAccessibleRole(Find(hwnd, L"download_static"), ROLE_SYSTEM_PROGRESSBAR));
-    const LONG button = STATE_SYSTEM_FOCUSABLE, text = STATE_SYSTEM_READONLY;
-    // The install layout is hidden: neither it nor its children are in the tree.
-    ExpectTree(hwnd,
-               {L"update_window", L"download_layout", L"download_static", L"error_layout", L"redownload_btn",
-                L"download_error", L"close_btn"},
-               {{L"澜羽-更新", ROLE_SYSTEM_WINDOW, 0, {}, 0},
-                {L"download_layout", ROLE_SYSTEM_GROUPING, 0, {}, 1},
-                {L"澜羽更新正在下载...42%", ROLE_SYSTEM_PROGRESSBAR, text, {}, 2},
-                {L"error_layout", ROLE_SYSTEM_GROUPING, 0, {}, 1},
-                {L"重新下载", ROLE_SYSTEM_PUSHBUTTON, button, {}, 2},
-                {L"下载失败！", ROLE_SYSTEM_STATICTEXT, text, {}, 2},
-                {L"close_btn", ROLE_SYSTEM_PUSHBUTTON, button, {}, 1}});
+    const struct {
+        const char* view;
+        const wchar_t* shown;  // the one layout shown
+        std::vector<std::wstring> tree;
+    } views[] = {
+        {"downloading", L"download_layout",
+         {L"window \"澜羽-更新\"", L"  progress bar \"澜羽更新正在下载...42%\" = \"42%\" [readonly]",
+          L"  push button \"关闭\" [focusable]"}},
+        {"failed", L"error_layout",
+         {L"window \"澜羽-更新\"", L"  push button \"重新下载\" [focusable]", L"  static text \"下载失败！\" [readonly]",
+          L"  push button \"关闭\" [focusable]"}},
+        {"downloaded", L"install_layout",
+         {L"window \"澜羽-更新\"", L"  push button \"立即安装\" [focusable]",
+          L"  static text \"更新下载完成，下次启动时安装\" [readonly]", L"  push button \"关闭\" [focusable]"}},
+    };
+    Find(hwnd, L"download_static")->SetText(L"澜羽更新正在下载...42%");
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        for (const wchar_t* layout : {L"download_layout", L"error_layout", L"install_layout"})
+            ShowPlugin(Find(hwnd, layout), std::wstring(layout) == v.shown);
+        EXPECT_EQ(v.tree, Tree(hwnd));
+    }
+    ShowPlugin(Find(hwnd, L"install_layout"), FALSE);
+    ShowPlugin(Find(hwnd, L"error_layout"), TRUE);
+    ShowPlugin(Find(hwnd, L"download_layout"), TRUE);
+    ExpectLocations(hwnd, {{L"澜羽-更新", L"update_window"},
+                           {L"澜羽更新正在下载...42%", L"download_static"},
+                           {L"重新下载", L"redownload_btn"},
+                           {L"关闭", L"close_btn"}});
 
     ComPtr<IAccessible> client = ClientObject(hwnd);
-    ComPtr<IAccessible> progress = FindObject(client.get(), L"澜羽更新正在下载...42%");
-    ASSERT_TRUE(progress);
-    BSTR value = nullptr;
-    EXPECT_EQ(S_OK, progress->get_accValue(Self(), &value));
-    EXPECT_EQ(L"42%", TakeBstr(value));
     ComPtr<IAccessible> retry = FindObject(client.get(), L"重新下载");
     BSTR action = nullptr;
     EXPECT_EQ(S_OK, retry->get_accDefaultAction(Self(), &action));
@@ -266,39 +278,183 @@ TEST_F(AccessibleTest, UpdateWindowReadsAsNamedRolesStatesAndScreenLocations)
     next.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(nextObject.put()));
     ::VariantClear(&next);
     EXPECT_EQ(L"下载失败！", Read(nextObject.get(), 0).name);
+    // Its layout only arranges: the close button, a child of the window, comes next.
+    ASSERT_EQ(S_OK, nextObject->accNavigate(NAVDIR_NEXT, Self(), &next));
+    ASSERT_EQ(VT_DISPATCH, next.vt);
+    nextObject.reset();
+    next.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(nextObject.put()));
+    ::VariantClear(&next);
+    EXPECT_EQ(L"关闭", Read(nextObject.get(), 0).name);
     EXPECT_EQ(S_FALSE, nextObject->accNavigate(NAVDIR_NEXT, Self(), &next));
     ASSERT_EQ(S_OK, client->accNavigate(NAVDIR_LASTCHILD, Self(), &next));
     nextObject.reset();
     next.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(nextObject.put()));
     ::VariantClear(&next);
-    EXPECT_EQ(L"close_btn", Read(nextObject.get(), 0).name);
+    EXPECT_EQ(L"关闭", Read(nextObject.get(), 0).name);
+    // The parent of a control in a layout left out of the tree is the window.
+    IDispatch* parent = nullptr;
+    ASSERT_EQ(S_OK, hitObject->get_accParent(&parent));
+    ComPtr<IAccessible> parentObject;
+    parent->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(parentObject.put()));
+    parent->Release();
+    EXPECT_EQ(L"澜羽-更新", Read(parentObject.get(), 0).name);
 }
 
-TEST_F(AccessibleTest, ExampleSkinReadsWithCheckedStates)
+TEST_F(AccessibleTest, ExampleSkinReadsWithCheckedStatesAndLabelledGroups)
 {
     LoadExample();
     HWND hwnd = Open(L"backup_window");
     ASSERT_NE(nullptr, hwnd);
     Find(hwnd, L"cancel_btn")->SetDisable(TRUE);
-    const LONG f = STATE_SYSTEM_FOCUSABLE, c = STATE_SYSTEM_CHECKED, r = STATE_SYSTEM_READONLY;
-    ExpectTree(hwnd,
-               {L"backup_window", L"close_btn", L"folders_label", L"folders_layout", L"documents_check",
-                L"pictures_check", L"music_check", L"schedule_label", L"schedule_layout", L"daily_radio",
-                L"weekly_radio", L"buttons_layout", L"cancel_btn", L"backup_btn"},
-               {{L"Backup settings", ROLE_SYSTEM_WINDOW, 0, {}, 0},
-                {L"close_btn", ROLE_SYSTEM_PUSHBUTTON, f, {}, 1},
-                {L"Folders to back up", ROLE_SYSTEM_STATICTEXT, r, {}, 1},
-                {L"folders_layout", ROLE_SYSTEM_GROUPING, 0, {}, 1},
-                {L"Documents", ROLE_SYSTEM_CHECKBUTTON, f | c, {}, 2},
-                {L"Pictures", ROLE_SYSTEM_CHECKBUTTON, f | c, {}, 2},
-                {L"Music", ROLE_SYSTEM_CHECKBUTTON, f, {}, 2},
-                {L"Repeat", ROLE_SYSTEM_STATICTEXT, r, {}, 1},
-                {L"schedule_layout", ROLE_SYSTEM_GROUPING, 0, {}, 1},
-                {L"Every day", ROLE_SYSTEM_RADIOBUTTON, f | c, {}, 2},
-                {L"Every week", ROLE_SYSTEM_RADIOBUTTON, f, {}, 2},
-                {L"buttons_layout", ROLE_SYSTEM_GROUPING, 0, {}, 1},
-                {L"Cancel", ROLE_SYSTEM_PUSHBUTTON, STATE_SYSTEM_UNAVAILABLE, {}, 2},
-                {L"Back up now", ROLE_SYSTEM_PUSHBUTTON, f, {}, 2}});
+    // The check boxes and radios are grouped under the labels the skin names them by; the row of
+    // buttons only arranges.
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"window \"Backup settings\"",
+                  L"  push button \"Close\" [focusable]",
+                  L"  static text \"Folders to back up\" [readonly]",
+                  L"  grouping \"Folders to back up\"",
+                  L"    check button \"Documents\" [focusable checked]",
+                  L"    check button \"Pictures\" [focusable checked]",
+                  L"    check button \"Music\" [focusable]",
+                  L"  static text \"Repeat\" [readonly]",
+                  L"  grouping \"Repeat\"",
+                  L"    radio button \"Every day\" [focusable checked]",
+                  L"    radio button \"Every week\" [focusable]",
+                  L"  push button \"Cancel\" [unavailable]",
+                  L"  push button \"Back up now\" [focusable]",
+              }),
+              Tree(hwnd));
+    ExpectLocations(hwnd, {{L"Close", L"close_btn"}, {L"Folders to back up", L"folders_label"},
+                           {L"Documents", L"documents_check"}, {L"Back up now", L"backup_btn"}});
+}
+
+// What names a control, in order: accname, the text of the control acclabel names, its own text,
+// its tooltip; never its skin name. Layouts are objects only when named or showing a text.
+TEST_F(AccessibleTest, NamesComeFromTheSkinAndLayoutsThatOnlyArrangeAreLeftOut)
+{
+    LoadSkin("",
+             "<duwindow name='w' width='300' height='100'>"
+             "<static name='label' text='Destination' left='0' top='0' width='60' height='20'/>"
+             "<layout name='row' left='0' top='20' width='300' height='20'>"
+             "<button name='by_accname' accname='Close' text='X' left='0' top='0' width='20' height='20'/>"
+             "<button name='by_label' acclabel='label' left='20' top='0' width='20' height='20'/>"
+             "<button name='by_text' text='Go' left='40' top='0' width='20' height='20'/>"
+             "<button name='by_tooltip' tooltip='Settings' left='60' top='0' width='20' height='20'/>"
+             "<button name='unnamed' left='80' top='0' width='20' height='20'/>"
+             "<button name='missing_label' acclabel='nosuch' left='100' top='0' width='20' height='20'/>"
+             "</layout>"
+             "<layout name='named' accname='Options' left='0' top='40' width='300' height='20'>"
+             "<layout name='inner' left='0' top='0' width='300' height='20'>"
+             "<static name='deep' text='Deep' left='0' top='0' width='40' height='20'/>"
+             "</layout></layout>"
+             "<layout name='titled' text='Pane' left='0' top='60' width='300' height='20'/>"
+             "</duwindow>");
+    HWND hwnd = Open(L"w");
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"window",
+                  L"  static text \"Destination\" [readonly]",
+                  L"  push button \"Close\" [focusable]",
+                  L"  push button \"Destination\" [focusable]",
+                  L"  push button \"Go\" [focusable]",
+                  L"  push button \"Settings\" [focusable]",
+                  L"  push button [focusable]",
+                  L"  push button [focusable]",
+                  L"  grouping \"Options\"",
+                  L"    static text \"Deep\" [readonly]",
+                  L"  grouping \"Pane\"",
+              }),
+              Tree(hwnd));
+    // No name is S_FALSE with no text, as readers expect.
+    ComPtr<IAccessible> client = ClientObject(hwnd);
+    ComPtr<IAccessible> unnamed = ChildObject(client.get(), 6);
+    ASSERT_TRUE(unnamed);
+    BSTR name = reinterpret_cast<BSTR>(1);
+    EXPECT_EQ(S_FALSE, unnamed->get_accName(Self(), &name));
+    EXPECT_EQ(nullptr, name);
+    // A label's new text renames what it labels.
+    Find(hwnd, L"label")->SetText(L"Target");
+    EXPECT_EQ(L"  push button \"Target\" [focusable]", Tree(hwnd)[3]);
+}
+
+// A run of tabs is one page tab list; choosing a tab reports the selection once, and every state
+// change (the tab chosen, the tab left, a radio checked) once.
+TEST_F(AccessibleTest, TabsSitInAPageTabListAndEachChangeIsReportedOnce)
+{
+    LoadSkin("",
+             "<duwindow name='w' width='300' height='100'>"
+             "<tabbutton name='t1' text='General' selected='true' left='0' top='0' width='50' height='20'/>"
+             "<tabbutton name='t2' text='Network' left='60' top='0' width='50' height='20'/>"
+             "<tabbutton name='t3' text='About' left='120' top='0' width='50' height='20'/>"
+             "<static name='s' text='Proxy' left='0' top='30' width='50' height='20'/>"
+             "<radio name='r1' text='Direct' checked='true' left='0' top='60' width='50' height='20'/>"
+             "<radio name='r2' text='Manual' left='60' top='60' width='50' height='20'/>"
+             "</duwindow>");
+    HWND hwnd = Open(L"w");
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"window",
+                  L"  page tab list",
+                  L"    page tab \"General\" [focusable selectable selected]",
+                  L"    page tab \"Network\" [focusable selectable]",
+                  L"    page tab \"About\" [focusable selectable]",
+                  L"  static text \"Proxy\" [readonly]",
+                  L"  radio button \"Direct\" [focusable checked]",
+                  L"  radio button \"Manual\" [focusable]",
+              }),
+              Tree(hwnd));
+    // The list answers its selected tab; a tab's parent is the list.
+    ComPtr<IAccessible> list = ChildObject(ClientObject(hwnd).get(), 1);
+    ASSERT_TRUE(list);
+    VARIANT selection;
+    ASSERT_EQ(S_OK, list->get_accSelection(&selection));
+    ASSERT_EQ(VT_DISPATCH, selection.vt);
+    ComPtr<IAccessible> selected;
+    selection.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(selected.put()));
+    ::VariantClear(&selection);
+    EXPECT_EQ(L"General", Read(selected.get(), 0).name);
+    IDispatch* parent = nullptr;
+    ASSERT_EQ(S_OK, selected->get_accParent(&parent));
+    ComPtr<IAccessible> parentObject;
+    parent->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(parentObject.put()));
+    parent->Release();
+    EXPECT_EQ(ROLE_SYSTEM_PAGETABLIST, Read(parentObject.get(), 0).role);
+
+    HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_SELECTION, EVENT_OBJECT_STATECHANGE, nullptr,
+                                           &RecordWinEvent, ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(nullptr, hook);
+    const struct {
+        const char* click;
+        const wchar_t* control;
+        std::vector<std::pair<DWORD, const wchar_t*>> events;  // each once, in any order
+    } clicks[] = {
+        {"tab", L"t2", {{EVENT_OBJECT_STATECHANGE, L"t1"}, {EVENT_OBJECT_STATECHANGE, L"t2"},
+                        {EVENT_OBJECT_SELECTION, L"t2"}}},
+        {"radio", L"r2", {{EVENT_OBJECT_STATECHANGE, L"r1"}, {EVENT_OBJECT_STATECHANGE, L"r2"}}},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.click);
+        PumpMessages();
+        g_winEvents.clear();
+        ClickCentre(hwnd, Find(hwnd, c.control));
+        const LONG last = duAccessibleId(Find(hwnd, c.events.back().second));
+        ASSERT_TRUE(PumpUntil([&] {
+            return std::any_of(g_winEvents.begin(), g_winEvents.end(), [&](const WinEvent& e) {
+                return e.event == c.events.back().first && e.child == last;
+            });
+        }));
+        PumpMessages(50);
+        std::vector<std::pair<DWORD, LONG>> seen;
+        for (const WinEvent& e : g_winEvents) {
+            if (e.hwnd == hwnd && (e.event == EVENT_OBJECT_STATECHANGE || e.event == EVENT_OBJECT_SELECTION))
+                seen.emplace_back(e.event, e.child);
+        }
+        for (const auto& expected : c.events) {
+            const std::pair<DWORD, LONG> event(expected.first, duAccessibleId(Find(hwnd, expected.second)));
+            EXPECT_EQ(1, std::count(seen.begin(), seen.end(), event))
+                << expected.first << " " << std::string(expected.second, expected.second + 2);
+        }
+        EXPECT_EQ(c.events.size(), seen.size());
+    }
+    ::UnhookWinEvent(hook);
 }
 
 TEST_F(AccessibleTest, DefaultActionGivesTheNotificationsOfAClick)
@@ -344,14 +500,14 @@ TEST_F(AccessibleTest, ObjectsOfDeletedControlsAndClosedWindowsAreCutOff)
     HWND hwnd = Open(L"update_window");
     ComPtr<IAccessible> client = ClientObject(hwnd);
     ComPtr<IAccessible> retry = FindObject(client.get(), L"重新下载");
-    ComPtr<IAccessible> layout = FindObject(client.get(), L"error_layout");
-    ASSERT_TRUE(retry && layout);
+    ComPtr<IAccessible> failure = FindObject(client.get(), L"下载失败！");
+    ASSERT_TRUE(retry && failure);
     DeletePlugin(Find(hwnd, L"error_layout"));
 
     BSTR text = nullptr;
     VARIANT v;
     LONG x, y, w, h, count;
-    for (IAccessible* gone : {retry.get(), layout.get()}) {
+    for (IAccessible* gone : {retry.get(), failure.get()}) {
         EXPECT_EQ(RPC_E_DISCONNECTED, gone->get_accName(Self(), &text));
         EXPECT_EQ(nullptr, text);
         EXPECT_EQ(RPC_E_DISCONNECTED, gone->get_accRole(Self(), &v));
@@ -360,26 +516,11 @@ TEST_F(AccessibleTest, ObjectsOfDeletedControlsAndClosedWindowsAreCutOff)
         EXPECT_EQ(RPC_E_DISCONNECTED, gone->accDoDefaultAction(Self()));
     }
     ASSERT_EQ(S_OK, client->get_accChildCount(&count));
-    EXPECT_EQ(2, count);  // download_layout and close_btn
+    EXPECT_EQ(2, count);  // the percentage text and the close button
 
     ::DestroyWindow(hwnd);
     EXPECT_EQ(RPC_E_DISCONNECTED, client->get_accName(Self(), &text));
     EXPECT_EQ(RPC_E_DISCONNECTED, client->accHitTest(0, 0, &v));
-}
-
-// ---- Win events ----
-
-struct WinEvent {
-    DWORD event;
-    HWND hwnd;
-    LONG object;
-    LONG child;
-};
-std::vector<WinEvent> g_winEvents;
-
-void CALLBACK RecordWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD)
-{
-    g_winEvents.push_back({event, hwnd, object, child});
 }
 
 TEST_F(AccessibleTest, ChangesAreReportedAsWinEventsOfTheirControls)

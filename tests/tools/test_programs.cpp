@@ -3,6 +3,7 @@
 #include "client_api.h"
 #include "program.h"
 #include "registry_key.h"
+#include "release_signer.h"
 #include "scoped_handle.h"
 #include "test_files.h"
 #include "test_server.h"
@@ -95,26 +96,32 @@ protected:
 
 TEST_F(QuarrowCheckTest, RunsTheProductsCheck)
 {
+    TestRelease release;
+    release.version = "2.0.52.7";
+    release.note = "line 1\nline 2";
+    release.type = "2";
+    release.size = "4242";
     Reply answer;
-    answer.body = R"({"version_number":"2.0.52.7","version_explain":"line 1\nline 2","update_type":"2",)"
-                  R"("file_32":"http://127.0.0.1/files/setup.exe"})";
+    answer.body = SignedAnswer(release, TestReleaseKey::Second());
     Serve(answer);
     int exitCode = -1;
     std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
     EXPECT_EQ(0, exitCode);
-    ASSERT_EQ(10u, lines.size());
+    ASSERT_EQ(12u, lines.size());
     EXPECT_EQ("status=0", lines[0]);
     EXPECT_EQ("version_number=2.0.52.7", lines[1]);
     EXPECT_EQ("version_explain=line 1\\nline 2", lines[2]);
     EXPECT_EQ("update_type=2", lines[3]);
     EXPECT_EQ("file_32=http://127.0.0.1/files/setup.exe", lines[4]);
-    EXPECT_EQ("file_32_sha256=", lines[5]);
-    EXPECT_EQ(0u, lines[6].find("package_path="));
-    EXPECT_NE(std::string::npos, lines[6].find("\\Quarrow\\Update\\setup.exe"));
-    EXPECT_EQ("update_available=true", lines[7]);
+    EXPECT_EQ("file_32_sha256=" + release.sha256, lines[5]);
+    EXPECT_EQ("package_size=4242", lines[6]);
+    EXPECT_EQ("release=verified key=475CEE2C4687F0D1", lines[7]);  // the second test key's id
+    EXPECT_EQ(0u, lines[8].find("package_path="));
+    EXPECT_NE(std::string::npos, lines[8].find("\\Quarrow\\Update\\setup.exe"));
+    EXPECT_EQ("update_available=true", lines[9]);
     // Loopback goes direct whatever proxy is set.
-    EXPECT_EQ("proxy=direct", lines[8]);
-    EXPECT_EQ(0u, lines[9].find("proxy_source="));
+    EXPECT_EQ("proxy=direct", lines[10]);
+    EXPECT_EQ(0u, lines[11].find("proxy_source="));
 
     // The product's request: a POST with the identity query in name order.
     RecordedRequest request = server.Requests().at(0);
@@ -129,6 +136,37 @@ TEST_F(QuarrowCheckTest, RunsTheProductsCheck)
     EXPECT_TRUE(request.Header("User-Agent"));
 }
 
+// A refused offer: the deployer sees why, and that nothing would be downloaded.
+TEST_F(QuarrowCheckTest, PrintsWhyAnOfferWasRefused)
+{
+    TestRelease expired;
+    expired.expires = TestRelease::ExpiresIn(-7LL * 24 * 3600);
+    const struct {
+        const char* name;
+        std::string answer;
+        const char* release;  // the line's start
+    } cases[] = {
+        {"unsigned", R"({"version_number":"2.0.52.7","update_type":"1","file_32":"http://127.0.0.1/setup.exe"})",
+         "release=unsigned"},
+        {"expired", SignedAnswer(expired), "release=expired key=2850504649B98823"},
+        {"unknown key", SignedAnswer(TestRelease(), TestReleaseKey::Untrusted()), "release=unknown-key key="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply answer;
+        answer.body = c.answer;
+        Serve(answer);
+        int exitCode = -1;
+        std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
+        EXPECT_EQ(1, exitCode);
+        ASSERT_EQ(12u, lines.size());
+        EXPECT_EQ("status=4101", lines[0]);
+        EXPECT_EQ(0u, lines[7].find(c.release)) << lines[7];
+        EXPECT_EQ("package_path=", lines[8]);
+        EXPECT_EQ("update_available=false", lines[9]);
+    }
+}
+
 TEST_F(QuarrowCheckTest, FailedCheckExitsNonZero)
 {
     Reply missing;
@@ -137,9 +175,10 @@ TEST_F(QuarrowCheckTest, FailedCheckExitsNonZero)
     int exitCode = -1;
     std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
     EXPECT_EQ(1, exitCode);
-    ASSERT_EQ(10u, lines.size());
+    ASSERT_EQ(12u, lines.size());
     EXPECT_EQ("status=4097", lines[0]);
-    EXPECT_EQ("update_available=false", lines[7]);
+    EXPECT_EQ("release=none", lines[7]);  // no answer, so no record was looked at
+    EXPECT_EQ("update_available=false", lines[9]);
 
     Run("download only-two", exitCode);
     EXPECT_EQ(2, exitCode);  // usage
@@ -298,15 +337,15 @@ TEST_F(QuarrowCheckTest, ShowsTheProxyOfTheUsersSettings)
     address.Set(Wide(proxyAddress).c_str());
     bypass.Set(L"<-loopback>");
     Reply answer;
-    answer.body = R"({"version_number":"2.0.52.7","update_type":"1","file_32":"http://127.0.0.1/setup.exe"})";
+    answer.body = SignedAnswer(TestRelease());
     Serve(answer);
     int exitCode = -1;
     std::vector<std::string> lines = Run(server.BaseUrl() + "/api/check_update.php?", exitCode);
     EXPECT_EQ(0, exitCode);
-    ASSERT_EQ(10u, lines.size());
+    ASSERT_EQ(12u, lines.size());
     EXPECT_EQ("status=0", lines[0]);
-    EXPECT_EQ("proxy=http://" + proxyAddress, lines[8]);
-    EXPECT_EQ("proxy_source=static", lines[9]);
+    EXPECT_EQ("proxy=http://" + proxyAddress, lines[10]);
+    EXPECT_EQ("proxy_source=static", lines[11]);
     ASSERT_EQ(1u, proxy.RequestCount());
     EXPECT_EQ(0u, proxy.Requests()[0].target.find(server.BaseUrl() + "/api/check_update.php?aut="));
 }

@@ -307,17 +307,17 @@ TEST_F(SkinviewTest, ListsEachTemplatesControlTreeAfterPlacement)
     EXPECT_EQ(0, result.exitCode);
     const std::vector<std::string> expected = {
         "duwindow \"update_window\" 0,0 198x80 | window \"澜羽-更新\"",
-        "  layout \"download_layout\" 6,29 186x80 | grouping \"download_layout\"",
-        "    static \"download_static\" 12,39 186x20 | static text \"download_static\"",
-        "  layout \"error_layout\" 6,29 186x80 | grouping \"error_layout\"",
+        "  layout \"download_layout\" 6,29 186x80 | left out (its children are its parent's)",
+        "    static \"download_static\" 12,39 186x20 | static text \"\"",
+        "  layout \"error_layout\" 6,29 186x80 | left out (its children are its parent's)",
         "    button \"redownload_btn\" 78,39 50x20 | push button \"重新下载\"",
         "    static \"download_error\" 12,39 60x20 | static text \"下载失败！\"",
-        "  layout \"install_layout\" 6,29 186x80 hidden | grouping \"install_layout\"",
+        "  layout \"install_layout\" 6,29 186x80 hidden | left out (its children are its parent's)",
         "    button \"install_btn\" 126,64 56x20 hidden through install_layout | push button \"立即安装\"",
         "    static \"install_static\" 12,39 186x20 hidden through install_layout | static text "
         "\"更新下载完成，下次启动时安装\"",
-        "  button \"close_btn\" 178,9 20x11 | push button \"close_btn\"",
-        "duwindow \"traymenu_window\" 0,0 104x31 | window \"traymenu_window\"",
+        "  button \"close_btn\" 178,9 20x11 | push button \"关闭\"",
+        "duwindow \"traymenu_window\" 0,0 104x31 | window \"澜羽更新菜单\"",
         "  button \"exit_btn\" 1,1 102x29 | push button \"退出\"",
     };
     EXPECT_EQ(expected, result.lines);
@@ -432,9 +432,9 @@ TEST_F(SkinviewTest, ControlsWithUnknownTagsAreNamed)
                   "left out with its children",
                   "skinview: warning: window 'w': control nosuchcontrol '' has a tag that creates no control, and is "
                   "left out with its children",
-                  "duwindow \"w\" 0,0 40x30 | window \"w\"",
-                  "  listbox \"list\" 0,0 0x0 | list \"list\"",
-                  "    scrollbar \"bar\" 0,0 0x0 | scroll bar \"bar\"",
+                  "duwindow \"w\" 0,0 40x30 | window \"\"",
+                  "  listbox \"list\" 0,0 0x0 | list \"\"",
+                  "    scrollbar \"bar\" 0,0 0x0 | scroll bar \"\" value \"0\"",
               }),
               result.lines);
 }
@@ -469,38 +469,43 @@ TEST_F(SkinviewTest, CheckNamesEachMistakeWhereItIs)
     } cases[] = {
         {"misspelt tag", "", "<buton name=\"b\"/>", "", 1,
          "config.xml:8:1: error: unknown tag <buton> (did you mean <button>?); it is left out with its children"},
-        {"misspelt attribute", "", "<button name=\"b\" lft=\"2\"/>", "", 1,
-         "config.xml:8:18: error: unknown attribute 'lft' on <button> (did you mean 'left'?)"},
-        {"swapped letters", "", "<button name=\"b\" widht=\"2\"/>", "", 1,
-         "config.xml:8:18: error: unknown attribute 'widht' on <button> (did you mean 'width'?)"},
-        {"attribute of no control", "", "<button name=\"b\" flavour=\"mint\"/>", "", 1,
-         "config.xml:8:18: error: unknown attribute 'flavour' on <button>"},
+        {"misspelt attribute", "", "<static name=\"b\" lft=\"2\"/>", "", 1,
+         "config.xml:8:18: error: unknown attribute 'lft' on <static> (did you mean 'left'?)"},
+        {"swapped letters", "", "<static name=\"b\" widht=\"2\"/>", "", 1,
+         "config.xml:8:18: error: unknown attribute 'widht' on <static> (did you mean 'width'?)"},
+        {"attribute of no control", "", "<static name=\"b\" flavour=\"mint\"/>", "", 1,
+         "config.xml:8:18: error: unknown attribute 'flavour' on <static>"},
         {"library control's attribute", "", "<progress name=\"p\" progresspoz=\"0.5\"/>", "", 1,
          "config.xml:8:20: error: unknown attribute 'progresspoz' on <progress> (did you mean 'progresspos'?)"},
-        {"size with a unit", "", "<button name=\"b\" width=\"12px\"/>", "", 1,
-         "config.xml:8:18: error: width=\"12px\" on <button> 'b' is not a whole number or a percentage"},
-        {"flag of another word", "", "<button name=\"b\" visible=\"yes\"/>", "", 1,
-         "config.xml:8:18: error: visible=\"yes\" on <button> 'b' is not true or false"},
+        {"size with a unit", "", "<static name=\"b\" width=\"12px\"/>", "", 1,
+         "config.xml:8:18: error: width=\"12px\" on <static> 'b' is not a whole number or a percentage"},
+        {"flag of another word", "", "<static name=\"b\" visible=\"yes\"/>", "", 1,
+         "config.xml:8:18: error: visible=\"yes\" on <static> 'b' is not true or false"},
         {"colour out of range", "<style name=\"c\"><rect state=\"all\" fillcolor=\"RGB(300,0,0)\"/></style>",
-         "<button name=\"b\" style=\"c\"/>", "", 1,
+         "<static name=\"b\" style=\"c\"/>", "", 1,
          "config.xml:4:96: error: fillcolor=\"RGB(300,0,0)\" on <rect> is not a colour RGB(r,g,b) of 0 to 255"},
-        {"style not defined", "", "<button name=\"b\" style=\"nostyle\"/>", "", 1,
-         "config.xml:8:18: error: <button> 'b' names style 'nostyle', which the theme does not define"},
+        {"style not defined", "", "<static name=\"b\" style=\"nostyle\"/>", "", 1,
+         "config.xml:8:18: error: <static> 'b' names style 'nostyle', which the theme does not define"},
         {"font not defined", "<style name=\"t\"><text state=\"all\" font=\"nofont\"/></style>",
-         "<button name=\"b\" style=\"t\"/>", "", 1,
+         "<static name=\"b\" style=\"t\"/>", "", 1,
          "config.xml:4:96: error: <text> names font 'nofont', which the theme does not define"},
         {"image not defined", "<style name=\"i\"><image state=\"all\" picfile=\"nopic\"/></style>",
-         "<button name=\"b\" style=\"i\"/>", "", 1,
+         "<static name=\"b\" style=\"i\"/>", "", 1,
          "config.xml:4:97: error: <image> names image 'nopic', which the theme does not define"},
-        {"misspelt style item", "<style name=\"u\"><imag state=\"all\"/></style>", "<button name=\"b\" style=\"u\"/>",
+        {"misspelt style item", "<style name=\"u\"><imag state=\"all\"/></style>", "<static name=\"b\" style=\"u\"/>",
          "", 1, "config.xml:4:78: error: unknown style item <imag> in style 'u' (did you mean <image>?); it is left out"},
         {"style never used", "<style name=\"spare\"/>", "", "", 0,
          "config.xml:4:62: warning: style 'spare' is defined but never used"},
-        {"one name twice in a window", "", "<button name=\"b\"/><static name=\"b\"/>", "", 1,
+        {"one name twice in a window", "", "<static name=\"b\"/><static name=\"b\"/>", "", 1,
          "config.xml:8:19: error: duplicate control name 'b' in window 'w'; lookups find the first (line 8)"},
         {"template without a width", "", "", "height=\"50\"", 1,
          "config.xml:7:1: error: window template 'w' has no size: width and height must be positive"},
-        {"control outside its parent", "", "<button name=\"b\" left=\"90\" top=\"40\" width=\"20\" height=\"20\"/>", "",
+        {"focusable control without a name", "", "<button name=\"b\" width=\"20\" height=\"20\"/>", "", 0,
+         "config.xml:8:1: warning: <button> 'b' takes the focus but has no accessible name; give it accname, an "
+         "acclabel, a text or a tooltip"},
+        {"label that is not there", "", "<button name=\"b\" acclabel=\"nolabel\"/>", "", 1,
+         "config.xml:8:1: error: <button> 'b' names acclabel 'nolabel', which its window does not have"},
+        {"control outside its parent", "", "<static name=\"b\" left=\"90\" top=\"40\" width=\"20\" height=\"20\"/>", "",
          0, "config.xml:8:1: warning: control 'b' at 90,40 20x20 reaches outside its parent 'w' at 0,0 100x50 and is "
             "cut off"},
     };
@@ -512,6 +517,15 @@ TEST_F(SkinviewTest, CheckNamesEachMistakeWhereItIs)
         EXPECT_EQ(c.exitCode, result.exitCode);
         EXPECT_EQ(std::vector<std::string>{c.line}, result.lines);
     }
+    // Named by the skin, by a label or by its text (and placed in the Tab order): nothing to say.
+    const Result named = RunSkinview(
+        Quote(RawFolderSkin(L"lint", {{L"config.xml", LintedSkin("", "<static name=\"l\" text=\"Folder\"/>"
+                                                                   "<button name=\"a\" accname=\"Close\"/>"
+                                                                   "<button name=\"b\" acclabel=\"l\"/>"
+                                                                   "<button name=\"c\" text=\"Go\" tabindex=\"1\"/>")}})) +
+        L" --check");
+    EXPECT_EQ(0, named.exitCode);
+    EXPECT_EQ(std::vector<std::string>{}, named.lines);
     // The skin itself is clean.
     const Result clean = RunSkinview(Quote(RawFolderSkin(L"lint", {{L"config.xml", LintedSkin("", "")}})) + L" --check");
     EXPECT_EQ(0, clean.exitCode);
@@ -520,7 +534,7 @@ TEST_F(SkinviewTest, CheckNamesEachMistakeWhereItIs)
 
 TEST_F(SkinviewTest, ScriptErrorsNameTheirPlaceInTheScript)
 {
-    const std::string config = LintedSkin("", "<button name=\"b\" width=\"40\" height=\"20\"/>");
+    const std::string config = LintedSkin("", "<button name=\"b\" text=\"Go\" width=\"40\" height=\"20\"/>");
     // A syntax error stops the script as it loads; --check counts it as an error. (The engine's
     // own description follows the place.)
     const std::wstring syntax =

@@ -101,7 +101,29 @@ foreach ([
     check(($release['version'] ?? '') === $expected, "$what: expected \"$expected\", got \"" . ($release['version'] ?? '') . '"');
 }
 
+// Records as minisign 0.11 signed them with the test keys: both forms verify in PHP's sodium, any
+// change does not, and another key is named.
+$fixtures = __DIR__ . '/../client/release_fixtures/';
+$signed = file_get_contents($fixtures . 'release.txt');
+$keys = [qu_parse_public_key(file_get_contents(__DIR__ . '/../keys/test-release-key-1.pub')),
+    qu_parse_public_key(file_get_contents(__DIR__ . '/../keys/test-release-key-2.pub'))];
+foreach ([
+    'prehashed' => [$signed, 'release.txt.minisig', $keys, null],
+    'legacy' => [$signed, 'release.txt.legacy.minisig', $keys, null],
+    'changed record' => [str_replace('type=1', 'type=2', $signed), 'release.txt.minisig', $keys, 'does not verify'],
+    'key not given' => [$signed, 'release.txt.legacy.minisig', [$keys[0]], 'is by key 475CEE2C4687F0D1'],
+] as $what => [$text, $signature, $trusted, $fault]) {
+    [, $found] = qu_verify_record_signature($text, file_get_contents($fixtures . $signature), $trusted);
+    check($fault === null ? $found === null : strpos((string)$found, $fault) !== false, "signature $what: got \"$found\"");
+}
+$parsed = qu_parse_record($signed);
+check($parsed !== null && $parsed['channels'] === ['6000', '6001'] && $parsed['expires_at'] === 4102444799,
+    'the record fixture parses');
+check(qu_parse_record(str_replace('2099-12-31', '2099-02-30', $signed)) === null, 'the 30th of February is refused');
+
 // Manifest faults: each is refused with a message naming the member.
+$record = "version=2.0.52.0\nurl=http://h/QuarrowSetup.exe\nsha256=" . str_repeat('ab', 32)
+    . "\nsize=10\ntype=1\nchannel=*\nexpires=2099-01-01T00:00:00Z\n";
 $good = ['default_channel' => '6000', 'channels' => ['6000' => release([])]];
 $in = function (array $members) use ($good): array {
     $good['channels']['6000'] = array_merge($good['channels']['6000'], $members);
@@ -130,6 +152,12 @@ foreach ([
     [$in(['rollout' => 101]), 'rollout'],
     [$in(['rollout' => '50']), 'rollout'],
     [['charset' => 'ISO-8859-1'] + $in(['notes' => '更新']), 'notes cannot be written'],
+    [$in(['record' => $record]), 'record and signature go together'],
+    [$in(['record' => "version=2.0.52.0\n", 'signature' => 'x']), 'record is not a release record'],
+    [$in(['record' => str_replace('size=10', 'size=11', $record), 'signature' => 'x']), 'another size'],
+    [$in(['record' => str_replace('type=1', 'type=2', $record), 'signature' => 'x']), 'another update_type'],
+    [$in(['record' => str_replace('channel=*', 'channel=7000', $record), 'signature' => 'x']),
+        'record is for channel 7000, not 6000'],
 ] as $i => [$data, $expected]) {
     [$refused, $errors] = qu_check_manifest($data);
     $text = implode('; ', $errors);

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The reference update endpoint (examples/update_server) on PHP's built-in server, on a free
-loopback port, asked by the real client (quarrow-check) and checked by the release check.
+loopback port, asked by the real client (quarrow-check) and checked by the release check. Every
+release carries a record signed with minisign and a test key of tests/keys, as a publisher signs.
 
 Usage: test_update_server.py rules
        test_update_server.py client PROGRAM [EMULATOR...]   (e.g. quarrow-check.exe env WINEPREFIX=.. wine)
 """
+import datetime
 import hashlib
 import http.server
 import json
@@ -27,6 +29,9 @@ PHP = shutil.which('php')
 CLIENT_VERSION = '2.0.51.2510'  # the client's own version
 NO_UPDATE = b'{"version_number":"","version_explain":"","update_type":"","file_32":""}'
 PACKAGE = bytes(range(256)) * 1024  # 256 KiB
+MINISIGN = shutil.which('minisign')
+KEYS = os.path.normpath(os.path.join(HERE, '..', 'keys'))
+FIRST_KEY_ID = b'2850504649B98823'  # tests/keys/test-release-key-1, which the test build trusts
 
 
 def free_port():
@@ -126,11 +131,37 @@ class PackageServer:
         self.httpd.server_close()
 
 
-def release(**members):
+def expiry(days):
+    when = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=days)
+    return when.strftime('%Y-%m-%dT%H:%M:%SZ')
+
+
+def record_of(r, channel='*', expires=None):
+    return ('version=%s\nurl=%s\nsha256=%s\nsize=%d\ntype=%s\nchannel=%s\nexpires=%s\n'
+            % (r['version'], r['url'], r['sha256'], r['size'], r['update_type'], channel, expires or expiry(30)))
+
+
+def sign(record, key='test-release-key-1'):
+    """The text of the minisign signature file over the record, made by the minisign tool."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, 'release.txt')
+        with open(path, 'w', newline='') as f:
+            f.write(record)
+        subprocess.run([MINISIGN, '-S', '-s', os.path.join(KEYS, key + '.key'), '-m', path, '-t', 'test release'],
+                       check=True, stdout=subprocess.DEVNULL, timeout=30)
+        with open(path + '.minisig') as f:
+            return f.read()
+
+
+def release(signed=True, **members):
+    """A manifest release; signed: with a record of its own members signed by the first test key."""
     base = {'version': '2.0.52.0', 'notes': 'Quarrow 2.0.52', 'update_type': 1,
             'url': 'http://127.0.0.1:1/QuarrowSetup.exe', 'sha256': hashlib.sha256(PACKAGE).hexdigest(),
             'size': len(PACKAGE)}
     base.update(members)
+    if signed and 'record' not in members:
+        base['record'] = record_of(base)
+        base['signature'] = sign(base['record'])
     return base
 
 
@@ -174,7 +205,11 @@ class ClientTests(unittest.TestCase):
         cases = [
             ('old client: update', manifest({'6000': update}),
              {b'update_available': b'true', b'version_number': b'2.0.52.0', b'version_explain': b'Quarrow 2.0.52',
-              b'update_type': b'1', b'file_32': b'http://downloads.test/quarrow/QuarrowSetup-2.0.52.exe'}),
+              b'update_type': b'1', b'file_32': b'http://downloads.test/quarrow/QuarrowSetup-2.0.52.exe',
+              b'release': b'verified key=' + FIRST_KEY_ID, b'package_size': str(len(PACKAGE)).encode()}),
+            ('unsigned release: refused, nothing to download',
+             manifest({'6000': release(signed=False)}),
+             {b'status': b'4101', b'update_available': b'false', b'release': b'unsigned', b'file_32': b''}),
             ('current client: none', manifest({'6000': release(version=CLIENT_VERSION)}), none),
             ('unknown channel falls back to the default', manifest({'7000': silent}, default='7000'),
              {b'update_available': b'true', b'version_number': b'2.0.53', b'update_type': b'2',
@@ -191,7 +226,7 @@ class ClientTests(unittest.TestCase):
             with self.subTest(name):
                 self.endpoint.write_manifest(text)
                 fields = self.check()
-                self.assertEqual(fields[b'status'], b'0')
+                self.assertEqual(fields[b'status'], expected.get(b'status', b'0'))
                 self.assertEqual({k: fields.get(k) for k in expected}, expected)
 
     def run_client(self, *arguments):
@@ -278,29 +313,56 @@ class ReleaseCheckTests(unittest.TestCase):
         try:
             with open(os.path.join(folder, 'QuarrowSetup.exe'), 'wb') as f:
                 f.write(PACKAGE)
-            good = release(url=packages.url + 'QuarrowSetup.exe', rollout=12.5)
+            good = dict(url=packages.url + 'QuarrowSetup.exe', rollout=12.5)
+            signed = release(**good)
+            expired_record = record_of(signed, expires=expiry(-1))
+            changed_record = signed['record'].replace('type=1', 'type=2')
             cases = [
-                ('matching package', {}, 0, 'ready: every package'),
-                ('wrong hash', {'sha256': 'ab' * 32}, 1, 'has SHA-256 ' + hashlib.sha256(PACKAGE).hexdigest()),
-                ('wrong size', {'size': len(PACKAGE) + 1}, 1, 'is %d bytes, the manifest says %d' % (len(PACKAGE), len(PACKAGE) + 1)),
-                ('missing package', {'url': packages.url + 'Missing.exe'}, 1, 'HTTP status 404'),
-                ('redirected package', {'url': packages.url + 'moved/QuarrowSetup.exe'}, 1, 'HTTP status 302'),
+                ('matching package', release(**good), 0, 'ready: every package matches its size and SHA-256, every record'),
+                ('wrong hash', release(**good, sha256='ab' * 32), 1,
+                 'has SHA-256 ' + hashlib.sha256(PACKAGE).hexdigest()),
+                ('wrong size', release(**good, size=len(PACKAGE) + 1), 1,
+                 'is %d bytes, the manifest says %d' % (len(PACKAGE), len(PACKAGE) + 1)),
+                ('missing package', release(**dict(good, url=packages.url + 'Missing.exe')), 1, 'HTTP status 404'),
+                ('redirected package', release(**dict(good, url=packages.url + 'moved/QuarrowSetup.exe')), 1,
+                 'HTTP status 302'),
+                ('unsigned release', release(signed=False, **good), 1, 'carries no signed record'),
+                ('signed by a key not given', dict(signed, signature=sign(signed['record'], 'test-release-key-2')), 1,
+                 'is by key 475CEE2C4687F0D1, which is not one of the keys given'),
+                ('expired record', dict(signed, record=expired_record, signature=sign(expired_record)), 1,
+                 'record expired at'),
+                ('record changed after signing', dict(signed, record=changed_record, update_type=2), 1,
+                 'does not verify'),
             ]
-            for name, change, exit_code, message in cases:
+            for name, first, exit_code, message in cases:
                 with self.subTest(name):
                     path = os.path.join(folder, 'releases.json')
                     with open(path, 'w') as f:
-                        json.dump(manifest({'6000': dict(good, **change), '7001': release(
+                        json.dump(manifest({'6000': first, '7001': release(
                             version='2.0.51.2600', url=good['url'], min_client='2.0.50')}), f)
-                    run = subprocess.run([PHP, os.path.join(SERVER_DIR, 'release_check.php'), path],
+                    run = subprocess.run([PHP, os.path.join(SERVER_DIR, 'release_check.php'), '--key',
+                                          os.path.join(KEYS, 'test-release-key-1.pub'), path],
                                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
                     out = run.stdout.decode()
                     self.assertEqual(run.returncode, exit_code, out)
                     self.assertIn(message, out)
-                    self.assertRegex(out, r'(?m)^6000 \(default\) +2\.0\.52\.0 +1 +12\.5 % +all ')
-                    self.assertRegex(out, r'(?m)^7001 +2\.0\.51\.2600 +1 +100 % +2\.0\.50 - any ')
+                    self.assertRegex(out, r'(?m)^6000 \(default\) +2\.0\.52\.0 +(1|2 silent) +12\.5 % +all ')
+                    self.assertRegex(out, r'(?m)^7001 +2\.0\.51\.2600 +1 +100 % +2\.0\.50 - any +\d+ +2850504649B98823 ')
+            with self.subTest('a record that says another release than the manifest'):
+                with open(path, 'w') as f:
+                    json.dump(manifest({'6000': dict(signed, version='2.0.52.1')}), f)
+                run = subprocess.run([PHP, os.path.join(SERVER_DIR, 'release_check.php'), '--key',
+                                      os.path.join(KEYS, 'test-release-key-1.pub'), path],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn('manifest: channel 6000: record says another version than the manifest', run.stdout.decode())
+            with self.subTest('no key given'):
+                run = subprocess.run([PHP, os.path.join(SERVER_DIR, 'release_check.php'), path],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+                self.assertEqual(run.returncode, 2)
             with self.subTest('manifest fault'):
-                run = subprocess.run([PHP, os.path.join(SERVER_DIR, 'release_check.php'), os.path.join(folder, 'none.json')],
+                run = subprocess.run([PHP, os.path.join(SERVER_DIR, 'release_check.php'), '--allow-unsigned',
+                                      os.path.join(folder, 'none.json')],
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
                 self.assertEqual((run.returncode, run.stdout.decode().split(':')[0]), (1, 'manifest'))
         finally:
@@ -311,6 +373,9 @@ class ReleaseCheckTests(unittest.TestCase):
 def main(argv):
     if not PHP:
         print('php is missing: scripts/setup.sh installs it (Debian package php-cli)')
+        return 1
+    if not MINISIGN:
+        print('minisign is missing: scripts/setup.sh installs it (Debian package minisign)')
         return 1
     if argv[1:2] == ['rules']:
         return subprocess.run([PHP, os.path.join(HERE, 'test_rules.php')], timeout=300).returncode

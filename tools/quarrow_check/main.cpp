@@ -5,7 +5,9 @@
 //                                             streamed download, one progress=N per posted percent
 //   quarrow-check download-quiet <url> <file> [sha256]
 //                                             in-memory download
-// Prints name=value lines (line breaks inside a value as \r and \n): the outcome; after a complete
+// Prints name=value lines (line breaks inside a value as \r and \n): the outcome (for the check,
+// with the verdict on the answer's signed release record, release=verified key=<id> or the
+// reason it was refused); after a complete
 // download the package's verification against the digest given (as the answer's file_32_sha256)
 // and its signature (a refused package is deleted, as the product deletes it); last the proxy the
 // system's settings give for the URL and what decided it. Exit status 0 when the check or the
@@ -14,6 +16,7 @@
 #include "client_api.h"
 #include "download.h"
 #include "package_verify.h"
+#include "release_record.h"
 #include "system_proxy.h"
 
 #include <shellapi.h>
@@ -60,17 +63,30 @@ int Verified(int result, const std::wstring& file, const std::wstring& sha256, c
     return accepted ? 0 : 1;
 }
 
+// The signed record's verdict ("verified", "unknown-key", "expired", ...) and the signer's key id
+// once the signature could be read.
+void PrintRelease(const ReleaseCheck& release)
+{
+    std::printf("release=%s", ReleaseVerdictName(release.verdict));
+    if (release.keyId != std::array<unsigned char, 8>{})
+        std::printf(" key=%s", KeyIdText(release.keyId).c_str());
+    std::printf("\n");
+}
+
 int Check(const std::wstring& baseUrl)
 {
     UpdateJob job;
     int status = 0;
-    bool available = job.CheckForUpdate(WideToAnsi(baseUrl), status);
+    ReleaseCheck release;
+    bool available = job.CheckForUpdate(WideToAnsi(baseUrl), status, release);
     std::printf("status=%d\n", status);
     PrintField("version_number", job.version);
     PrintField("version_explain", job.note);
     std::printf("update_type=%d\n", job.updateType);
     PrintField("file_32", job.url);
     PrintField("file_32_sha256", job.sha256);
+    std::printf("package_size=%llu\n", job.packageSize);
+    PrintRelease(release);
     PrintField("package_path", job.packagePath);
     std::printf("update_available=%s\n", available ? "true" : "false");
     PrintProxy(baseUrl);

@@ -1,6 +1,7 @@
 // The checks of skinview's lint; see skin_lint.h.
 #include "skin_lint.h"
 
+#include "du_accessible.h"
 #include "du_control_attributes.h"
 #include "du_control_catalogue.h"
 #include "du_control_factory.h"
@@ -243,6 +244,8 @@ private:
                        const std::wstring& window);
     void CheckPlacement(const std::wstring& window);
     void CheckPlacementOf(duPlugin* plugin);
+    // The accessible name: a focusable control without one, an acclabel naming no control.
+    void CheckReaderName(duPlugin* plugin);
     void CheckUnused();
     const std::vector<duAttributeInfo>* ControlAttributes(const std::wstring& tag);
     bool AnyControlReads(const std::wstring& attribute);
@@ -527,8 +530,25 @@ void Lint::CheckPlacementOf(duPlugin* plugin)
             Add(LintFinding::Warning, plugin->GetElement(),
                 L"control " + Quoted(plugin->GetName()) + L" at " + RectText(rect) + L" reaches outside its parent " +
                     Quoted(parent->GetName()) + L" at " + RectText(parentRect) + L" and is cut off");
+        CheckReaderName(plugin);
         CheckPlacementOf(plugin->GetFirstChild());
     }
+}
+
+void Lint::CheckReaderName(duPlugin* plugin)
+{
+    const TiXmlElement* element = plugin->GetElement();
+    if (!element)
+        return;
+    const char* label = element->Attribute("acclabel");
+    if (label && *label && !GetPluginByName(plugin->GetHwnd(), Wide(label).c_str()))
+        Add(LintFinding::Error, element,
+            Described(element) + L" names acclabel " + Quoted(Wide(label)) + L", which its window does not have");
+    // A screen reader would say only "button": the user cannot tell what it does.
+    else if (duGetAccessibleRole(plugin).focusable && duAccessibleName(plugin).empty())
+        Add(LintFinding::Warning, element,
+            Described(element) + L" takes the focus but has no accessible name; give it accname, an acclabel, "
+                                 L"a text or a tooltip");
 }
 
 void Lint::CheckUnused()

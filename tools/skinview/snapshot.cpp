@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 namespace {
 
 // Long enough for a layered window to be shown and for the hover timer of the routing to fire,
@@ -34,6 +36,20 @@ std::wstring HiddenMark(duPlugin* plugin)
     return L"";
 }
 
+// What a screen reader gets: role, name and value, or that the control is left out of the tree.
+std::wstring ReaderView(duPlugin* plugin)
+{
+    if (!duAccessibleExposed(plugin))
+        return L"left out (its children are its parent's)";
+    std::wstring view = duAccessibleRoleText(duAccessibleRoleOf(plugin)) + L" \"" + duAccessibleName(plugin) + L"\"";
+    std::wstring value;
+    if (duAccessibleState(plugin) & STATE_SYSTEM_PROTECTED)
+        view += L" protected";
+    else if (duAccessibleValue(plugin, &value))
+        view += L" value \"" + value + L"\"";
+    return view;
+}
+
 void PrintTree(duPlugin* plugin, int depth)
 {
     for (; IsValidPlugin(plugin); plugin = plugin->GetNextSibling()) {
@@ -42,8 +58,7 @@ void PrintTree(duPlugin* plugin, int depth)
         PrintLine(std::wstring(static_cast<size_t>(depth) * 2, L' ') + plugin->GetType() + L" \"" +
                   plugin->GetName() + L"\" " + std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) + L" " +
                   std::to_wstring(rect.right - rect.left) + L"x" + std::to_wstring(rect.bottom - rect.top) +
-                  HiddenMark(plugin) + L" | " +
-                  duAccessibleRoleText(duAccessibleRoleOf(plugin)) + L" \"" + duAccessibleName(plugin) + L"\"");
+                  HiddenMark(plugin) + L" | " + ReaderView(plugin));
         PrintTree(plugin->GetFirstChild(), depth + 1);
     }
 }

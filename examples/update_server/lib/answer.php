@@ -55,6 +55,11 @@ function qu_answer_json(?array $release, string $charset = 'UTF-8'): string
     if ($release !== null) {
         $members['file_32_sha256'] = $release['sha256'];
     }
+    if ($release !== null && ($release['record'] ?? '') !== '') {
+        // Forwarded unchanged: the client verifies these bytes against the publisher's keys.
+        $members['release_record'] = $release['record'];
+        $members['release_signature'] = $release['signature'];
+    }
     $parts = [];
     foreach ($members as $name => $text) {
         $parts[] = '"' . $name . '":' . qu_json_bytes($text);

@@ -3,6 +3,7 @@
 // manifest with any fault is refused, so a typo never reaches clients as an unintended rule.
 declare(strict_types=1);
 
+require_once __DIR__ . '/record.php';
 require_once __DIR__ . '/versions.php';
 
 /** Members of one release: required, or the default an absent member takes. */
@@ -16,6 +17,8 @@ const QU_RELEASE_MEMBERS = [
     'rollout' => 100,
     'min_client' => '',
     'max_client' => '',
+    'record' => '',     // the signed release record, as signed
+    'signature' => '',  // the text of its minisign signature file
 ];
 
 /**
@@ -60,6 +63,7 @@ function qu_check_manifest(array $data): array
                 continue;
             }
             $channels[$code] = qu_check_release("channel $code", $release, $charset, $errors);
+            qu_check_record("channel $code", $code, $channels[$code], $errors);
         }
     }
     $default = $data['default_channel'] ?? null;
@@ -149,6 +153,45 @@ function qu_check_release(string $where, $release, string $charset, array &$erro
         $fault('rollout', 'must be a percentage from 0 to 100');
     }
     return $r;
+}
+
+/**
+ * The signed record must say what the manifest says (the client refuses an answer whose plain
+ * members contradict it) and be meant for the channel that serves it.
+ */
+function qu_check_record(string $where, string $code, array $r, array &$errors): void
+{
+    if (!is_string($r['record'] ?? null) || !is_string($r['signature'] ?? null)) {
+        $errors[] = "$where: record and signature must be texts";
+        return;
+    }
+    if ($r['record'] === '' && $r['signature'] === '') {
+        return;  // an unsigned release: only clients built for unsigned servers take it
+    }
+    if ($r['record'] === '' || $r['signature'] === '') {
+        $errors[] = "$where: record and signature go together";
+        return;
+    }
+    $record = qu_parse_record($r['record']);
+    if ($record === null) {
+        $errors[] = "$where: record is not a release record (version, url, sha256, size, type, channel, expires)";
+        return;
+    }
+    $same = [
+        'version' => $record['version'] === $r['version'],
+        'url' => $record['url'] === $r['url'],
+        'sha256' => is_string($r['sha256']) && strtolower($record['sha256']) === strtolower($r['sha256']),
+        'size' => $record['size'] === $r['size'],
+        'update_type' => $record['type'] === $r['update_type'],
+    ];
+    foreach ($same as $member => $agrees) {
+        if (!$agrees) {
+            $errors[] = "$where: record says another $member than the manifest";
+        }
+    }
+    if ($record['channels'] !== null && !in_array($code, $record['channels'], true)) {
+        $errors[] = "$where: record is for channel {$record['channel']}, not $code";
+    }
 }
 
 /**
