@@ -24,7 +24,7 @@ bool CUpdateApp::InitInstance()
     if (job_.updateType == 2) {
         // Only the package this run downloaded is started: a file of the same name left by an
         // earlier run may be anything (a partial download, an error page).
-        if (job_.DownloadSilently())
+        if (job_.PreparePackageFolder() && job_.DownloadSilently())
             job_.Launch();
         return false;
     }

@@ -36,7 +36,7 @@ constexpr DWORD kStopWaitMs = 500;
 // What a worker needs; it owns its copy of the stop event so the window may close its own.
 struct DownloadWork {
     HWND window;
-    const UpdateJob* job;
+    UpdateJob job;  // its own copy: a stopped worker may outlive the next download's start
     ScopedHandle stop;
 };
 
@@ -57,7 +57,7 @@ int WorkerProgress(void* argument, double total, double now, double upTotal, dou
 DWORD WINAPI DownloadThread(void* argument)
 {
     std::unique_ptr<DownloadWork> work(static_cast<DownloadWork*>(argument));
-    bool ok = work->job->DownloadWithProgress(&WorkerProgress, work.get());
+    bool ok = work->job.DownloadWithProgress(&WorkerProgress, work.get());
     // A worker that was stopped reports nothing: a newer one may be running for the same window.
     if (!Stopped(*work))
         PostMessageW(work->window, ok ? WM_UPDATE_DONE : WM_UPDATE_FAILED, 0, 0);
@@ -177,9 +177,12 @@ void CUpdateDlg::StartDownload()
 bool CUpdateDlg::StartWorker()
 {
     stopEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    download_ = job_;
+    if (!download_.PreparePackageFolder())
+        return false;
     auto work = std::make_unique<DownloadWork>();
     work->window = GetSafeHwnd();
-    work->job = &job_;
+    work->job = download_;
     HANDLE copy = nullptr;
     if (!stopEvent_ || !DuplicateHandle(GetCurrentProcess(), stopEvent_.get(), GetCurrentProcess(), &copy, 0,
                                         FALSE, DUPLICATE_SAME_ACCESS)) {
@@ -310,7 +313,7 @@ LRESULT CUpdateDlg::OnHide(duPlugin*, INT_PTR, INT_PTR)
 
 LRESULT CUpdateDlg::OnInstallNow(duPlugin*, INT_PTR, INT_PTR)
 {
-    job_.Launch();
+    download_.Launch();  // verified again here: the package waited on disk for the click
     ShowWindow(GetSafeHwnd(), SW_HIDE);
     DestroyWindow();
     PostQuitMessage(0);

@@ -5,10 +5,10 @@
 
 #include "dialog.h"
 #include "scoped_handle.h"
+#include "update_job.h"
 
 #include <shellapi.h>
 
-struct UpdateJob;
 class duPlugin;
 class duWindowManager;
 
@@ -22,6 +22,8 @@ public:
     void ShowInCorner();
     void StartDownload();
     void StopDownload();
+    // The latest download's job: its packagePath names the package in its fresh folder.
+    const UpdateJob& download() const { return download_; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -65,6 +67,9 @@ private:
     void SetControlVisible(const wchar_t* name, bool visible);
 
     const UpdateJob& job_;
+    // The latest download's copy of the job, pointed into its own fresh folder; the one
+    // "install now" starts.
+    UpdateJob download_;
     duWindowManager* skin_;
     ScopedIcon icon_;
     NOTIFYICONDATAW tray_;

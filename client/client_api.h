@@ -44,16 +44,22 @@ public:
                                    const FeedbackFileFields& fields);
     // Slot 3: the update check against baseUrl (ending in "?"); fills info's out fields on 0.
     virtual int CheckUpdate(const std::string& baseUrl, UpdateInfo& info);
-    // Slot 4: records a package for installation at the next start; 0, or 1 when the record
-    // could not be written (no data folder).
-    virtual int SaveUpdateInfo(const std::wstring& packagePath, const std::wstring& version);
-    // Slot 5: starts the given or recorded package and ends the process; returns 1 otherwise.
+    // Slot 4: records a package and its SHA-256 for installation at the next start; 0, or 1 when
+    // the record could not be written (no data folder, or sha256 is not 64 hexadecimal digits).
+    virtual int SaveUpdateInfo(const std::wstring& packagePath, const std::wstring& version,
+                               const std::wstring& sha256);
+    // Slot 5: when the record names a newer version, starts its package (or the given path in
+    // its place) and ends the process. The package must lie inside the Update folder and match
+    // the record's digest (and the pinned publisher) through a held handle. The record is deleted
+    // in every case; returns 1 when nothing started.
     virtual int InstallSavedUpdate(const wchar_t* packagePath);
     // Slot 6: GET streamed into the file with progress; 0 on success. The partial file stays.
+    // maxBytes: the package's known size; the transfer stops beyond it (0: the limits' ceiling).
     virtual int DownloadFile(const std::wstring& url, const std::wstring& filePath, ProgressCallback callback,
-                             void* argument);
+                             void* argument, unsigned long long maxBytes = 0);
     // Slot 7: GET into memory, written to the file only after a complete 200; 0 on success.
-    virtual int DownloadFileQuiet(const std::wstring& url, const std::wstring& filePath);
+    virtual int DownloadFileQuiet(const std::wstring& url, const std::wstring& filePath,
+                                  unsigned long long maxBytes = 0);
     // Slot 8: usage report sent as a GET.
     virtual int ReportInstall(const std::string& baseUrl, const ClientIdentity& identity,
                               const InstallReport& report);

@@ -4,6 +4,8 @@
 #include "client_api.h"
 #include "client_config.h"
 #include "data_folders.h"
+#include "package_folder.h"
+#include "package_verify.h"
 #include "scoped_handle.h"
 #include "update_check.h"
 
@@ -27,18 +29,79 @@ const wchar_t kStartFailedTrace[] = L"\u542F\u52A8\u66F4\u65B0\u8FDB\u7A0B\u5931
 using ScopedEnvironmentBlock =
     UniqueAny<void*, NullTraits<void*, decltype(&::DestroyEnvironmentBlock), &::DestroyEnvironmentBlock>>;
 
-ElevationProbe g_probe = {&IsUserAdministrator, &IsUacActive};
+// A record's path may be as long as the system allows; the old fixed field cut it at MAX_PATH.
+constexpr DWORD kRecordValueUnits = 32768;
 
-bool ShellRunAs(const std::wstring& path, const std::wstring& parameters)
+ElevationProbe g_probe = {&IsUserAdministrator, &IsUacActive};
+AfterVerificationHook g_afterVerification = nullptr;
+
+// Returns only once the process exists (or failed), so a held package stays held until then.
+bool ShellRunAs(const std::wstring& path, const std::wstring& parameters, const std::wstring& folder)
 {
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOASYNC;  // the caller ends right after the start
+    info.fMask = SEE_MASK_NOASYNC;
     info.lpVerb = L"runas";
     info.lpFile = path.c_str();
     info.lpParameters = parameters.c_str();
+    info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
     info.nShow = SW_SHOWNORMAL;
     return ShellExecuteExW(&info) != FALSE;
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// Only a silent Windows Installer package is elevated by the client; an interactive one lets
+// Windows Installer ask, which shows the package's own signature instead of msiexec's.
+bool ElevatesItself(const std::wstring& package, const std::wstring& arguments)
+{
+    return HasExtension(package, L".msi") && arguments != L"/s";
+}
+
+// The recorded package's start: as RunInstaller, without its 260-unit limit on the command line.
+bool StartSavedPackage(const std::wstring& path, const std::wstring& arguments)
+{
+    InstallerCommand command = InstallerCommandFor(path, arguments);
+    const std::wstring folder = FolderOf(path);
+    if (StartsThroughShell(path, arguments))
+        return ShellRunAs(command.program, command.arguments, folder);
+    LaunchOptions options;
+    options.workingFolder = folder;
+    std::wstring tail = command.arguments.empty() ? std::wstring() : L" " + command.arguments;
+    return StartProcess(L"\"" + command.program + L"\"" + tail, options);
+}
+
+std::wstring ReadRecordValue(const std::wstring& record, const wchar_t* key)
+{
+    std::vector<wchar_t> value(kRecordValueUnits);
+    DWORD length = GetPrivateProfileStringW(L"update", key, L"", value.data(), kRecordValueUnits, record.c_str());
+    if (length >= kRecordValueUnits - 1)
+        return std::wstring();  // cut: not the path that was recorded
+    return std::wstring(value.data(), length);
+}
+
+using PackageStarter = bool (*)(const std::wstring& path, const std::wstring& arguments);
+
+// Opens the package once, verifies it through that handle and starts it while still held.
+// A refused package is deleted with its folder; one that only failed to start is kept.
+bool StartVerifiedPackage(const std::wstring& path, const std::wstring& sha256, const std::wstring& arguments,
+                          PackageStarter start)
+{
+    {
+        HeldPackage package(path);
+        if (VerifyHeldPackage(package, sha256).Accepted()) {
+            if (g_afterVerification)
+                g_afterVerification(path);
+            // Whatever the path names now is not what was verified: start nothing, delete nothing.
+            return package.StillAtItsPath() && start(path, arguments);
+        }
+    }
+    RemovePackage(path);
+    return false;
 }
 
 // The profile functions create a missing file in the ANSI code page, which turns every character
@@ -96,6 +159,7 @@ bool StartProcess(const std::wstring& commandLine, const LaunchOptions& options)
         flags |= CREATE_BREAKAWAY_FROM_JOB;
 
     PROCESS_INFORMATION created = {};
+    const wchar_t* folder = options.workingFolder.empty() ? nullptr : options.workingFolder.c_str();
     BOOL ok;
     if (options.userToken) {
         ScopedEnvironmentBlock environment;
@@ -103,10 +167,10 @@ bool StartProcess(const std::wstring& commandLine, const LaunchOptions& options)
             return false;
         ok = CreateProcessAsUserW(options.userToken, nullptr, command.data(), nullptr, nullptr,
                                   options.inheritHandles, flags | CREATE_UNICODE_ENVIRONMENT, environment.get(),
-                                  nullptr, &startup, &created);
+                                  folder, &startup, &created);
     } else {
         ok = CreateProcessW(nullptr, command.data(), nullptr, nullptr, options.inheritHandles, flags, nullptr,
-                            nullptr, &startup, &created);
+                            folder, &startup, &created);
     }
     if (!ok)
         return false;
@@ -180,20 +244,35 @@ InstallerCommand InstallerCommandFor(const std::wstring& package, const std::wst
     return {program, options};
 }
 
+bool StartsThroughShell(const std::wstring& package, const std::wstring& arguments)
+{
+    return NeedsElevation() && !ElevatesItself(package, arguments);
+}
+
 bool RunInstaller(const std::wstring& path, const std::wstring& arguments)
 {
     if (!FileExistsAt(path))
         return false;  // Windows Installer would start and only then fail on a missing database
     InstallerCommand command = InstallerCommandFor(path, arguments);
-    if (NeedsElevation())
-        return ShellRunAs(command.program, command.arguments);
+    const std::wstring folder = FolderOf(path);
+    if (StartsThroughShell(path, arguments))
+        return ShellRunAs(command.program, command.arguments, folder);
     // Quotes, blank and terminator must fit beside the program and the arguments.
     if (command.program.size() + command.arguments.size() + 4 > kCommandLineUnits)
         return false;
     wchar_t commandLine[kCommandLineUnits] = {};
     std::wstring text = L"\"" + command.program + L"\" " + command.arguments;
     text.copy(commandLine, text.size());
-    return StartProcess(commandLine, LaunchOptions());
+    LaunchOptions options;
+    options.workingFolder = folder;
+    return StartProcess(commandLine, options);
+}
+
+AfterVerificationHook SetAfterVerificationHook(AfterVerificationHook hook)
+{
+    AfterVerificationHook previous = g_afterVerification;
+    g_afterVerification = hook;
+    return previous;
 }
 
 std::wstring SavedUpdateFilePath()
@@ -204,42 +283,41 @@ std::wstring SavedUpdateFilePath()
 
 bool UpdateJob::Launch() const
 {
-    return RunInstaller(packagePath, updateType == 2 ? L"/s" : L"");
+    return StartVerifiedPackage(packagePath, sha256, updateType == 2 ? L"/s" : L"", &RunInstaller);
 }
 
-int ClientAPI::SaveUpdateInfo(const std::wstring& packagePath, const std::wstring& version)
+int ClientAPI::SaveUpdateInfo(const std::wstring& packagePath, const std::wstring& version,
+                              const std::wstring& sha256)
 {
     std::wstring record = SavedUpdateFilePath();
-    if (record.empty())
-        return 1;  // no data folder: never a record at the root of the drive
-    return WriteUnicodeProfile(record, L"update", {{L"path", packagePath}, {L"version", version}}) ? 0 : 1;
+    if (record.empty() || !IsSha256Text(sha256))
+        return 1;  // no data folder: never a record at the root of the drive; no digest: no order
+    return WriteUnicodeProfile(record, L"update", {{L"path", packagePath}, {L"version", version}, {L"sha256", sha256}})
+               ? 0
+               : 1;
 }
 
 int ClientAPI::InstallSavedUpdate(const wchar_t* packagePath)
 {
+    // The record is an order to start a file, and any process of the user can write it: it is
+    // honoured only for a newer version, a package inside the Update folder and the recorded
+    // bytes, checked through the handle held until the start.
     std::wstring record = SavedUpdateFilePath();
-    std::wstring package;
-    if (packagePath && FileExistsAt(packagePath)) {
-        package = packagePath;
-    } else if (!record.empty() && FileExistsAt(record)) {
-        wchar_t version[MAX_PATH] = {};
-        wchar_t path[MAX_PATH] = {};
-        GetPrivateProfileStringW(L"update", L"version", L"", version, MAX_PATH, record.c_str());
-        GetPrivateProfileStringW(L"update", L"path", L"", path, MAX_PATH, record.c_str());
-        if (CompareVersions(version, ClientConfig::Get().clientVersion) > 0)
-            package = path;
+    std::wstring package, sha256;
+    if (!record.empty() && FileExistsAt(record)) {
+        std::wstring version = ReadRecordValue(record, L"version");
+        sha256 = ReadRecordValue(record, L"sha256");
+        package = packagePath ? std::wstring(packagePath) : ReadRecordValue(record, L"path");
+        if (CompareVersions(version, ClientConfig::Get().clientVersion) <= 0 || !IsSha256Text(sha256) ||
+            !IsInsideFolder(package, GetUpdateFolder()))
+            package.clear();
     }
     if (!record.empty())
         DeleteFileW(record.c_str());
 
-    if (!package.empty() && FileExistsAt(package)) {
-        InstallerCommand command = InstallerCommandFor(package, std::wstring());
-        std::wstring tail = command.arguments.empty() ? std::wstring() : L" " + command.arguments;
-        bool started = NeedsElevation() ? ShellRunAs(command.program, command.arguments)
-                                        : StartProcess(L"\"" + command.program + L"\"" + tail, LaunchOptions());
-        if (started)
-            ExitProcess(0);
-    }
+    if (!package.empty() && FileExistsAt(package) &&
+        StartVerifiedPackage(package, sha256, std::wstring(), &StartSavedPackage))
+        ExitProcess(0);
     OutputDebugStringW(kStartFailedTrace);
     return 1;
 }

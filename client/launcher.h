@@ -1,6 +1,7 @@
 // Installer launch: the administrator and User Account Control tests, RunInstaller (the shell's
 // "runas" for a standard user under active UAC, else a direct start), the process starter with
-// its options, and the install-at-next-start record (ClientAPI slots 4 and 5, in launcher.cpp).
+// its options, the update job's verified launch and the install-at-next-start record (ClientAPI
+// slots 4 and 5, in launcher.cpp).
 #pragma once
 
 #include <windows.h>
@@ -18,6 +19,7 @@ struct LaunchOptions {
     HANDLE standardOutput = nullptr;
     HANDLE standardError = nullptr;
     bool breakAway = false;  // allowed to break away from the caller's job
+    std::wstring workingFolder;  // empty: the caller's
 };
 
 // The whole command line, no separate application name.
@@ -47,11 +49,22 @@ struct InstallerCommand {
 };
 InstallerCommand InstallerCommandFor(const std::wstring& package, const std::wstring& arguments);
 
+// Whether RunInstaller goes through the shell's "runas": a standard user under active UAC, except
+// for an interactive Windows Installer package, which Windows Installer elevates itself.
+bool StartsThroughShell(const std::wstring& package, const std::wstring& arguments);
+
 // The package's command as "\"program\" arguments" in a 260-unit command line (fails when it does
 // not fit), or the shell's "runas" with the arguments as parameters; fails for a missing package.
-// Never waits for the installer.
+// The package's own folder is the working folder. An interactive .msi is never elevated here:
+// Windows Installer asks itself, showing the package's signature; only the silent one ("/qn") is
+// started through "runas". Never waits for the installer. The caller holds the verified package.
 bool RunInstaller(const std::wstring& path, const std::wstring& arguments);
 
-// The install-at-next-start record: Temp folder + "\_update", section update, keys path, version;
-// empty when there is no data folder.
+// Called after a package was verified and before it is started, with the package held; tests use
+// it to act in between. Returns the hook in use before (null: none).
+using AfterVerificationHook = void (*)(const std::wstring& packagePath);
+AfterVerificationHook SetAfterVerificationHook(AfterVerificationHook hook);
+
+// The install-at-next-start record: Temp folder + "\_update", UTF-16LE, section update, keys
+// path, version and sha256; empty when there is no data folder.
 std::wstring SavedUpdateFilePath();

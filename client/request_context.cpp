@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <share.h>
 
 namespace {
 
@@ -58,9 +59,21 @@ size_t CollectBlock(char* data, size_t size, size_t count, void* target)
     return bytes;
 }
 
-size_t WriteBlockToFile(char* data, size_t size, size_t count, void* file)
+// The streamed download's file and how many bytes it may still take.
+struct StreamTarget {
+    FILE* file;
+    unsigned long long room;
+};
+
+// A block that would pass the size limit stops the transfer before any of it is written.
+size_t WriteBlockToFile(char* data, size_t size, size_t count, void* target)
 {
-    return std::fwrite(data, size, count, static_cast<FILE*>(file));
+    auto* stream = static_cast<StreamTarget*>(target);
+    size_t bytes = size * count;
+    if (bytes > stream->room)
+        return 0;  // CURLE_WRITE_ERROR
+    stream->room -= bytes;
+    return std::fwrite(data, 1, bytes, stream->file);
 }
 
 struct FileCloser {
@@ -126,6 +139,9 @@ void RequestContext::Open(const std::string& url)
     if (!handle_)
         return;
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+    // No FILE, LDAP, SMB or other scheme, neither asked for nor reached through a redirect.
+    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorText_.get());
     limits_ = GetTransferLimits();
     curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
@@ -224,19 +240,22 @@ void RequestContext::StopWatching()
     curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, nullptr);
 }
 
-int RequestContext::GetToMemoryThenFile(const std::wstring& filePath)
+int RequestContext::GetToMemoryThenFile(const std::wstring& filePath, unsigned long long maxBytes)
 {
     if (!handle_)
         return kTransferFailed;
     curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, 1L);
     DownloadWatch watch = {};
     WatchDownload(watch);
-    CURLcode result = PerformCollecting(limits_.maxInMemoryDownloadBytes);
+    size_t cap = limits_.maxInMemoryDownloadBytes;
+    if (maxBytes != 0 && maxBytes < cap)
+        cap = static_cast<size_t>(maxBytes);
+    CURLcode result = PerformCollecting(cap);
     StopWatching();
     if (result != CURLE_OK || ResponseCode() != 200)
         return kTransferFailed;
 
-    ScopedFile file(_wfopen(filePath.c_str(), L"w+b"));
+    ScopedFile file(_wfsopen(filePath.c_str(), L"w+b", _SH_DENYWR));
     if (!file)
         return kFileNotWritten;
     if (!response_.empty() && std::fwrite(response_.data(), 1, response_.size(), file.get()) != response_.size())
@@ -244,13 +263,18 @@ int RequestContext::GetToMemoryThenFile(const std::wstring& filePath)
     return std::fclose(file.release()) == 0 ? 0 : kFileNotWritten;
 }
 
-int RequestContext::GetStreamedToFile(const std::wstring& filePath, ProgressCallback callback, void* argument)
+int RequestContext::GetStreamedToFile(const std::wstring& filePath, ProgressCallback callback, void* argument,
+                                      unsigned long long maxBytes)
 {
-    ScopedFile file(_wfopen(filePath.c_str(), L"wb"));
+    ScopedFile file(_wfsopen(filePath.c_str(), L"wb", _SH_DENYWR));
     if (!file || !handle_)
         return kNotOk;
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, file.get());
+    // Counted in the write callback, so a body without Content-Length stops at the limit too.
+    StreamTarget target = {file.get(), maxBytes != 0 ? maxBytes : limits_.maxStreamedDownloadBytes};
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &WriteBlockToFile);
+    // An announced larger size is refused before the body comes.
+    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(target.room));
     // Large blocks: every receive and every write is a system call, and a package is megabytes.
     curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, kStreamBufferBytes);
     std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferBytes);
@@ -261,6 +285,7 @@ int RequestContext::GetStreamedToFile(const std::wstring& filePath, ProgressCall
     bool received = curl_easy_perform(handle_) == CURLE_OK && ResponseCode() == 200;
     StopWatching();
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
     // The last buffered block reaches the disk only now; a failure there is a failed download.
     bool written = std::fclose(file.release()) == 0;
     return received && written ? 0 : kNotOk;

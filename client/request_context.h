@@ -31,6 +31,9 @@ struct TransferLimits {
     long downloadTimeoutMs = 6L * 60 * 60 * 1000;
     // The in-memory download holds the whole package; an announced larger size is refused at once.
     size_t maxInMemoryDownloadBytes = 256u << 20;
+    // The streamed download's ceiling when the package's size is not known: the transfer stops
+    // at the first byte beyond it (1 GiB).
+    unsigned long long maxStreamedDownloadBytes = 1ull << 30;
 };
 
 // Set before transfers start (tests shorten the limits); read when a context is opened.
@@ -60,9 +63,13 @@ public:
     int PostToMemory(const std::string& body, std::string& response);
     int GetToMemory(std::string& response);
     // The whole answer is held in memory; the file is written only after a complete 200.
-    int GetToMemoryThenFile(const std::wstring& filePath);
-    // The file is created before the request and keeps whatever arrived, even on failure.
-    int GetStreamedToFile(const std::wstring& filePath, ProgressCallback callback, void* argument);
+    // maxBytes: the package's known size (0: unknown); a longer answer fails the transfer.
+    int GetToMemoryThenFile(const std::wstring& filePath, unsigned long long maxBytes = 0);
+    // The file is created before the request, denying writes to others while it is written, and
+    // keeps whatever arrived, even on failure. The transfer stops at the first byte beyond
+    // maxBytes (0: the limits' ceiling).
+    int GetStreamedToFile(const std::wstring& filePath, ProgressCallback callback, void* argument,
+                          unsigned long long maxBytes = 0);
 
     const char* ErrorText() const { return errorText_.get(); }
 

@@ -41,14 +41,24 @@ struct UpdateJob {
     // downloaded.
     static constexpr int kReleaseRefused = 4101;
 
+    // Points packagePath into a folder made afresh inside the Update folder, which then holds
+    // only the package, under the file name the check chose. False, with packagePath unchanged,
+    // when the name is not a safe package name or no folder can be made. Run on the
+    // user-interface thread before each download (a retry gets a new folder).
+    bool PreparePackageFolder();
+
     // Streams url to packagePath with progress (the callback gets argument); true on success.
     // Success includes the package's verification: a package that does not match sha256 or
     // carries a signature the system refuses counts as failed and is deleted.
     bool DownloadWithProgress(ProgressCallback callback, void* argument) const;
-    // Downloads into memory, then writes packagePath; true on success, verified as above.
+    // Downloads into memory, then writes packagePath; true on success, verified as above. Both
+    // downloads stop at packageSize when it is known (else at the transfer limits' ceiling).
     bool DownloadSilently() const;
 
-    // Starts the installer with "/s" for update type 2, else without arguments; never waits.
+    // Opens the package once, denying writes and deletion to everyone else, verifies those bytes
+    // again (digest, signature, pinned publisher) and starts the installer while the handle is
+    // held: "/s" for update type 2, else no arguments; never waits. A refused package is deleted
+    // with its folder and nothing starts.
     bool Launch() const;
 };
 

@@ -86,7 +86,10 @@ menu_open() {
 app=$QUARROW_BUILD/app/QuarrowUpdate.exe
 cp "$QUARROW_BUILD/tools/fake_installer/fake-installer.exe" "$demo/www/QuarrowSetup.exe"
 update_folder=$(winepath -u "$(wine cmd /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')")/Quarrow/Update
-record=$update_folder/QuarrowSetup.record.txt
+# Each download gets a fresh folder inside the Update folder; the installer writes its record there.
+record_file() { ls -t "$update_folder"/*/QuarrowSetup.record.txt 2>/dev/null | head -n 1; }
+started_package() { winepath -w "$(dirname "$(record_file)")/QuarrowSetup.exe" 2>/dev/null; }
+clear_packages() { rm -rf "$update_folder"/*/; }
 
 # Signs a release record of the package with minisign and the test key, as a publisher does.
 # Usage: sign_release FILE VERSION TYPE URL   (writes FILE and FILE.minisig)
@@ -160,9 +163,9 @@ shoot() {  # name: the whole screen, and the window with a 4-pixel margin
         +repage "$shots/$1.png"
 }
 click_window() { xdotool mousemove $((win_x + $(px "$1"))) $((win_y + $(px "$2"))) click 1; }
-record_line() { iconv -f UTF-16LE -t UTF-8 "$record" 2>/dev/null | tr -d '\r\357\273\277' | grep "^$1=" | tail -n 1; }
+record_line() { iconv -f UTF-16LE -t UTF-8 "$(record_file)" 2>/dev/null | tr -d '\r\357\273\277' | grep "^$1=" | tail -n 1; }
 wait_record() {
-    for _ in $(seq 100); do [ -s "$record" ] && return; sleep 0.1; done
+    for _ in $(seq 100); do [ -s "$(record_file)" ] && return; sleep 0.1; done
     fail "the installer started within 10 s"
 }
 wait_exit() {  # pid, seconds
@@ -190,7 +193,7 @@ body-file = www/QuarrowSetup.exe
 chunk = 1%
 delay = 40
 EOF
-rm -f "$record"
+clear_packages
 wine "$app" &
 app_pid=$!
 pids+=("$app_pid")
@@ -226,7 +229,7 @@ check "the download completed: install view at $geometry (201 x 90, 10 pixels hi
 click_window 155 74                 # "立即安装"
 wait_record
 check "the update client ended after starting the installer" wait_exit "$app_pid" 10
-package=$(winepath -w "$update_folder/QuarrowSetup.exe" 2>/dev/null)
+package=$(started_package)
 line=$(record_line command-line)
 check "the installer was started with: $line" [ "$line" = "command-line=\"$package\" " ]
 stop_server
@@ -241,17 +244,18 @@ $answer
 path = /files/QuarrowSetup.exe
 body-file = www/QuarrowSetup.exe
 EOF
-rm -f "$record"
+clear_packages
 wine "$app" &
 app_pid=$!
 shown=no
 for _ in $(seq 200); do
     [ -n "$(window_geometry)" ] && shown=yes
-    [ -s "$record" ] && ! kill -0 "$app_pid" 2>/dev/null && break
+    [ -s "$(record_file)" ] && ! kill -0 "$app_pid" 2>/dev/null && break
     sleep 0.1
 done
 wait_record
 check "the update client ended after starting the installer" wait_exit "$app_pid" 20
+package=$(started_package)
 line=$(record_line command-line)
 check "silent update: no window; the installer was started with: $line" \
     eval '[ "$shown" = no ] && [ "$line" = "command-line=\"$package\" /s" ]'
@@ -264,7 +268,7 @@ start_server <<EOF
 path = /api/check_update.php
 $answer
 EOF
-rm -f "$record"
+clear_packages
 start=$(date +%s%N)
 wine "$app" &
 app_pid=$!
@@ -275,7 +279,7 @@ for _ in $(seq 400); do
     sleep 0.05
 done
 ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
-started=$([ -e "$record" ] && echo yes || echo no)
+started=$([ -n "$(record_file)" ] && echo yes || echo no)
 check "no update: the program ended after $(( ($(date +%s%N) - start) / 1000000 )) ms; window shown: $shown; installer started: $started" \
     eval '[ "$ended" = yes ] && [ "$shown" = no ] && [ "$started" = no ]'
 stop_server
@@ -289,7 +293,7 @@ body = {"version_number":"9.9.9.9","version_explain":"","update_type":"2","file_
 path = /files/QuarrowSetup.exe
 body-file = www/QuarrowSetup.exe
 EOF
-rm -f "$record" "$update_folder/QuarrowSetup.exe"
+clear_packages; rm -f "$update_folder/QuarrowSetup.exe"
 wine "$app" &
 app_pid=$!
 shown=no
@@ -300,7 +304,7 @@ for _ in $(seq 400); do
 done
 ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
 fetched=$(grep -q '/files/' "$demo/server.log" && echo yes || echo no)
-started=$([ -e "$record" ] && echo yes || echo no)
+started=$([ -n "$(record_file)" ] && echo yes || echo no)
 check "unsigned offer refused: the program ended; window shown: $shown; package downloaded: $fetched; installer started: $started" \
     eval '[ "$ended" = yes ] && [ "$shown" = no ] && [ "$fetched" = no ] && [ "$started" = no ] && [ ! -e "$update_folder/QuarrowSetup.exe" ]'
 stop_server
@@ -344,7 +348,7 @@ PY
     endpoint_pid=$!
     pids+=("$endpoint_pid")
     wait_php_started "$site/endpoint.log" "the endpoint"
-    rm -f "$record"
+    clear_packages
     wine "$app" &
     app_pid=$!
     pids+=("$app_pid")
@@ -363,7 +367,7 @@ print(u.urlopen(u.Request(sys.argv[1], data=b"", method="POST"), timeout=10).rea
     check "the update client ended after starting the installer" wait_exit "$app_pid" 10
     local line expected
     line=$(record_line command-line)
-    expected=$(winepath -w "$update_folder/QuarrowSetup.exe" 2>/dev/null)
+    expected=$(started_package)
     check "the installer was started with: $line" [ "$line" = "command-line=\"$expected\" " ]
     kill "$endpoint_pid" 2>/dev/null || true
 }

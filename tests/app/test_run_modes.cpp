@@ -6,6 +6,7 @@
 #include "package_verify.h"
 #include "registry_key.h"
 #include "release_signer.h"
+#include "scoped_handle.h"
 #include "test_files.h"
 #include "test_server.h"
 #include "tray_icons.h"
@@ -46,6 +47,31 @@ std::wstring ProgramForPort(unsigned short port)
 }
 
 std::wstring g_program;  // the copy the tests start
+
+// The package folders the downloads made inside the Update folder.
+std::vector<std::wstring> PackageFolders(const std::wstring& update)
+{
+    std::vector<std::wstring> folders;
+    WIN32_FIND_DATAW found = {};
+    ScopedFindFile find(FindFirstFileW((update + L"\\*").c_str(), &found));
+    if (!find)
+        return folders;
+    do {
+        std::wstring name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            folders.push_back(update + L"\\" + name);
+    } while (FindNextFileW(find.get(), &found));
+    return folders;
+}
+
+// The fake installer's record in the package's folder; empty when no installer ran.
+std::wstring InstallerRecord(const std::wstring& update)
+{
+    for (const std::wstring& folder : PackageFolders(update))
+        if (FileExists(folder + L"\\QuarrowSetup.record.txt"))
+            return folder + L"\\QuarrowSetup.record.txt";
+    return std::wstring();
+}
 
 struct Program {
     PROCESS_INFORMATION info = {};
@@ -184,14 +210,12 @@ protected:
         ASSERT_FALSE(g_program.empty()) << "no copy of QuarrowUpdate.exe for a free port";
         ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
         updateFolder = GetUpdateFolder();
-        record = updateFolder + L"\\QuarrowSetup.record.txt";
-        DeleteFileW(record.c_str());
-        DeleteFileW((updateFolder + L"\\QuarrowSetup.exe").c_str());
+        ClearUpdateFolder();
     }
     void TearDown() override
     {
         server.Stop();
-        DeleteFileW(record.c_str());
+        ClearUpdateFolder();
         SetEnvironmentVariableW(L"QUARROW_FAKE_INSTALLER_WAIT_MS", nullptr);
     }
     void Serve(const std::string& answer, int packageDelayMs = 0)
@@ -208,6 +232,11 @@ protected:
         }
         server.SetRoutes({check, package});
         ASSERT_TRUE(server.Start(port_)) << "port " << port_ << " was taken by another program meanwhile";
+    }
+    void ClearUpdateFolder() const
+    {
+        for (const std::wstring& folder : PackageFolders(updateFolder))
+            RemoveTree(folder);
     }
     // The release the tests offer: the fake installer, signed with the first test key.
     static TestRelease Release(const char* version, const char* type)
@@ -227,19 +256,22 @@ protected:
     std::wstring RecordText() const
     {
         std::vector<char> bytes;
-        if (!ReadFileBytes(record, bytes))
+        if (!ReadFileBytes(InstallerRecord(updateFolder), bytes))
             return std::wstring();
         return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     }
+    // The package started from its own fresh folder inside the Update folder.
     std::wstring PackageCommandLine(const wchar_t* arguments) const
     {
-        return L"command-line=\"" + updateFolder + L"\\QuarrowSetup.exe\" " + arguments + L"\r\n";
+        std::wstring record = InstallerRecord(updateFolder);
+        std::wstring folder = record.substr(0, record.rfind(L'\\'));
+        EXPECT_EQ(0, folder.compare(0, updateFolder.size() + 1, updateFolder + L"\\"));
+        return L"command-line=\"" + folder + L"\\QuarrowSetup.exe\" " + arguments + L"\r\n";
     }
 
     static unsigned short port_;
     std::vector<char> installer;
     std::wstring updateFolder;
-    std::wstring record;
     TestServer server;
 };
 
@@ -327,6 +359,7 @@ TEST_F(RunModesTest, RefusedOffersDownloadAndStartNothing)
             EXPECT_EQ("/api/check_update.php", request.Path());
         EXPECT_FALSE(FileExists(updateFolder + L"\\QuarrowSetup.exe"));
         EXPECT_FALSE(FileExists(updateFolder + L"\\Other.exe"));
+        EXPECT_TRUE(PackageFolders(updateFolder).empty());
         EXPECT_EQ(L"", RecordText());
         server.Stop();
     }
@@ -393,16 +426,18 @@ TEST_F(RunModesTest, SilentUpdateRunsFromFoldersNamedOutsideTheCodePage)
         EXPECT_NE(std::string::npos, requests.front().Query().find("&cid=42&"));
 
         const std::wstring update = appData + L"\\Quarrow\\Update";
-        const std::wstring installed = update + L"\\QuarrowSetup.record.txt";
         std::wstring text;
         auto readRecord = [&] {
             std::vector<char> bytes;
-            if (ReadFileBytes(installed, bytes))
+            if (ReadFileBytes(InstallerRecord(update), bytes))
                 text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
             return text.find(L"exited") != std::wstring::npos;
         };
         ASSERT_TRUE(WaitFor(readRecord, 10000));  // ended, so its folder can go
-        EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + update + L"\\QuarrowSetup.exe\" /s\r\n"));
+        const std::wstring installed = InstallerRecord(update);
+        const std::wstring folder = installed.substr(0, installed.rfind(L'\\'));
+        EXPECT_EQ(update, folder.substr(0, update.size()));
+        EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + folder + L"\\QuarrowSetup.exe\" /s\r\n"));
     }
 }
 
@@ -458,6 +493,81 @@ TEST_F(RunModesTest, InstallNowStartsTheInstallerWithoutArgumentsAndEnds)
     std::wstring text;
     ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
     EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L""))) << std::string(text.begin(), text.end());
+}
+
+// Attacks on the package between the server and the start, against the real program: each ends
+// with nothing started and nothing left in the Update folder that a later run could start.
+TEST_F(RunModesTest, PackageWrittenToWhileTheClickWaitsIsRefused)
+{
+    Serve(Answer("2.0.52.0", "1"));  // the signed record vouches for the installer's bytes
+    Program program;
+    ASSERT_TRUE(program.Start());
+    HWND hwnd = nullptr;
+    RECT rect = {};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            hwnd = UpdateWindow(program.info.dwProcessId);
+            return hwnd && GetWindowRect(hwnd, &rect) && rect.right - rect.left == 201 && IsWindowVisible(hwnd);
+        },
+        20000));
+    std::vector<std::wstring> folders = PackageFolders(updateFolder);
+    ASSERT_EQ(1u, folders.size());
+    const std::wstring package = folders[0] + L"\\QuarrowSetup.exe";
+    {
+        // Another process of the user appends to the verified package while the pop-up waits.
+        ScopedHandle file(CreateFileW(package.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+        ASSERT_TRUE(file);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), "MZ", 2, &written, nullptr));
+    }
+    Sleep(200);
+    ClickInWindow(hwnd, 155, 74);  // "立即安装"
+    EXPECT_TRUE(program.WaitExit(10000));
+    EXPECT_FALSE(FileExists(package));
+    EXPECT_TRUE(PackageFolders(updateFolder).empty());
+    PumpMessagesFor(300);
+    EXPECT_EQ(L"", RecordText());
+}
+
+// A package body without Content-Length that never ends: the download stops at the signed size.
+TEST_F(RunModesTest, EndlessPackageStopsAtTheSignedSize)
+{
+    Route check;
+    check.path = "/api/check_update.php";
+    check.reply.body = Answer("2.0.52.0", "2");
+    Route package;
+    package.path = "/files/QuarrowSetup.exe";
+    package.reply.generatedBytes = 1ull << 40;
+    package.reply.sendLength = false;
+    // About 3 MB/s: the signed size comes within a second, the in-memory limit only after minutes.
+    package.reply.chunk = ByteAmount{64 * 1024, false};
+    package.reply.delayMs = 20;
+    server.SetRoutes({check, package});
+    ASSERT_TRUE(server.Start(port_));
+    Program program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 20000));
+    EXPECT_EQ(2u, server.RequestCount());  // the check and one download, cut short
+    EXPECT_TRUE(PackageFolders(updateFolder).empty());
+    EXPECT_EQ(L"", RecordText());
+}
+
+TEST_F(RunModesTest, ReservedDeviceNameIsNeverDownloaded)
+{
+    for (const char* name : {"NUL.exe", "com1.msi", "Lpt9.exe"}) {
+        SCOPED_TRACE(name);
+        TestRelease release = Release("2.0.52.0", "2");
+        release.url = "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
+        Serve(SignedAnswer(release));
+        server.ClearRequests();
+        Program program;
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 20000));
+        EXPECT_EQ(1u, server.RequestCount());  // the check only
+        EXPECT_TRUE(PackageFolders(updateFolder).empty());
+        server.Stop();
+    }
 }
 
 TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)

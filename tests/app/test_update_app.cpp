@@ -6,11 +6,13 @@
 #include "du_window_manager.h"
 #include "package_verify.h"
 #include "release_signer.h"
+#include "scoped_handle.h"
 #include "test_files.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,12 +169,11 @@ TEST_F(UpdateAppTest, SilentModeStartsNothingWhenTheDownloadFails)
         const char* name;
         Reply package;
         std::string sha256;
-        bool earlierPackageStays;  // the in-memory download writes nothing unless it is complete
     } cases[] = {
-        {"error status", missing, "", true},
-        {"cut off half-way", cut, "", true},
+        {"error status", missing, ""},
+        {"cut off half-way", cut, ""},
         // The installer's bytes, but the answer promised other ones: deleted, never started.
-        {"another digest", whole, std::string(64, 'a'), false},
+        {"another digest", whole, std::string(64, 'a')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +190,15 @@ TEST_F(UpdateAppTest, SilentModeStartsNothingWhenTheDownloadFails)
         EXPECT_EQ(1u, PackageRequests());
         Sleep(1500);  // a started installer writes its record at once
         EXPECT_FALSE(FileExists(update + L"\\QuarrowSetup.record.txt"));
-        EXPECT_EQ(c.earlierPackageStays, FileExists(update + L"\\QuarrowSetup.exe"));
+        // The download had a fresh folder of its own and took it away again; the earlier
+        // package was neither started nor touched.
+        WIN32_FIND_DATAW found = {};
+        ScopedFindFile find(FindFirstFileW((update + L"\\*").c_str(), &found));
+        std::vector<std::wstring> names;
+        do
+            names.push_back(found.cFileName);
+        while (find && FindNextFileW(find.get(), &found));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::wstring>{L".", L"..", L"QuarrowSetup.exe"}), names);
     }
 }

@@ -6,6 +6,7 @@
 #include "update_messages.h"
 
 #include "com_ptr.h"
+#include "data_folders.h"
 #include "download.h"
 #include "du_engine.h"
 #include "du_notify.h"
@@ -78,8 +79,11 @@ protected:
     }
     void TearDown() override
     {
-        if (dialog)
+        std::wstring package;
+        if (dialog) {
+            package = dialog->download().packagePath;
             dialog->DestroyWindow();
+        }
         delete dialog;
         // A stopped or finished worker may still hold the server for a moment.
         server.Stop();
@@ -88,6 +92,9 @@ protected:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
+        // The latest download's fresh folder inside the Update folder.
+        if (package.size() > GetUpdateFolder().size() + 1)
+            RemoveTree(package.substr(0, package.rfind(L'\\')));
     }
 
     // A package of the given size, sent in 1 % steps.
@@ -302,7 +309,9 @@ TEST_F(UpdateDlgTest, InstallNowStartsTheInstallerWithoutArgumentsAndQuits)
     EXPECT_EQ(0u, msg.wParam);
 
     // The installer creates its record, then writes it: wait for a whole first line.
-    std::wstring record = folder.File(L"setup.record.txt");
+    const std::wstring package = dialog->download().packagePath;
+    EXPECT_EQ(0, package.compare(0, GetUpdateFolder().size() + 1, GetUpdateFolder() + L"\\"));
+    std::wstring record = package.substr(0, package.rfind(L'.')) + L".record.txt";
     std::wstring text;
     for (int i = 0; i < 200 && text.find(L"\r\n") == std::wstring::npos; ++i) {
         Sleep(25);
@@ -310,7 +319,7 @@ TEST_F(UpdateDlgTest, InstallNowStartsTheInstallerWithoutArgumentsAndQuits)
         if (ReadFileBytes(record, bytes))
             text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     }
-    EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + job.packagePath + L"\" \r\n"))
+    EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + package + L"\" \r\n"))
         << std::string(text.begin(), text.end());
 }
 

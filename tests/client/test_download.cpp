@@ -4,6 +4,7 @@
 #include "service_fixture.h"
 
 #include "ansi_text.h"
+#include "data_folders.h"
 #include "scoped_handle.h"
 
 namespace {
@@ -225,4 +226,46 @@ TEST_F(DownloadTest, JobRoutinesReportSuccess)
     EXPECT_FALSE(job.DownloadSilently());
     job.url.clear();  // an empty URL fails like any other transfer
     EXPECT_FALSE(job.DownloadSilently());
+}
+
+// A body without Content-Length that would never end: the transfer itself stops at the signed
+// size (or the ceiling when none is known), and the job leaves nothing behind to start.
+TEST_F(DownloadTest, EndlessBodyStopsAtTheKnownSizeOrTheCeiling)
+{
+    Reply endless;
+    endless.generatedBytes = 1ull << 40;
+    endless.sendLength = false;
+    Serve(endless);
+    TransferLimits limits = GetTransferLimits();
+    limits.maxStreamedDownloadBytes = 600000;
+    limits.maxInMemoryDownloadBytes = 600000;
+    SetTransferLimits(limits);
+    const struct {
+        const char* name;
+        unsigned long long size;
+        size_t limit;
+    } cases[] = {{"the signed size", 200000, 200000}, {"no size: the ceiling", 0, 600000}};
+    std::wstring file = folder.File(L"setup.exe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        EXPECT_NE(0, ClientAPI::Get().DownloadFile(WideUrl("/files/setup.exe"), file, nullptr, nullptr, c.size));
+        std::vector<char> bytes;
+        ASSERT_TRUE(ReadFileBytes(file, bytes));
+        EXPECT_LE(bytes.size(), c.limit);
+        EXPECT_GT(bytes.size(), 0u);
+        ASSERT_TRUE(DeleteFileW(file.c_str()));
+        EXPECT_NE(0, ClientAPI::Get().DownloadFileQuiet(WideUrl("/files/setup.exe"), file, c.size));
+        EXPECT_FALSE(FileExists(file));
+
+        UpdateJob job;
+        job.url = WideUrl("/files/setup.exe");
+        job.packagePath = GetUpdateFolder() + L"\\setup.exe";
+        job.packageSize = c.size;
+        ASSERT_TRUE(job.PreparePackageFolder());
+        EXPECT_FALSE(job.DownloadWithProgress(nullptr, nullptr));
+        EXPECT_FALSE(FileExists(job.packagePath));
+        EXPECT_FALSE(FolderExists(job.packagePath.substr(0, job.packagePath.rfind(L'\\'))));
+        EXPECT_EQ(3u, server.RequestCount());
+    }
 }

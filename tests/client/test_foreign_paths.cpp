@@ -5,7 +5,9 @@
 #include "client_api.h"
 #include "client_config.h"
 #include "download.h"
+#include "data_folders.h"
 #include "launcher.h"
+#include "package_verify.h"
 #include "registry_key.h"
 #include "service_fixture.h"
 #include "version_file.h"
@@ -146,12 +148,11 @@ protected:
         else
             DeleteFileW(record_.c_str());
     }
-    // A fixed folder, so that the death test's child finds the parent's package.
+    // A fixed folder inside the Update folder, so that the death test's child finds the parent's
+    // package.
     std::wstring PackageFolder()
     {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        folder_ = std::wstring(temp) + L"quarrow-saved-" + GetParam().name;
+        folder_ = GetUpdateFolder() + L"\\quarrow-saved-" + GetParam().name;
         CreateDirectoryW(folder_.c_str(), nullptr);
         return folder_;
     }
@@ -169,7 +170,8 @@ TEST_P(ForeignSavedUpdateTest, RecordedPackageKeepsItsPathAndStarts)
     SCOPED_TRACE(Trace(GetParam()));
     std::wstring package = PackageFolder() + L"\\setup.exe";
     ASSERT_TRUE(WriteFileBytes(package, FakeInstallerBytes()));
-    ASSERT_EQ(0, ClientAPI::Get().SaveUpdateInfo(package, L"2.0.52.0"));
+    std::wstring digest = FileSha256(package);
+    ASSERT_EQ(0, ClientAPI::Get().SaveUpdateInfo(package, L"2.0.52.0", digest));
     wchar_t recorded[MAX_PATH] = {};
     GetPrivateProfileStringW(L"update", L"path", L"", recorded, MAX_PATH, record_.c_str());
     EXPECT_EQ(package, recorded);

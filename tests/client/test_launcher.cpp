@@ -7,13 +7,17 @@
 #include "client_api.h"
 #include "client_config.h"
 #include "data_folders.h"
+#include "package_verify.h"
 #include "scoped_handle.h"
 #include "test_files.h"
+#include "trusted_root.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -244,7 +248,8 @@ TEST(RunInstallerTest, BothPathsStartThePackageWithoutWaiting)
             EXPECT_EQ(*c.arguments != 0, line.find(L"/s") != std::wstring::npos) << line;
         }
         EXPECT_EQ(c.showWindow, run.at(L"show-window"));
-        EXPECT_EQ(CurrentFolder(), run.at(L"working-folder"));  // none given: the caller's
+        EXPECT_EQ(folder.path(), run.at(L"working-folder"));  // its own, never the caller's
+        EXPECT_NE(CurrentFolder(), folder.path());
     }
 }
 
@@ -322,6 +327,25 @@ TEST(RunInstallerTest, WindowsInstallerInstallsAnMsi)
         InstallerCommand command = InstallerCommandFor(c.package, c.arguments);
         EXPECT_EQ(c.program, command.program);
         EXPECT_EQ(c.expected, command.arguments);
+    }
+
+    // Only a silent .msi is elevated by the client; an interactive one lets Windows Installer ask
+    // with the package's own signature. An .exe goes through the shell either way.
+    const struct {
+        const wchar_t* package;
+        const wchar_t* arguments;
+        bool administrator, shell;
+    } elevations[] = {
+        {L"C:\\d\\setup.msi", L"", false, false},
+        {L"C:\\d\\setup.msi", L"/s", false, true},
+        {L"C:\\d\\setup.exe", L"", false, true},
+        {L"C:\\d\\setup.exe", L"/s", false, true},
+        {L"C:\\d\\setup.msi", L"/s", true, false},
+    };
+    for (const auto& c : elevations) {
+        SCOPED_TRACE(WideToAnsi(c.package) + " " + WideToAnsi(c.arguments));
+        ScopedElevation elevation(c.administrator, true);
+        EXPECT_EQ(c.shell, StartsThroughShell(c.package, c.arguments));
     }
 
     // An .msi is no program: started directly it failed. Windows Installer takes it (and, with
@@ -416,6 +440,12 @@ TEST(StartProcessTest, StandardHandlesAndJobs)
     EXPECT_FALSE(StartProcess(L"\"" + folder.File(L"missing.exe") + L"\"", LaunchOptions()));
 }
 
+// The package digest every record below vouches for: the fake installer's.
+std::wstring InstallerDigest()
+{
+    return FileSha256(OwnFolder() + L"\\fake-installer.exe");
+}
+
 class SavedUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -425,18 +455,18 @@ protected:
         if (!folder_.empty())
             RemoveTree(folder_);
     }
-    // A fixed folder, so that a death test's child process finds the parent's package.
+    // A fixed folder inside the Update folder, so that a death test's child process finds the
+    // parent's package.
     std::wstring PackageFolder(const std::wstring& name)
     {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        folder_ = std::wstring(temp) + L"quarrow-saved-update-" + name;
+        folder_ = GetUpdateFolder() + L"\\quarrow-saved-update-" + name;
         CreateDirectoryW(folder_.c_str(), nullptr);
         return folder_;
     }
-    void WriteRecord(const std::wstring& path, const std::wstring& version) const
+    void WriteRecord(const std::wstring& path, const std::wstring& version,
+                     const std::wstring& digest = InstallerDigest()) const
     {
-        ClientAPI::Get().SaveUpdateInfo(path, version);
+        ASSERT_EQ(0, ClientAPI::Get().SaveUpdateInfo(path, version, digest));
     }
 
     SavedUpdateRecord record;
@@ -445,42 +475,80 @@ private:
     std::wstring folder_;
 };
 
-TEST_F(SavedUpdateTest, SaveWritesTheRecord)
+TEST_F(SavedUpdateTest, SaveWritesTheRecordWithItsDigest)
 {
-    EXPECT_EQ(0, ClientAPI::Get().SaveUpdateInfo(L"C:\\pkg\\setup.exe", L"2.0.52.0"));
+    const std::wstring digest(64, L'a');
+    EXPECT_EQ(0, ClientAPI::Get().SaveUpdateInfo(L"C:\\pkg\\setup.exe", L"2.0.52.0", digest));
     EXPECT_EQ(GetTempFolder() + L"\\_update", record.path());
-    wchar_t value[MAX_PATH] = {};
-    GetPrivateProfileStringW(L"update", L"path", L"", value, MAX_PATH, record.path().c_str());
-    EXPECT_STREQ(L"C:\\pkg\\setup.exe", value);
-    GetPrivateProfileStringW(L"update", L"version", L"", value, MAX_PATH, record.path().c_str());
-    EXPECT_STREQ(L"2.0.52.0", value);
+    const struct {
+        const wchar_t* key;
+        std::wstring value;
+    } keys[] = {{L"path", L"C:\\pkg\\setup.exe"}, {L"version", L"2.0.52.0"}, {L"sha256", digest}};
+    for (const auto& key : keys) {
+        wchar_t value[MAX_PATH] = {};
+        GetPrivateProfileStringW(L"update", key.key, L"", value, MAX_PATH, record.path().c_str());
+        EXPECT_EQ(key.value, value);
+    }
+    DeleteFileW(record.path().c_str());
+    // No digest, no order to start anything.
+    EXPECT_EQ(1, ClientAPI::Get().SaveUpdateInfo(L"C:\\pkg\\setup.exe", L"2.0.52.0", L""));
+    EXPECT_EQ(1, ClientAPI::Get().SaveUpdateInfo(L"C:\\pkg\\setup.exe", L"2.0.52.0", L"abc"));
+    EXPECT_FALSE(FileExists(record.path()));
 }
 
-TEST_F(SavedUpdateTest, NothingToStartReturnsOneAndDeletesTheRecord)
+// Records another process of the user may have written: each ends with the record deleted and
+// nothing started; a package the record's digest refuses is deleted too.
+TEST_F(SavedUpdateTest, ForgedOrStaleRecordsStartNothing)
 {
-    TempFolder folder;
-    FakeInstaller installer(folder.File(L"setup.exe"));
+    const std::wstring update = PackageFolder(L"forged");
+    TempFolder outside;
+    FakeInstaller installer(update + L"\\setup.exe");
+    FakeInstaller elsewhere(outside.File(L"setup.exe"));
+    // A path one character longer than the old 259-character field: cut, it named the installer.
+    std::wstring longName = std::wstring(259 - update.size() - 5, L'p') + L".exe";
+    FakeInstaller cutTo(update + L"\\" + longName);
+    ASSERT_EQ(259u, cutTo.path().size());
+    const std::wstring otherDigest(64, L'0');
     const struct {
         const char* name;
         const wchar_t* version;  // null: no record
         std::wstring recordedPath;
+        std::wstring digest;     // empty: the record has none
         const wchar_t* given;
+        bool packageDeleted;
     } cases[] = {
-        {"older version", L"2.0.50.9999", installer.path(), nullptr},
-        {"equal version", L"2.0.51.2510", installer.path(), nullptr},
-        {"newer version, package gone", L"2.0.52", folder.File(L"gone.exe"), nullptr},
-        {"no record", nullptr, L"", nullptr},
-        {"given path missing, older record", L"1.0", installer.path(), L"C:\\nowhere\\setup.exe"},
+        {"older version", L"2.0.50.9999", installer.path(), InstallerDigest(), nullptr, false},
+        {"equal version", L"2.0.51.2510", installer.path(), InstallerDigest(), nullptr, false},
+        {"newer version, package gone", L"2.0.52", update + L"\\gone.exe", InstallerDigest(), nullptr, false},
+        {"no record", nullptr, L"", L"", nullptr, false},
+        {"no record, a package given", nullptr, L"", L"", installer.path().c_str(), false},
+        {"package outside the Update folder", L"2.0.52", elsewhere.path(), InstallerDigest(), nullptr, false},
+        {"given package outside the Update folder", L"2.0.52", installer.path(), InstallerDigest(),
+         elsewhere.path().c_str(), false},
+        {"through .. out of the Update folder", L"2.0.52", update + L"\\..\\..\\..\\setup.exe", InstallerDigest(),
+         nullptr, false},
+        {"record without digest", L"2.0.52", installer.path(), L"", nullptr, false},
+        {"path longer than the old field", L"2.0.52", cutTo.path() + L"x", InstallerDigest(), nullptr, false},
+        {"another package's digest", L"2.0.52", installer.path(), otherDigest, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.version)
-            WriteRecord(c.recordedPath, c.version);
+        if (c.version) {
+            // Written as another process would, with whatever it likes in it.
+            std::wstring text = L"\xFEFF[update]\r\npath=" + c.recordedPath + L"\r\nversion=" + c.version + L"\r\n";
+            if (!c.digest.empty())
+                text += L"sha256=" + c.digest + L"\r\n";
+            const char* bytes = reinterpret_cast<const char*>(text.data());
+            ASSERT_TRUE(WriteFileBytes(record.path(), std::vector<char>(bytes, bytes + text.size() * sizeof(wchar_t))));
+        }
         EXPECT_EQ(1, ClientAPI::Get().InstallSavedUpdate(c.given));
         EXPECT_FALSE(FileExists(record.path()));
+        EXPECT_EQ(!c.packageDeleted, FileExists(installer.path()));
     }
     Sleep(300);
     EXPECT_TRUE(installer.Runs().empty());
+    EXPECT_TRUE(elsewhere.Runs().empty());
+    EXPECT_TRUE(cutTo.Runs().empty());
 }
 
 // Each death test re-runs its test's body in a child process up to the statement, so every
@@ -496,6 +564,7 @@ TEST_F(SavedUpdateTest, NewerRecordedPackageStartsDirectlyAndEndsTheProcess)
     ASSERT_EQ(1u, runs.size());
     EXPECT_EQ(L"\"" + package + L"\"", runs[0].at(L"command-line"));  // no arguments, no blank
     EXPECT_EQ(L"5", runs[0].at(L"show-window"));
+    EXPECT_EQ(package.substr(0, package.rfind(L'\\')), runs[0].at(L"working-folder"));
     EXPECT_FALSE(FileExists(record.path()));
 }
 
@@ -512,15 +581,187 @@ TEST_F(SavedUpdateTest, NewerRecordedPackageGoesThroughTheShellForAStandardUser)
     EXPECT_FALSE(FileExists(record.path()));
 }
 
-TEST_F(SavedUpdateTest, GivenPackageStartsWhateverTheRecordSays)
+TEST_F(SavedUpdateTest, GivenPackageStandsInForTheRecordedOne)
 {
     std::wstring folder = PackageFolder(L"given");
     FakeInstaller installer(folder + L"\\given.exe");
-    WriteRecord(folder + L"\\other.exe", L"1.0");
+    WriteRecord(folder + L"\\other.exe", L"2.0.52.0");
     ScopedElevation elevation(true, false);
     EXPECT_EXIT(ClientAPI::Get().InstallSavedUpdate(installer.path().c_str()), testing::ExitedWithCode(0), "");
     EXPECT_EQ(1u, installer.WaitForRuns(1).size());
     EXPECT_FALSE(FileExists(record.path()));
+}
+
+namespace {
+
+// What another process of the user tried between the verification and the start.
+struct Interference {
+    std::wstring replacement;  // a different program to put in the package's place
+    std::vector<std::string> succeeded;
+};
+Interference g_interference;
+
+void Interfere(const std::wstring& package)
+{
+    const std::wstring folder = package.substr(0, package.rfind(L'\\'));
+    const struct {
+        const char* name;
+        bool (*attempt)(const std::wstring& package, const std::wstring& folder);
+    } attempts[] = {
+        {"open for writing",
+         [](const std::wstring& p, const std::wstring&) {
+             ScopedHandle file(CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                           FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
+             return static_cast<bool>(file);
+         }},
+        {"replace",
+         [](const std::wstring& p, const std::wstring&) {
+             return MoveFileExW(g_interference.replacement.c_str(), p.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+         }},
+        {"delete", [](const std::wstring& p, const std::wstring&) { return DeleteFileW(p.c_str()) != FALSE; }},
+        {"rename", [](const std::wstring& p, const std::wstring&) {
+             return MoveFileW(p.c_str(), (p + L".old").c_str()) != FALSE;
+         }},
+        {"rename the folder", [](const std::wstring&, const std::wstring& f) {
+             return MoveFileW(f.c_str(), (f + L"-old").c_str()) != FALSE;
+         }},
+    };
+    for (const auto& attempt : attempts)
+        if (attempt.attempt(package, folder))
+            g_interference.succeeded.push_back(attempt.name);
+}
+
+}  // namespace
+
+// The launch opens the package once and holds it until the process exists: whatever another
+// process tries in between fails, and the bytes that were verified are the ones that run.
+TEST(VerifiedLaunchTest, PackageIsHeldFromVerificationToStart)
+{
+    TempFolder folder;
+    const std::wstring packageFolder = folder.File(L"package");
+    ASSERT_TRUE(CreateDirectoryW(packageFolder.c_str(), nullptr));
+    FakeInstaller installer(packageFolder + L"\\setup.exe");
+    g_interference = Interference();
+    g_interference.replacement = folder.File(L"other.exe");
+    ASSERT_TRUE(WriteFileBytes(g_interference.replacement, {'M', 'Z', 'o', 't', 'h', 'e', 'r'}));
+    ScopedElevation elevation(true, false);
+    AfterVerificationHook previous = SetAfterVerificationHook(&Interfere);
+    UpdateJob job;
+    job.packagePath = installer.path();
+    job.sha256 = InstallerDigest();
+    bool launched = job.Launch();
+    SetAfterVerificationHook(previous);
+    EXPECT_TRUE(launched);
+    EXPECT_TRUE(g_interference.succeeded.empty()) << g_interference.succeeded.front();
+    EXPECT_EQ(1u, installer.WaitForRuns(1).size());
+    EXPECT_EQ(job.sha256, FileSha256(installer.path()));
+    EXPECT_TRUE(FileExists(g_interference.replacement));
+}
+
+namespace {
+
+// The folder above the package's folder, renamed away with everything in it, and the same path
+// made again around another program.
+struct AboveSwap {
+    std::wstring above;
+    bool renamed = false;
+};
+AboveSwap g_aboveSwap;
+
+void SwapTheFolderAbove(const std::wstring& package)
+{
+    const std::wstring& above = g_aboveSwap.above;
+    g_aboveSwap.renamed = MoveFileW(above.c_str(), (above + L"-old").c_str()) != FALSE;
+    if (!g_aboveSwap.renamed)
+        return;
+    CreateDirectoryW(above.c_str(), nullptr);
+    CreateDirectoryW(package.substr(0, package.rfind(L'\\')).c_str(), nullptr);
+    CopyFileW((OwnFolder() + L"\\fake-installer.exe").c_str(), package.c_str(), FALSE);
+}
+
+}  // namespace
+
+// Where the system lets a folder above the held one be renamed (Wine does), the path is checked
+// against the held file once more: the program put in its place is never started.
+TEST(VerifiedLaunchTest, FolderAboveSwappedAfterVerificationStartsNothingElse)
+{
+    TempFolder folder;
+    g_aboveSwap = AboveSwap();
+    g_aboveSwap.above = folder.File(L"above");
+    const std::wstring package = g_aboveSwap.above + L"\\package\\setup.exe";
+    ASSERT_TRUE(CreateDirectoryW(g_aboveSwap.above.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((g_aboveSwap.above + L"\\package").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((OwnFolder() + L"\\fake-installer.exe").c_str(), package.c_str(), FALSE));
+    ScopedElevation elevation(true, false);
+    AfterVerificationHook previous = SetAfterVerificationHook(&SwapTheFolderAbove);
+    UpdateJob job;
+    job.packagePath = package;
+    job.sha256 = InstallerDigest();
+    bool launched = job.Launch();
+    SetAfterVerificationHook(previous);
+    // The fake installer writes its record beside itself.
+    const std::wstring record = g_aboveSwap.above + L"\\package\\setup.record.txt";
+    if (g_aboveSwap.renamed) {
+        EXPECT_FALSE(launched);  // so nothing was started at all
+        EXPECT_TRUE(FileExists(package));  // not ours to delete
+    } else {
+        EXPECT_TRUE(launched);
+        for (int i = 0; i < 400 && !FileExists(record); ++i)
+            Sleep(25);
+        EXPECT_TRUE(FileExists(record));
+    }
+}
+
+// The package waits on disk between the download and the click: a change in that time, or a
+// package the pinned publisher did not sign, is refused at the start and deleted.
+TEST(VerifiedLaunchTest, PackageRefusedAtTheStartIsDeletedAndNothingRuns)
+{
+    std::vector<char> signer, other, pin;
+    const bool signedFiles = ReadFileBytes(L"package-signer.der", signer) &&
+                             ReadFileBytes(L"other-signer.der", other) && ReadFileBytes(L"package-signer.pin", pin);
+    const std::wstring publisher(pin.begin(), pin.end());
+    std::unique_ptr<TrustedRoot> root, otherRoot;
+    if (signedFiles && RunsUnderWine()) {
+        root = std::make_unique<TrustedRoot>(signer);
+        otherRoot = std::make_unique<TrustedRoot>(other);
+    }
+    const struct {
+        const char* name;
+        const wchar_t* source;
+        bool changed;
+        std::vector<std::wstring> pins;
+        bool needsSigned;
+    } cases[] = {
+        {"written to while waiting", L"fake-installer.exe", true, {}, false},
+        {"unsigned, publisher pinned", L"fake-installer.exe", false, {publisher}, true},
+        {"another publisher, publisher pinned", L"other-signed-installer.exe", false, {publisher}, true},
+    };
+    ScopedElevation elevation(true, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsSigned && !root) {
+            std::printf("skipped: %s (no signed packages or not under Wine)\n", c.name);
+            continue;
+        }
+        TempFolder folder;
+        FakeInstaller installer(folder.File(L"setup.exe"));
+        ASSERT_TRUE(CopyFileW((OwnFolder() + L"\\" + c.source).c_str(), installer.path().c_str(), FALSE));
+        UpdateJob job;
+        job.packagePath = installer.path();
+        job.sha256 = FileSha256(installer.path());
+        if (c.changed) {
+            ScopedHandle file(CreateFileW(installer.path().c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0,
+                                          nullptr));
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.get(), "x", 1, &written, nullptr));
+        }
+        std::vector<std::wstring> previous = SetPinnedPublishers(c.pins);
+        bool launched = job.Launch();
+        SetPinnedPublishers(previous);
+        EXPECT_FALSE(launched);  // so nothing was started at all
+        EXPECT_FALSE(FileExists(installer.path()));
+        EXPECT_TRUE(installer.Runs().empty());
+    }
 }
 
 // Last in the file: the test process stays in the job it joins here (a process cannot leave its

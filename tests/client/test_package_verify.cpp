@@ -114,3 +114,68 @@ TEST(PackageSignatureTest, SignedTamperedAndUnsignedPackages)
         DeleteFileW(copy.c_str());
     }
 }
+
+namespace {
+
+// Pins the publishers for the test's duration.
+class ScopedPins {
+public:
+    explicit ScopedPins(const std::vector<std::wstring>& keys) : previous_(SetPinnedPublishers(keys)) {}
+    ~ScopedPins() { SetPinnedPublishers(previous_); }
+
+private:
+    std::vector<std::wstring> previous_;
+};
+
+}  // namespace
+
+// Two throw-away publishers, both trusted by the system: with the first one pinned, only its
+// signature opens the door; without a pin any trusted signer still does.
+TEST(PackageSignatureTest, PinnedPublisherRefusesEveryOtherPackage)
+{
+    std::vector<char> signer, other, pin;
+    if (!ReadFileBytes(L"package-signer.der", signer) || !ReadFileBytes(L"other-signer.der", other) ||
+        !ReadFileBytes(L"package-signer.pin", pin))
+        GTEST_SKIP() << "no signed packages: the build had no openssl or osslsigncode";
+    if (!RunsUnderWine())
+        GTEST_SKIP() << "trusts its signers without asking only under Wine";
+    TrustedRoot root(signer), otherRoot(other);
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(otherRoot);
+    const std::wstring publisher(pin.begin(), pin.end());
+    ASSERT_TRUE(IsSha256Text(publisher));
+    const std::wstring unrelated(64, L'7');
+    using Signature = PackageVerdict::Signature;
+    using Publisher = PackageVerdict::Publisher;
+    const struct {
+        const char* name;
+        std::vector<std::wstring> pins;
+        const wchar_t* file;
+        Signature signature;
+        Publisher publisher;
+        bool accepted;
+    } cases[] = {
+        {"pinned publisher", {publisher}, L"signed-installer.exe", Signature::Valid, Publisher::Pinned, true},
+        {"second of two pins (rotation)", {unrelated, Upper(publisher)}, L"signed-installer.exe", Signature::Valid,
+         Publisher::Pinned, true},
+        {"another trusted publisher", {publisher}, L"other-signed-installer.exe", Signature::Valid, Publisher::Other,
+         false},
+        {"unsigned", {publisher}, L"fake-installer.exe", Signature::Unsigned, Publisher::Other, false},
+        {"changed after signing", {publisher}, L"tampered-installer.exe", Signature::Refused, Publisher::Other, false},
+        {"no pin: any trusted publisher", {}, L"other-signed-installer.exe", Signature::Valid, Publisher::NotPinned,
+         true},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedPins pins(c.pins);
+        const std::wstring copy = folder.File(L"setup.exe");
+        ASSERT_TRUE(CopyFileW(c.file, copy.c_str(), FALSE));
+        PackageVerdict verdict;
+        EXPECT_EQ(c.accepted, AcceptDownloadedPackage(copy, FileSha256(c.file), &verdict));
+        EXPECT_EQ(c.signature, verdict.signature);
+        EXPECT_EQ(c.publisher, verdict.publisher);
+        EXPECT_EQ(c.accepted, FileExists(copy));  // refused: deleted
+        DeleteFileW(copy.c_str());
+    }
+}
