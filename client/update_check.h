@@ -18,8 +18,8 @@ extern const char kUpdateCheckUrl[];
 // The shell's path-stripping of the URL without its query and fragment, on a copy cut to 259
 // characters.
 std::wstring PackageFileName(const std::wstring& url);
-// Only installers are started: a name ending in .exe or .msi (any case) after at least one
-// other character.
+// Only installers are started: a safe package name (see IsSafePackageName) ending in .exe or
+// .msi, any case.
 bool IsAcceptedPackageName(const std::wstring& name);
 // The name ends in the lower-case extension (".msi") after at least one other character; ASCII
 // letters in any case.

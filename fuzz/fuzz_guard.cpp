@@ -21,6 +21,8 @@ std::atomic<LONG> g_dying{0};
 HANDLE g_stop = nullptr;
 HANDLE g_overflow = nullptr;  // set by a thread out of stack: the watchdog saves for it
 HANDLE g_watchdog = nullptr;
+HANDLE g_mainThread = nullptr;  // the thread that runs the cases, for the place of a hang
+const char* volatile g_note = nullptr;
 
 // FNV-1a of the input names its file, so the same input is saved once.
 uint32_t InputHash(const std::string& input)
@@ -63,6 +65,8 @@ void SaveInput(const char* kind)
 [[noreturn]] void Die(const char* kind, FuzzStatus status)
 {
     if (g_dying.exchange(1) == 0) {
+        if (g_note && g_note[0])
+            std::fprintf(stderr, "fuzz: during %s\n", g_note);
         SaveInput(kind);
         std::fflush(stderr);
         std::fflush(stdout);
@@ -166,6 +170,20 @@ void OnAbort(int)
     Die("crash", kFuzzCrash);
 }
 
+// Where the case's thread is while it hangs: its instruction pointer and the program's addresses
+// on its stack.
+void PrintHangPlace()
+{
+    if (!g_mainThread || ::SuspendThread(g_mainThread) == static_cast<DWORD>(-1))
+        return;
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_FULL;
+    if (::GetThreadContext(g_mainThread, &context)) {
+        PrintWhere(0, "hanging thread", reinterpret_cast<void*>(static_cast<ULONG_PTR>(context.Eip)));
+        PrintProgramReturnAddresses(&context);
+    }
+}
+
 DWORD WINAPI Watchdog(void*)
 {
     HANDLE events[2] = {g_stop, g_overflow};
@@ -180,6 +198,7 @@ DWORD WINAPI Watchdog(void*)
         DWORD start = g_caseStart.load();
         if (start && GetTickCount() - start > g_limitMs) {
             std::fprintf(stderr, "fuzz: a case ran longer than %lu ms\n", g_limitMs);
+            PrintHangPlace();
             Die("hang", kFuzzHang);
         }
     }
@@ -199,6 +218,8 @@ void GuardInstall(const std::wstring& findingsFolder, DWORD caseLimitMs)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     g_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     g_overflow = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_mainThread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     g_watchdog = CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
 }
 
@@ -209,6 +230,16 @@ void GuardBeginCase(const char* target, const std::string* input, bool replayed)
     g_replayed = replayed;
     DWORD now = GetTickCount();
     g_caseStart.store(now ? now : 1);
+}
+
+void GuardSetNote(const char* note)
+{
+    g_note = note;
+}
+
+void GuardFail(const char* kind, FuzzStatus status)
+{
+    Die(kind, status);
 }
 
 void GuardSaveCase(const char* kind)

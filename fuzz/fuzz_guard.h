@@ -17,6 +17,7 @@ enum FuzzStatus : int {
     kFuzzHang = 3,
     kFuzzLeak = 4,
     kFuzzReplayFailed = 5,
+    kFuzzInvariant = 6,
 };
 
 // Installs the handlers and starts the watchdog; findings go to <findingsFolder>\<target>\.
@@ -27,6 +28,11 @@ void GuardBeginCase(const char* target, const std::string* input, bool replayed)
 void GuardEndCase();
 // Saves the running case's input as <kind>-<hash> without ending the run.
 void GuardSaveCase(const char* kind);
+// A text describing what the running case is doing (kept by the caller, updated in place), printed
+// with a finding.
+void GuardSetNote(const char* note);
+// Saves the running case's input as <kind>-<hash> and ends the process with that status.
+[[noreturn]] void GuardFail(const char* kind, FuzzStatus status);
 // Stops the watchdog (the handlers stay).
 void GuardStop();
 

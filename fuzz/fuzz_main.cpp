@@ -4,9 +4,11 @@
 //
 // Usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] [--timeout MS]
 //                     [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] [--small-limits 0|1]
-//                     [--keep-growth KIB]
+//                     [--keep-growth KIB] [--window NAME] [--steps N]
+#include "fuzz_controls.h"
 #include "fuzz_guard.h"
 #include "fuzz_targets.h"
+#include "poisoning_heap.h"
 
 #include <windows.h>
 
@@ -36,6 +38,8 @@ struct Options {
 // many, before the run counts as leaking.
 const uint64_t kPrivateGrowthLimit = 64ull << 20;
 const long kObjectGrowthLimit = 200;
+// Bytes of freed blocks the poisoning heap keeps before it hands the oldest back.
+const size_t kPoisonRetainBytes = 32u << 20;
 
 std::wstring Widen(const char* text)
 {
@@ -74,6 +78,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.regressions = Widen(value);
         else if (name == "--keep-growth")
             options.keepGrowthKib = std::strtoll(value, nullptr, 10);
+        else if (name == "--window")
+            SetControlWindowFilter(value);
+        else if (name == "--steps")
+            SetControlCaseSteps(std::strtol(value, nullptr, 10));
         else if (name == "--small-limits")
             UseSmallLimits(std::strtol(value, nullptr, 10) != 0);
         else
@@ -228,10 +236,12 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: quarrow_fuzz --source DIR [--target NAME|all] [--cases N] [--seed N] "
                              "[--timeout MS] [--findings DIR] [--replay FILE]... [--repeat N] [--regressions DIR] "
-                             "[--small-limits 0|1] [--keep-growth KIB]\n");
+                             "[--small-limits 0|1] [--keep-growth KIB] [--window NAME] [--steps N]\n");
         return kFuzzUsage;
     }
     setvbuf(stdout, nullptr, _IOLBF, 4096);
+    // Freed blocks stay poisoned for a while, within a bound that long runs can afford.
+    poisoning_heap::SetRetainLimit(kPoisonRetainBytes);
     GuardInstall(options.findings, options.timeoutMs);
     int status = kFuzzClean;
 

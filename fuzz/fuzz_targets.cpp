@@ -14,6 +14,8 @@ const FuzzTarget kFuzzTargets[] = {
     {"skin_xml", InputKind::Xml, 40, SetUpSkinTargets, RunSkinXmlTarget, nullptr},
     {"image", InputKind::Binary, 1500, SetUpImageTarget, RunImageTarget, nullptr},
     {"script", InputKind::Script, 40, SetUpScriptTarget, RunScriptTarget, GenerateScript},
+    // Last: it registers the control library, which the other targets' skins must not meet.
+    {"controls", InputKind::Script, 10, SetUpControlsTarget, RunControlsTarget, GenerateControlCase},
 };
 const size_t kFuzzTargetCount = sizeof(kFuzzTargets) / sizeof(kFuzzTargets[0]);
 

@@ -1,5 +1,6 @@
 // The fuzz targets, one per input surface of the client: the check's answer, version.dat, the
-// skin archive, the skin description, images and cursors, and skin scripts.
+// skin archive, the skin description, images and cursors, skin scripts, and input sequences on
+// the control library's controls.
 #pragma once
 
 #include "fuzz_mutate.h"
@@ -38,6 +39,9 @@ void RunImageTarget(const std::string& input);
 bool SetUpScriptTarget(const std::wstring& sourceRoot);
 void RunScriptTarget(const std::string& input);
 std::string GenerateScript(FuzzRandom& random);
+bool SetUpControlsTarget(const std::wstring& sourceRoot);
+void RunControlsTarget(const std::string& input);
+std::string GenerateControlCase(FuzzRandom& random);
 
 // A whole file's bytes; false when it cannot be read.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);

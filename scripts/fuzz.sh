@@ -3,7 +3,9 @@
 # cases, from the seed corpus in fuzz/corpus/<target>/. A crash or hang saves its input under
 # fuzz/findings/<target>/ and ends the run with a non-zero status.
 # Usage: scripts/fuzz.sh [target|all] [cases] [--seed N] [--timeout MS] [--small-limits 1] [--replay FILE]... [--repeat N]
-#   (no cases: each target's short count). Targets: check version skin_zip skin_xml image script.
+#        [--window NAME]
+#   (no cases: each target's short count). Targets: check version skin_zip skin_xml image script controls
+#   (--window keeps the controls target on one window of the control gallery).
 # Builds only the harness (and what it links) on the first run; the Wine prefix is
 # <build>/fuzz/prefix, apart from the tests'.
 #   scripts/fuzz.sh host [gif|icon|wildcard|all] [seconds]: the host engine (libFuzzer with

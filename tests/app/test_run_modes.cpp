@@ -710,9 +710,16 @@ TEST_F(RunModesTest, EndlessPackageStopsAtTheSignedSize)
 
 TEST_F(RunModesTest, ReservedDeviceNameIsNeverDownloaded)
 {
-    for (const char* name : {"NUL.exe", "com1.msi", "Lpt9.exe"}) {
-        SCOPED_TRACE(name);
-        TestRelease release = Release("2.0.52.0", "2");
+    // Interactive offers too: the check refuses the name, so the program ends without a pop-up
+    // (one that opened would wait for the user and outlast the wait).
+    const struct {
+        const char* name;
+        const char* type;
+    } cases[] = {{"NUL.exe", "2"}, {"com1.msi", "2"}, {"Lpt9.exe", "2"}, {"NUL.exe", "1"}, {"aux.msi", "1"}};
+    for (const auto& c : cases) {
+        const char* name = c.name;
+        SCOPED_TRACE(std::string(name) + " type " + c.type);
+        TestRelease release = Release("2.0.52.0", c.type);
         release.url = "http://127.0.0.1:" + std::to_string(port_) + "/files/" + name;
         Serve(SignedAnswer(release));
         server.ClearRequests();

@@ -409,6 +409,9 @@ TEST_F(UpdateCheckTest, JobTakesOnlyInstallerNames)
         {"http://h/files/.exe", nullptr},
         {"http://h/files/", nullptr},
         {"http://h/files/?setup.exe", nullptr},
+        {"http://h/files/NUL.exe", nullptr},
+        {"http://h/files/com1.msi", nullptr},
+        {"http://h/files/Lpt9.setup.exe", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
