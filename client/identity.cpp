@@ -27,17 +27,25 @@ std::atomic<IdentityStore*> g_store{nullptr};
 const wchar_t kAdapterQuery[] =
     L"SELECT * FROM Win32_NetworkAdapter WHERE ((MACAddress Is Not NULL) AND (Manufacturer <> 'Microsoft'))";
 
-std::wstring SubstituteMacText()
+bool InstrumentationAddresses(std::vector<std::wstring>& addresses)
 {
-    {
-        WmiQueryHelper wmi;
-        std::vector<std::wstring> addresses;
-        if (wmi.Query(kAdapterQuery, L"MACAddress", addresses) && !addresses.empty())
-            return addresses.front();
-    }
+    WmiQueryHelper wmi;
+    return wmi.Query(kAdapterQuery, L"MACAddress", addresses);
+}
+
+GUID NewGuid()
+{
     GUID guid = {};
     CoCreateGuid(&guid);
-    return GuidText(guid);
+    return guid;
+}
+
+std::wstring SubstituteMacText(const MachineIdSources& sources)
+{
+    std::vector<std::wstring> addresses;
+    if (sources.instrumentationAddresses(addresses) && !addresses.empty())
+        return addresses.front();
+    return GuidText(sources.newGuid());
 }
 
 }  // namespace
@@ -112,12 +120,23 @@ std::wstring AutFor(const std::wstring& candidate, HCRYPTPROV provider)
     return text;
 }
 
+const MachineIdSources& SystemMachineIdSources()
+{
+    static const MachineIdSources sources = {&MacAddressText, &InstrumentationAddresses, &NewGuid};
+    return sources;
+}
+
 std::wstring ComputeMachineIdCandidate()
 {
-    std::wstring mac = MacAddressText();
+    return ComputeMachineIdCandidate(SystemMachineIdSources());
+}
+
+std::wstring ComputeMachineIdCandidate(const MachineIdSources& sources)
+{
+    std::wstring mac = sources.macAddress();
     uint32_t h = mac.empty() ? 0 : IdentityHash(mac);
     if (h == 0)
-        h = IdentityHash(SubstituteMacText());
+        h = IdentityHash(SubstituteMacText(sources));
     std::wstring candidate = h == 0 ? std::wstring() : std::to_wstring(h);
     StoreAut(candidate, IdentityStore::Get().CryptoProvider());
     return candidate;

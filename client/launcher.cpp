@@ -192,7 +192,12 @@ bool StartProcess(const std::wstring& commandLine, const LaunchOptions& options)
 
 bool IsUserAdministrator()
 {
-    ScopedModule shell(LoadLibraryW(L"shell32.dll"));
+    return IsUserAdministratorThrough(L"shell32.dll");
+}
+
+bool IsUserAdministratorThrough(const wchar_t* shellModule)
+{
+    ScopedModule shell(LoadLibraryW(shellModule));
     if (!shell)
         return false;
     auto isUserAnAdmin = reinterpret_cast<decltype(&::IsUserAnAdmin)>(

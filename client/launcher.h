@@ -27,6 +27,9 @@ bool StartProcess(const std::wstring& commandLine, const LaunchOptions& options)
 
 // The shell's administrator test (SHELL32 ordinal 680); false when it is missing.
 bool IsUserAdministrator();
+// The same test through ordinal 680 of the named module; false when the module or the ordinal is
+// missing.
+bool IsUserAdministratorThrough(const wchar_t* shellModule);
 // Vista or later, and EnableLUA (64-bit registry view) readable and not zero.
 bool IsUacActive();
 

@@ -3,10 +3,14 @@
 // real input and the shell's tray callback. The program reads no settings, so the test runs a copy
 // whose compiled-in server address carries a port that is free now.
 #include "data_folders.h"
+#include "installer_record.h"
 #include "package_verify.h"
+#include "parked_pointer.h"
+#include "pump_until.h"
 #include "registry_key.h"
 #include "release_signer.h"
 #include "scoped_handle.h"
+#include "started_processes.h"
 #include "test_files.h"
 #include "test_server.h"
 #include "tray_icons.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,18 @@ namespace {
 
 constexpr UINT kTrayMessage = 5121;           // WM_UPDATE_TRAY
 constexpr WPARAM kTrayIconId = 128;
+
+// The display scale the run was started with (scripts/run-at-dpi.sh sets it), and a skin length
+// at that scale as the engine rounds it (halves away from zero).
+int ConfiguredDpi()
+{
+    const char* value = std::getenv("QUARROW_TEST_DPI");
+    return value ? std::atoi(value) : 96;
+}
+int Scaled(int length)
+{
+    return (length * ConfiguredDpi() + 48) / 96;
+}
 
 // A copy of the program beside the original whose compiled-in check URL names `port` instead; the
 // port must have as many digits as the compiled one. Empty when the copy cannot be made.
@@ -73,8 +90,10 @@ std::wstring InstallerRecord(const std::wstring& update)
     return std::wstring();
 }
 
+// The program started in a job of its own, which counts every process it starts (the installer).
 struct Program {
     PROCESS_INFORMATION info = {};
+    ScopedHandle job{CreateJobObjectW(nullptr, nullptr)};
     ~Program()
     {
         if (info.hProcess) {
@@ -83,6 +102,8 @@ struct Program {
             CloseHandle(info.hProcess);
             CloseHandle(info.hThread);
         }
+        // An installer it started writes its record until it ends: not into the next test's.
+        PumpUntil([&] { return ActiveProcesses() == 0; }, 15000);
     }
     bool Start(const std::wstring& path = std::wstring())
     {
@@ -90,12 +111,44 @@ struct Program {
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        return CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &info) != FALSE;
+        if (!job || !CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                    nullptr, nullptr, &startup, &info))
+            return false;
+        const bool joined = AssignProcessToJobObject(job.get(), info.hProcess) != FALSE;
+        ResumeThread(info.hThread);
+        return joined;
     }
     bool WaitExit(DWORD ms) const { return WaitForSingleObject(info.hProcess, ms) == WAIT_OBJECT_0; }
     bool Running() const { return !WaitExit(0); }
+    // The exit code; a crash ends the process with its exception's code (0xC0000005 and the like),
+    // which the test prefix's debugger leaves without a dialog.
+    DWORD ExitCode() const
+    {
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(info.hProcess, &code);
+        return code;
+    }
+    // Processes the program started (the installer, or the debugger of a crash).
+    DWORD ChildrenStarted() const { return ProcessesEverInJob(job.get()) - 1; }
+    DWORD ActiveProcesses() const
+    {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+        QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting, sizeof(accounting),
+                                  nullptr);
+        return accounting.ActiveProcesses;
+    }
 };
+
+// An ended program's exit: status 0 in every mode, so a crash on the way out shows.
+::testing::AssertionResult EndedWithStatusZero(const Program& program)
+{
+    if (program.Running())
+        return ::testing::AssertionFailure() << "the program still runs";
+    const DWORD code = program.ExitCode();
+    if (code != 0)
+        return ::testing::AssertionFailure() << "the program ended with status 0x" << std::hex << code;
+    return ::testing::AssertionSuccess();
+}
 
 struct FoundWindows {
     DWORD pid;
@@ -136,33 +189,54 @@ HWND UpdateWindow(DWORD pid)
     return nullptr;
 }
 
-// Keeps this thread's own windows responsive: a click on one of them only activates it (and
+// Waits while this thread's own windows keep working: a click on one of them only activates it (and
 // so takes the focus from the program's menu) once this thread has taken the mouse message.
-void PumpMessages()
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs)
 {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    return PumpUntil(condition, timeoutMs);
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs)
+// True when a click at the screen point lands on the window: it is shown there and nothing
+// covers it. The state every click below waits for.
+bool Under(POINT point, HWND hwnd)
 {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        PumpMessages();
-    }
-    return true;
+    return WindowFromPoint(point) == hwnd;
 }
 
-void PumpMessagesFor(DWORD ms)
+POINT InWindow(HWND hwnd, int x, int y)
 {
-    WaitFor([] { return false; }, ms);
+    RECT rect = {};
+    GetWindowRect(hwnd, &rect);
+    return POINT{rect.left + x, rect.top + y};
+}
+
+// Whether the retry link ("重新下载", blue text at 80..130 x 43..57 of the pop-up) is on the
+// screen: no other view draws blue there.
+bool RetryLinkShown(HWND hwnd)
+{
+    const POINT origin = InWindow(hwnd, Scaled(80), Scaled(43));
+    const int width = Scaled(50), height = Scaled(14);
+    ScopedWindowDC screen(nullptr);
+    ScopedMemoryDC memory(CreateCompatibleDC(screen.get()));
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    ScopedBitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    int blue = 0;
+    if (bitmap && bits) {
+        ScopedSelectObject selected(memory.get(), bitmap.get());
+        BitBlt(memory.get(), 0, 0, width, height, screen.get(), origin.x, origin.y, SRCCOPY);
+        const auto* pixels = static_cast<const uint32_t*>(bits);
+        for (int i = 0; i < width * height; ++i) {
+            const int r = (pixels[i] >> 16) & 0xFF, b = pixels[i] & 0xFF;
+            blue += b - r > 60;
+        }
+    }
+    return blue >= 5;
 }
 
 void ClickAt(int x, int y, bool right = false)
@@ -177,11 +251,29 @@ void ClickAt(int x, int y, bool right = false)
     SendInput(1, &inputs[1], sizeof(INPUT));
 }
 
-void ClickInWindow(HWND hwnd, int x, int y)
+// A click at a point of the window once the window is what the click would land on.
+::testing::AssertionResult ClickInWindow(HWND hwnd, int x, int y, bool right = false)
 {
-    RECT rect = {};
-    GetWindowRect(hwnd, &rect);
-    ClickAt(rect.left + x, rect.top + y);
+    const POINT point = InWindow(hwnd, x, y);
+    if (!WaitFor([&] { return Under(point, hwnd); }, 5000))
+        return ::testing::AssertionFailure() << "the window is not under " << point.x << "," << point.y;
+    ClickAt(point.x, point.y, right);
+    return ::testing::AssertionSuccess();
+}
+
+// Clicks until the click's effect shows, at most three times: on a loaded machine the display
+// server may drop a synthetic click that arrives before the pointer's move reached the window.
+::testing::AssertionResult ClickInWindowUntil(HWND hwnd, int x, int y, const std::function<bool()>& effect,
+                                              bool right = false)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ::testing::AssertionResult clicked = ClickInWindow(hwnd, x, y, right);
+        if (!clicked)
+            return clicked;
+        if (WaitFor(effect, 10000))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "three clicks at " << x << "," << y << " had no effect";
 }
 
 class RunModesTest : public ::testing::Test {
@@ -189,6 +281,7 @@ protected:
     // One program copy for the whole run, on a port that was free when it was chosen.
     static void SetUpTestSuite()
     {
+        SetProcessDPIAware();  // window rectangles in the program's own (physical) pixels at any scale
         for (int attempt = 0; attempt < 20 && g_program.empty(); ++attempt) {
             TestServer probe;
             if (!probe.Start())
@@ -211,6 +304,7 @@ protected:
         ASSERT_TRUE(ReadFileBytes(L"fake-installer.exe", installer));
         updateFolder = GetUpdateFolder();
         ClearUpdateFolder();
+        ASSERT_TRUE(ParkPointer(POINT{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2}));
     }
     void TearDown() override
     {
@@ -218,7 +312,9 @@ protected:
         ClearUpdateFolder();
         SetEnvironmentVariableW(L"QUARROW_FAKE_INSTALLER_WAIT_MS", nullptr);
     }
-    void Serve(const std::string& answer, int packageDelayMs = 0)
+    // The check answers `answer`; the package comes whole (slowly with a delay), after one attempt
+    // cut at 40 % when firstAttemptCut.
+    void Serve(const std::string& answer, int packageDelayMs = 0, bool firstAttemptCut = false)
     {
         Route check;
         check.path = "/api/check_update.php";
@@ -230,7 +326,14 @@ protected:
             package.reply.chunk = ByteAmount{1, true};
             package.reply.delayMs = packageDelayMs;
         }
-        server.SetRoutes({check, package});
+        Route cut = package;
+        cut.times = 1;
+        cut.reply.ending = Reply::Ending::Cut;
+        cut.reply.endAfter = ByteAmount{40, true};
+        if (firstAttemptCut)
+            server.SetRoutes({check, cut, package});
+        else
+            server.SetRoutes({check, package});
         ASSERT_TRUE(server.Start(port_)) << "port " << port_ << " was taken by another program meanwhile";
     }
     void ClearUpdateFolder() const
@@ -253,12 +356,34 @@ protected:
         return release;
     }
     static std::string Answer(const char* version, const char* type) { return SignedAnswer(Release(version, type)); }
-    std::wstring RecordText() const
+    std::vector<InstallerRun> Runs() const { return ReadInstallerRuns(InstallerRecord(updateFolder)); }
+    size_t PackageRequests() const
     {
-        std::vector<char> bytes;
-        if (!ReadFileBytes(InstallerRecord(updateFolder), bytes))
-            return std::wstring();
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        size_t count = 0;
+        for (const RecordedRequest& request : server.Requests())
+            count += request.Path() == "/files/QuarrowSetup.exe";
+        return count;
+    }
+    // Waits for the install view: the pop-up at its install size, grown upwards from the corner.
+    ::testing::AssertionResult WaitForInstallView(const Program& program, HWND& hwnd) const
+    {
+        RECT work = {};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        RECT rect = {};
+        const bool shown = WaitFor(
+            [&] {
+                hwnd = UpdateWindow(program.info.dwProcessId);
+                return hwnd && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &rect) &&
+                       rect.right - rect.left == Scaled(201);
+            },
+            20000);
+        if (!shown)
+            return ::testing::AssertionFailure() << "no install view within 20 s";
+        if (rect.bottom - rect.top != Scaled(90) || rect.left != work.right - Scaled(198) ||
+            rect.top != work.bottom - Scaled(90))
+            return ::testing::AssertionFailure() << "install view at " << rect.right - rect.left << "x"
+                                                 << rect.bottom - rect.top << "+" << rect.left << "+" << rect.top;
+        return ::testing::AssertionSuccess();
     }
     // The package started from its own fresh folder inside the Update folder.
     std::wstring PackageCommandLine(const wchar_t* arguments) const
@@ -266,7 +391,7 @@ protected:
         std::wstring record = InstallerRecord(updateFolder);
         std::wstring folder = record.substr(0, record.rfind(L'\\'));
         EXPECT_EQ(0, folder.compare(0, updateFolder.size() + 1, updateFolder + L"\\"));
-        return L"command-line=\"" + folder + L"\\QuarrowSetup.exe\" " + arguments + L"\r\n";
+        return L"\"" + folder + L"\\QuarrowSetup.exe\" " + arguments;
     }
 
     static unsigned short port_;
@@ -307,7 +432,9 @@ TEST_F(RunModesTest, NoUpdateEndsWithoutAnyWindow)
             20000));
         EXPECT_FALSE(shown);
         EXPECT_FALSE(iconShown);
-        EXPECT_EQ(L"", RecordText());
+        EXPECT_TRUE(EndedWithStatusZero(program));
+        EXPECT_EQ(0u, program.ChildrenStarted());  // no installer, whenever it would have written
+        EXPECT_TRUE(Runs().empty());
         server.Stop();
     }
 }
@@ -360,7 +487,9 @@ TEST_F(RunModesTest, RefusedOffersDownloadAndStartNothing)
         EXPECT_FALSE(FileExists(updateFolder + L"\\QuarrowSetup.exe"));
         EXPECT_FALSE(FileExists(updateFolder + L"\\Other.exe"));
         EXPECT_TRUE(PackageFolders(updateFolder).empty());
-        EXPECT_EQ(L"", RecordText());
+        EXPECT_TRUE(EndedWithStatusZero(program));
+        EXPECT_EQ(0u, program.ChildrenStarted());
+        EXPECT_TRUE(Runs().empty());
         server.Stop();
     }
 }
@@ -385,12 +514,14 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
         20000));
     EXPECT_FALSE(shown);
     EXPECT_FALSE(iconShown);
-    std::wstring text;
-    ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
-    EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L"/s")));
-    EXPECT_EQ(std::wstring::npos, text.find(L"exited"));  // the updater did not wait for it
+    EXPECT_TRUE(EndedWithStatusZero(program));
+    EXPECT_EQ(1u, program.ChildrenStarted());
+    std::vector<InstallerRun> runs;
+    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 5000));
+    EXPECT_EQ(PackageCommandLine(L"/s"), runs[0][L"command-line"]);
+    EXPECT_EQ(0u, EndedRuns(runs));  // the updater did not wait for it
     // The running installer holds its file; let it finish before the next test downloads again.
-    EXPECT_TRUE(WaitFor([&] { return RecordText().find(L"exited") != std::wstring::npos; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return EndedRuns(Runs()) == 1; }, 15000));
 }
 
 // The program installed in a folder named outside the code page, for a user whose application-data
@@ -421,23 +552,19 @@ TEST_F(RunModesTest, SilentUpdateRunsFromFoldersNamedOutsideTheCodePage)
         Program program;
         ASSERT_TRUE(program.Start(programFolder + L"\\QuarrowUpdate.exe"));
         ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 20000));
+        EXPECT_TRUE(EndedWithStatusZero(program));
         std::vector<RecordedRequest> requests = server.Requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_NE(std::string::npos, requests.front().Query().find("&cid=42&"));
 
         const std::wstring update = appData + L"\\Quarrow\\Update";
-        std::wstring text;
-        auto readRecord = [&] {
-            std::vector<char> bytes;
-            if (ReadFileBytes(InstallerRecord(update), bytes))
-                text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-            return text.find(L"exited") != std::wstring::npos;
-        };
-        ASSERT_TRUE(WaitFor(readRecord, 10000));  // ended, so its folder can go
+        std::vector<InstallerRun> runs;  // once ended, its folder can go
+        ASSERT_TRUE(
+            WaitFor([&] { return EndedRuns(runs = ReadInstallerRuns(InstallerRecord(update))) == 1; }, 10000));
         const std::wstring installed = InstallerRecord(update);
         const std::wstring folder = installed.substr(0, installed.rfind(L'\\'));
         EXPECT_EQ(update, folder.substr(0, update.size()));
-        EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + folder + L"\\QuarrowSetup.exe\" /s\r\n"));
+        EXPECT_EQ(L"\"" + folder + L"\\QuarrowSetup.exe\" /s", runs[0][L"command-line"]);
     }
 }
 
@@ -459,11 +586,11 @@ TEST_F(RunModesTest, InteractiveUpdateOpensThePopUpInTheCorner)
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         RECT rect = {};
         // Creation shows the window where the skin centres it; start-up then moves it.
-        WaitFor([&] { return GetWindowRect(hwnd, &rect) && rect.left == work.right - 198; }, 5000);
-        EXPECT_EQ(work.right - 198, rect.left);
-        EXPECT_EQ(work.bottom - 80, rect.top);
-        EXPECT_EQ(198, rect.right - rect.left);
-        EXPECT_EQ(80, rect.bottom - rect.top);
+        WaitFor([&] { return GetWindowRect(hwnd, &rect) && rect.left == work.right - Scaled(198); }, 5000);
+        EXPECT_EQ(work.right - Scaled(198), rect.left);
+        EXPECT_EQ(work.bottom - Scaled(80), rect.top);
+        EXPECT_EQ(Scaled(198), rect.right - rect.left);
+        EXPECT_EQ(Scaled(80), rect.bottom - rect.top);
         LONG exStyle = GetWindowLongW(hwnd, GWL_EXSTYLE);
         EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);  // no taskbar button
         EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
@@ -473,26 +600,52 @@ TEST_F(RunModesTest, InteractiveUpdateOpensThePopUpInTheCorner)
     }
 }
 
+// The finished download shows the install view (201 x 90, its bottom-left corner where the pop-up's
+// was); "立即安装" starts the installer without arguments and ends the program.
 TEST_F(RunModesTest, InstallNowStartsTheInstallerWithoutArgumentsAndEnds)
 {
     Serve(Answer("2.0.52.0", "1"));
     Program program;
     ASSERT_TRUE(program.Start());
     HWND hwnd = nullptr;
-    RECT rect = {};
-    // The finished download shows the install view: 201 x 90.
+    ASSERT_TRUE(WaitForInstallView(program, hwnd));
+    ASSERT_TRUE(ClickInWindow(hwnd, Scaled(155), Scaled(74)));  // "立即安装"
+    EXPECT_TRUE(program.WaitExit(10000));
+    EXPECT_TRUE(EndedWithStatusZero(program));
+    EXPECT_EQ(1u, program.ChildrenStarted());
+    std::vector<InstallerRun> runs;
+    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 5000));
+    EXPECT_EQ(PackageCommandLine(L""), runs[0][L"command-line"]);
+}
+
+// A cut download shows the error view; its "重新下载" downloads again, and the finished download
+// offers install now.
+TEST_F(RunModesTest, RetryLinkOfTheErrorViewDownloadsAgain)
+{
+    Serve(Answer("2.0.52.0", "1"), 0, true);
+    Program program;
+    ASSERT_TRUE(program.Start());
+    HWND hwnd = nullptr;
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     ASSERT_TRUE(WaitFor(
         [&] {
+            RECT rect = {};
             hwnd = UpdateWindow(program.info.dwProcessId);
-            return hwnd && GetWindowRect(hwnd, &rect) && rect.right - rect.left == 201 && IsWindowVisible(hwnd);
+            return hwnd && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &rect) &&
+                   rect.left == work.right - Scaled(198) && RetryLinkShown(hwnd);
         },
-        20000));
-    Sleep(200);
-    ClickInWindow(hwnd, 155, 74);  // "立即安装"
+        20000))
+        << "no error view with its retry link after the cut download";
+    EXPECT_EQ(1u, PackageRequests());
+    ASSERT_TRUE(ClickInWindowUntil(hwnd, Scaled(103), Scaled(49), [&] { return PackageRequests() == 2; }))
+        << "重新下载";
+    ASSERT_TRUE(WaitForInstallView(program, hwnd));
+    EXPECT_EQ(2u, PackageRequests());
+    ASSERT_TRUE(ClickInWindow(hwnd, Scaled(155), Scaled(74)));  // "立即安装"
     EXPECT_TRUE(program.WaitExit(10000));
-    std::wstring text;
-    ASSERT_TRUE(WaitFor([&] { return (text = RecordText()).find(L"\r\n") != std::wstring::npos; }, 5000));
-    EXPECT_NE(std::wstring::npos, text.find(PackageCommandLine(L""))) << std::string(text.begin(), text.end());
+    EXPECT_TRUE(EndedWithStatusZero(program));
+    EXPECT_EQ(1u, program.ChildrenStarted());
 }
 
 // Attacks on the package between the server and the start, against the real program: each ends
@@ -521,13 +674,13 @@ TEST_F(RunModesTest, PackageWrittenToWhileTheClickWaitsIsRefused)
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(file.get(), "MZ", 2, &written, nullptr));
     }
-    Sleep(200);
-    ClickInWindow(hwnd, 155, 74);  // "立即安装"
+    ASSERT_TRUE(ClickInWindow(hwnd, 155, 74));  // "立即安装"
     EXPECT_TRUE(program.WaitExit(10000));
+    EXPECT_TRUE(EndedWithStatusZero(program));
+    EXPECT_EQ(0u, program.ChildrenStarted());
     EXPECT_FALSE(FileExists(package));
     EXPECT_TRUE(PackageFolders(updateFolder).empty());
-    PumpMessagesFor(300);
-    EXPECT_EQ(L"", RecordText());
+    EXPECT_TRUE(Runs().empty());
 }
 
 // A package body without Content-Length that never ends: the download stops at the signed size.
@@ -548,9 +701,11 @@ TEST_F(RunModesTest, EndlessPackageStopsAtTheSignedSize)
     Program program;
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 20000));
+    EXPECT_TRUE(EndedWithStatusZero(program));
+    EXPECT_EQ(0u, program.ChildrenStarted());
     EXPECT_EQ(2u, server.RequestCount());  // the check and one download, cut short
     EXPECT_TRUE(PackageFolders(updateFolder).empty());
-    EXPECT_EQ(L"", RecordText());
+    EXPECT_TRUE(Runs().empty());
 }
 
 TEST_F(RunModesTest, ReservedDeviceNameIsNeverDownloaded)
@@ -571,6 +726,8 @@ TEST_F(RunModesTest, ReservedDeviceNameIsNeverDownloaded)
         Program program;
         ASSERT_TRUE(program.Start());
         ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 20000));
+        EXPECT_TRUE(EndedWithStatusZero(program));
+        EXPECT_EQ(0u, program.ChildrenStarted());
         EXPECT_EQ(1u, server.RequestCount());  // the check only
         EXPECT_TRUE(PackageFolders(updateFolder).empty());
         server.Stop();
@@ -614,24 +771,28 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     HWND other = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | SS_NOTIFY, 100, 100, 300, 200, nullptr,
                                  nullptr, nullptr, nullptr);
     ShowWindow(other, SW_SHOWNOACTIVATE);
-    PumpMessagesFor(200);  // lets the new window be mapped before it is clicked
+    ASSERT_TRUE(WaitFor([&] { return Under(POINT{200, 200}, other); }, 5000));  // mapped, so the click lands
     ClickAt(200, 200);
     EXPECT_TRUE(WaitFor([&] { return VisibleWindows(pid, L"TrayMenuWnd").empty(); }, 5000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
     EXPECT_TRUE(program.Running());
     DestroyWindow(other);
 
-    // A left click on the icon shows the pop-up again; a new menu's "退出" ends the program
-    // during the download.
+    // A left click on the icon shows the pop-up again; a new menu, where it fits, opens at the
+    // pointer, and its "退出" ends the program during the download.
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_LBUTTONUP);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 5000));
     SetCursorPos(400, 400);
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
     ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
-    Sleep(200);
-    ClickInWindow(menus[0], 50, 15);
+    GetWindowRect(menus[0], &menu);
+    EXPECT_EQ(400, menu.left);
+    EXPECT_EQ(400, menu.top);
+    ASSERT_TRUE(ClickInWindow(menus[0], 50, 15));
     EXPECT_TRUE(program.WaitExit(10000));
-    EXPECT_EQ(L"", RecordText());  // nothing was installed
+    EXPECT_TRUE(EndedWithStatusZero(program));
+    EXPECT_EQ(0u, program.ChildrenStarted());
+    EXPECT_TRUE(Runs().empty());  // nothing was installed
     EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
 }
 
@@ -658,14 +819,16 @@ TEST_F(RunModesTest, TrayIconLivesWithTheUpdateWindowAndTheMenusSystemCloseEndsA
 
     RECT icon = {};
     GetWindowRect(added[0], &icon);
-    ClickAt((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2, true);
     std::vector<HWND> menus;
-    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000))
+    ASSERT_TRUE(ClickInWindowUntil(
+        added[0], (icon.right - icon.left) / 2, (icon.bottom - icon.top) / 2,
+        [&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, true))
         << "a right click on the icon opened no menu";
     EXPECT_FALSE(IsWindowVisible(hwnd));
 
     PostMessageW(menus[0], WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(program.WaitExit(10000)) << "the program did not end on the menu's system close";
+    EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000))
         << "the icon stayed in the system tray";
     EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
@@ -696,9 +859,9 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
         std::vector<HWND> menus;
         ASSERT_TRUE(WaitFor(
             [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 5000));
-        Sleep(200);
-        ClickInWindow(menus[0], 50, 15);
+        ASSERT_TRUE(ClickInWindow(menus[0], 50, 15));
         EXPECT_TRUE(programs[i].WaitExit(10000));
+        EXPECT_TRUE(EndedWithStatusZero(programs[i]));
     }
     EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000));
 }

@@ -7,6 +7,7 @@
 #include "package_verify.h"
 #include "release_signer.h"
 #include "scoped_handle.h"
+#include "started_processes.h"
 #include "test_files.h"
 #include "test_server.h"
 
@@ -186,9 +187,10 @@ TEST_F(UpdateAppTest, SilentModeStartsNothingWhenTheDownloadFails)
         ASSERT_TRUE(CopyFileW(L"fake-installer.exe", (update + L"\\QuarrowSetup.exe").c_str(), FALSE));
         server.ClearRequests();
         Serve("2", c.package, c.sha256);
+        const DWORD started = ProcessesStartedSoFar();
         EXPECT_EQ(0, Run(Skin::Product));
         EXPECT_EQ(1u, PackageRequests());
-        Sleep(1500);  // a started installer writes its record at once
+        EXPECT_EQ(started, ProcessesStartedSoFar());  // a launch would have happened inside Run
         EXPECT_FALSE(FileExists(update + L"\\QuarrowSetup.record.txt"));
         // The download had a fresh folder of its own and took it away again; the earlier
         // package was neither started nor touched.

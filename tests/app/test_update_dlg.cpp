@@ -12,6 +12,8 @@
 #include "du_notify.h"
 #include "du_plugin.h"
 #include "du_window_manager.h"
+#include "installer_record.h"
+#include "pump_until.h"
 #include "skin_archive.h"
 #include "test_files.h"
 #include "test_server.h"
@@ -33,34 +35,6 @@ const wchar_t kDownloading[] = L"澜羽更新正在下载...";
 std::wstring Widen(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
-}
-
-// Pumps this thread's messages until done() holds or the time is up; after each dispatched message
-// onMessage (if any) runs.
-template <typename Done, typename OnMessage>
-bool PumpUntil(Done done, DWORD timeoutMs, OnMessage onMessage)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
-                continue;  // recorded by the tests that expect it through PeekMessage below
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            onMessage();
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
-}
-template <typename Done>
-bool PumpUntil(Done done, DWORD timeoutMs)
-{
-    return PumpUntil(done, timeoutMs, [] {});
 }
 
 class UpdateDlgTest : public ::testing::Test {
@@ -143,7 +117,7 @@ protected:
     {
         std::vector<int> shown;
         std::wstring last;
-        auto sample = [&] {
+        auto sample = [&](const MSG&) {
             std::wstring text = Text(L"download_static");
             if (text == last)
                 return;
@@ -308,19 +282,11 @@ TEST_F(UpdateDlgTest, InstallNowStartsTheInstallerWithoutArgumentsAndQuits)
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(0u, msg.wParam);
 
-    // The installer creates its record, then writes it: wait for a whole first line.
     const std::wstring package = dialog->download().packagePath;
     EXPECT_EQ(0, package.compare(0, GetUpdateFolder().size() + 1, GetUpdateFolder() + L"\\"));
-    std::wstring record = package.substr(0, package.rfind(L'.')) + L".record.txt";
-    std::wstring text;
-    for (int i = 0; i < 200 && text.find(L"\r\n") == std::wstring::npos; ++i) {
-        Sleep(25);
-        std::vector<char> bytes;
-        if (ReadFileBytes(record, bytes))
-            text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-    }
-    EXPECT_NE(std::wstring::npos, text.find(L"command-line=\"" + package + L"\" \r\n"))
-        << std::string(text.begin(), text.end());
+    std::vector<InstallerRun> runs = WaitForEndedRuns(InstallerRecordPath(package), 1);
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_EQ(L"\"" + package + L"\" ", runs[0][L"command-line"]);
 }
 
 // ---- As a screen reader meets the pop-up ----
@@ -465,7 +431,7 @@ TEST_F(UpdateDlgTest, ScreenReaderHearsEachNewPercentageAsAValueChange)
         }
         g_valueChanges.clear();
     };
-    EXPECT_TRUE(PumpUntil([&] { return View() != "100"; }, 30000, listen));
+    EXPECT_TRUE(PumpUntil([&] { return View() != "100"; }, 30000, [&](const MSG&) { listen(); }));
     listen();
     UnhookWinEvent(hook);
     // Read when the event arrives, a value may already be a later one; each is a percentage and

@@ -61,20 +61,39 @@ TEST(WindowWndTest, FreshClassWindowLivesAndEnds)
     }
 }
 
+// Showing with the focus activates the window; showing without it leaves the active window as it
+// was (the pop-up must not take the focus from the user's work).
 TEST(WindowWndTest, ShowWndModes)
 {
+    TestWnd work;
+    HWND other = work.CreateWnd(nullptr, L"", WS_POPUP, 0, 100, 10, 50, 40, nullptr);
+    ASSERT_NE(nullptr, other);
     TestWnd wnd;
     HWND hwnd = wnd.CreateWnd(nullptr, L"", WS_POPUP, 0, 10, 10, 50, 40, nullptr);
     ASSERT_NE(nullptr, hwnd);
     const struct {
-        bool show, focus, visible;
-    } cases[] = {{true, true, true}, {false, true, false}, {true, false, true}, {false, false, false}};
+        bool show, focus, visible, active;
+    } cases[] = {
+        {true, false, true, false},
+        {true, true, true, true},
+        {false, true, false, false},
+        {false, false, false, false},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "show " << c.show << ", focus " << c.focus);
+        ShowWindow(hwnd, SW_HIDE);
+        ShowWindow(other, SW_SHOWNORMAL);
+        SetForegroundWindow(other);
+        PumpPending();
+        ASSERT_EQ(other, GetActiveWindow());
         wnd.ShowWnd(c.show, c.focus);
+        PumpPending();
         EXPECT_EQ(c.visible, IsWindowVisible(hwnd) != FALSE);
+        EXPECT_EQ(c.active ? hwnd : other, GetActiveWindow());
     }
     DestroyWindow(hwnd);
     EXPECT_EQ(hwnd, wnd.finalWindow);
+    DestroyWindow(other);
 }
 
 TEST(WindowWndTest, SuperclassKeepsTheObjectInAProperty)

@@ -6,7 +6,7 @@ publisher's and another one. Signs a copy of an unsigned program with each throu
 and writes beside them a copy of the publisher's whose code was changed after signing, and the
 publisher's pin: SHA-256 of its certificate's public key (DER SubjectPublicKeyInfo) as 64
 hexadecimal digits. When either tool is missing it writes nothing and the tests that need the
-files skip.
+files skip (fail in continuous integration, CI=true).
 
 Usage: sign_package.py UNSIGNED_EXE OUTPUT_FOLDER
 Writes: signed-installer.exe, tampered-installer.exe, package-signer.der, package-signer.pin,
@@ -37,7 +37,7 @@ def main():
         if os.path.exists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
     if not shutil.which("openssl") or not shutil.which("osslsigncode"):
-        print("sign_package: openssl or osslsigncode missing; the signature tests will skip")
+        print("sign_package: openssl or osslsigncode missing; the signature tests will skip (and fail in CI)")
         return
     with tempfile.TemporaryDirectory(prefix="quarrow-sign-") as folder:
         for signer, name in (("signer", "Quarrow Test Package Signer"), ("other", "Quarrow Test Other Publisher")):

@@ -4,10 +4,14 @@
 #include "service_fixture.h"
 
 #include "ansi_text.h"
+#include "critical_section.h"
+#include "scoped_handle.h"
 
 #include <json/value.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -29,8 +33,46 @@ const char kIdentityQuery[] = "aut=ab&cid=6000&mcn=2&mid=11&pmid=7&ver=2.0.51.25
 
 using ClientApiTest = ServiceTest;
 
-TEST_F(ClientApiTest, OneInstancePerProcess)
+// The singletons' first use may come from several threads at once (the window's worker and the
+// user-interface thread): exactly one instance is made, and every caller gets it.
+TEST(SingletonTest, ConcurrentFirstUseMakesOneInstance)
 {
+    struct Instance {
+        int value = 42;
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<Instance*> instance{nullptr};
+        CriticalSection lock;
+        std::atomic<int> made{0};
+        ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ASSERT_TRUE(go);
+        struct Caller {
+            std::thread thread;
+            Instance* got = nullptr;
+        };
+        std::vector<Caller> callers(8);
+        for (Caller& caller : callers) {
+            caller.thread = std::thread([&] {
+                WaitForSingleObject(go.get(), 10000);
+                caller.got = &GetOrCreateLocked(instance, lock, [&] {
+                    ++made;
+                    Sleep(5);  // widens the window in which a second creation would start
+                    return new Instance;
+                });
+            });
+        }
+        SetEvent(go.get());
+        for (Caller& caller : callers)
+            caller.thread.join();
+        EXPECT_EQ(1, made.load());
+        for (const Caller& caller : callers) {
+            EXPECT_EQ(instance.load(), caller.got);
+        }
+        ASSERT_NE(nullptr, instance.load());
+        EXPECT_EQ(42, instance.load()->value);
+        delete instance.load();
+    }
     EXPECT_EQ(&ClientAPI::Get(), &ClientAPI::Get());
 }
 

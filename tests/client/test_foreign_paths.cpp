@@ -6,7 +6,9 @@
 #include "client_config.h"
 #include "download.h"
 #include "data_folders.h"
+#include "installer_record.h"
 #include "launcher.h"
+#include "own_folder.h"
 #include "package_verify.h"
 #include "registry_key.h"
 #include "service_fixture.h"
@@ -16,14 +18,6 @@
 
 namespace {
 
-std::wstring OwnFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring text = path;
-    return text.substr(0, text.find_last_of(L'\\'));
-}
-
 std::vector<char> FakeInstallerBytes()
 {
     std::vector<char> bytes;
@@ -31,22 +25,11 @@ std::vector<char> FakeInstallerBytes()
     return bytes;
 }
 
-// The command line of the first run of the fake installer at `program`, once it has been written.
+// The command line of the first run of the fake installer at `program`, once that run has ended.
 std::wstring FirstCommandLine(const std::wstring& program)
 {
-    const std::wstring record = program.substr(0, program.rfind(L'.')) + L".record.txt";
-    for (int i = 0; i < 400; ++i) {
-        std::vector<char> bytes;
-        if (ReadFileBytes(record, bytes)) {
-            std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-            size_t start = text.find(L"command-line=");
-            size_t end = text.find(L"\r\n", start);
-            if (start != std::wstring::npos && end != std::wstring::npos)
-                return text.substr(start + 13, end - start - 13);
-        }
-        Sleep(25);
-    }
-    return L"<no run>";
+    std::vector<InstallerRun> runs = WaitForEndedRuns(InstallerRecordPath(program), 1);
+    return runs.empty() ? L"<no run>" : runs[0][L"command-line"];
 }
 
 std::string Trace(const ForeignName& name)

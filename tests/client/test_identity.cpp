@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cwctype>
+#include <iphlpapi.h>
+
+#include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -63,26 +66,87 @@ TEST(IdentityTextTest, GuidAndMacFormats)
     const GUID guid = {0x0B29FC40, 0xCA47, 0x1A6B, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
     EXPECT_EQ(L"{0B29FC40-CA47-1a6b-B31D-00DD010662DA}", GuidText(guid));  // the third group in lower case
 
-    std::wstring mac = MacAddressText();
-    if (!mac.empty()) {
-        ASSERT_EQ(12u, mac.size());
-        for (wchar_t c : mac)
-            EXPECT_TRUE(std::iswdigit(c) || (c >= L'A' && c <= L'F')) << static_cast<int>(c);
+    // The first adapter's address as the IP helper lists it, or nothing on a machine without one.
+    std::vector<unsigned char> buffer(64 * sizeof(IP_ADAPTER_INFO));
+    ULONG size = static_cast<ULONG>(buffer.size());
+    std::wstring expected;
+    if (GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size) == ERROR_SUCCESS) {
+        const BYTE* a = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data())->Address;
+        wchar_t text[13] = {};
+        swprintf(text, 13, L"%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+        expected = text;
+    }
+    EXPECT_EQ(expected, MacAddressText());
+}
+
+// Stand-ins for the candidate's three sources.
+std::wstring g_mac;
+bool g_queryWorks = true;
+std::vector<std::wstring> g_queryAddresses;
+const GUID kFixedGuid = {0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
+
+const MachineIdSources kStandIns = {
+    [] { return g_mac; },
+    [](std::vector<std::wstring>& addresses) {
+        addresses = g_queryAddresses;
+        return g_queryWorks;
+    },
+    [] { return kFixedGuid; },
+};
+
+// A machine without an adapter still sends a usable id: the instrumentation's first address
+// exactly as it comes, else a GUID in the substitute format.
+TEST_F(IdentityTest, CandidateFallsBackFromTheAdapterToTheInstrumentationToAGuid)
+{
+    const struct {
+        const char* name;
+        const wchar_t* mac;
+        bool queryWorks;
+        std::vector<std::wstring> addresses;
+        const wchar_t* candidate;
+    } cases[] = {
+        {"adapter", L"00E04C680001", true, {L"00:E0:4C:68:00:01"}, L"173060273"},
+        {"no adapter: the first instrumentation address", L"", true, {L"00:E0:4C:68:00:01", L"abc"}, L"130588369"},
+        {"no adapter, the query finds none: a GUID", L"", true, {}, L"199696749"},
+        {"no adapter, the query fails: a GUID", L"", false, {L"abc"}, L"199696749"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_mac = c.mac;
+        g_queryWorks = c.queryWorks;
+        g_queryAddresses = c.addresses;
+        aut.Set(L"stale");
+        const std::wstring candidate = ComputeMachineIdCandidate(kStandIns);
+        EXPECT_EQ(c.candidate, candidate);
+        EXPECT_EQ(AutFor(candidate), Value(aut));
     }
 }
 
-TEST_F(IdentityTest, CandidateFollowsTheAdapterAndRefreshesAut)
+// The system's own substitutes run: the instrumentation's adapter query answers, and without
+// adapter and instrumentation each run draws a new GUID, so the candidate is never empty (and
+// differs from run to run, which the change count then limits).
+TEST_F(IdentityTest, SystemSubstitutesGiveACandidateWithoutAnAdapter)
 {
-    aut.Set(L"stale");
-    std::wstring candidate = ComputeMachineIdCandidate();
-    std::wstring mac = MacAddressText();
-    if (!mac.empty() && IdentityHash(mac) != 0) {
-        EXPECT_EQ(std::to_wstring(IdentityHash(mac)), candidate);
+    MachineIdSources noAdapter = SystemMachineIdSources();
+    noAdapter.macAddress = [] { return std::wstring(); };
+    std::vector<std::wstring> addresses;
+    ASSERT_TRUE(SystemMachineIdSources().instrumentationAddresses(addresses));
+    const std::wstring candidate = ComputeMachineIdCandidate(noAdapter);
+    const std::wstring substitute = addresses.empty() ? std::wstring() : addresses.front();
+    if (!substitute.empty()) {
+        EXPECT_EQ(std::to_wstring(IdentityHash(substitute)), candidate);
     }
-    ASSERT_FALSE(candidate.empty());
-    EXPECT_LT(std::stoul(candidate), 1u << 28);
-    EXPECT_EQ(AutFor(candidate), Value(aut));
-    EXPECT_EQ(AutFor(candidate), ReadAut());
+
+    MachineIdSources guidOnly = noAdapter;
+    guidOnly.instrumentationAddresses = [](std::vector<std::wstring>&) { return false; };
+    const std::wstring first = ComputeMachineIdCandidate(guidOnly);
+    const std::wstring second = ComputeMachineIdCandidate(guidOnly);
+    for (const std::wstring& id : {candidate, first, second}) {
+        ASSERT_FALSE(id.empty());
+        EXPECT_LT(std::stoul(id), 1u << 28);
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(AutFor(second), Value(aut));
 }
 
 TEST_F(IdentityTest, FailedHashKeepsTheStoredAut)

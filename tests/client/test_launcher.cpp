@@ -7,12 +7,18 @@
 #include "client_api.h"
 #include "client_config.h"
 #include "data_folders.h"
+#include "installer_record.h"
+#include "missing_prerequisite.h"
+#include "own_folder.h"
 #include "package_verify.h"
 #include "scoped_handle.h"
+#include "started_processes.h"
 #include "test_files.h"
 #include "trusted_root.h"
 
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,14 +28,6 @@
 
 namespace {
 
-std::wstring OwnFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring text = path;
-    return text.substr(0, text.find_last_of(L'\\'));
-}
-
 std::wstring CurrentFolder()
 {
     wchar_t folder[MAX_PATH] = {};
@@ -38,7 +36,7 @@ std::wstring CurrentFolder()
 }
 
 // What one run of the fake installer recorded.
-using Record = std::map<std::wstring, std::wstring>;
+using Record = InstallerRun;
 
 // A copy of the fake installer under a chosen name, and the records of its runs.
 class FakeInstaller {
@@ -60,46 +58,12 @@ public:
     const std::wstring& path() const { return path_; }
 
     // Every run so far; a run's "exited" entry is present once it has ended.
-    std::vector<Record> Runs() const
-    {
-        std::vector<char> bytes;
-        std::vector<Record> runs;
-        if (!ReadFileBytes(L"\\\\?\\" + RecordPath(), bytes))
-            return runs;
-        std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-        if (!text.empty() && text[0] == 0xFEFF)
-            text.erase(0, 1);
-        for (size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2) {
-            std::wstring line = text.substr(start, end - start);
-            if (line.compare(0, 13, L"command-line=") == 0)
-                runs.emplace_back();
-            if (runs.empty())
-                continue;
-            size_t equals = line.find(L'=');
-            if (line == L"exited")
-                runs.back()[L"exited"] = L"yes";
-            else if (equals != std::wstring::npos)
-                runs.back()[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-        return runs;
-    }
+    std::vector<Record> Runs() const { return ReadInstallerRuns(RecordPath()); }
     // Waits until count runs have ended.
-    std::vector<Record> WaitForRuns(size_t count) const
-    {
-        for (int i = 0; i < 400; ++i) {
-            std::vector<Record> runs = Runs();
-            size_t ended = 0;
-            for (const Record& run : runs)
-                ended += run.count(L"exited");
-            if (ended >= count)
-                return runs;
-            Sleep(25);
-        }
-        return Runs();
-    }
+    std::vector<Record> WaitForRuns(size_t count) const { return WaitForEndedRuns(RecordPath(), count); }
 
 private:
-    std::wstring RecordPath() const { return path_.substr(0, path_.rfind(L'.')) + L".record.txt"; }
+    std::wstring RecordPath() const { return InstallerRecordPath(path_); }
     std::wstring path_;
 };
 
@@ -203,9 +167,23 @@ TEST(ElevationTest, UacFollowsEnableLua)
     }
 }
 
-TEST(ElevationTest, AdministratorTestAnswers)
+// The answer is the shell's own; where the ordinal is missing (an older or stripped shell) the
+// user counts as no administrator, so elevation is asked for rather than skipped.
+TEST(ElevationTest, AdministratorTestIsTheShellsOrdinalAndFalseWithoutIt)
 {
-    EXPECT_TRUE(IsUserAdministrator());  // the test prefix runs as administrator
+    EXPECT_EQ(IsUserAnAdmin() != FALSE, IsUserAdministrator());
+    const struct {
+        const wchar_t* module;
+        bool answers;
+    } cases[] = {
+        {L"shell32.dll", true},
+        {L"msimg32.dll", false},  // five exports: no ordinal 680
+        {L"no-such-module.dll", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.module)));
+        EXPECT_EQ(c.answers && IsUserAnAdmin(), IsUserAdministratorThrough(c.module));
+    }
 }
 
 TEST(RunInstallerTest, BothPathsStartThePackageWithoutWaiting)
@@ -272,14 +250,14 @@ TEST(RunInstallerTest, CommandLineMustFitIts260Units)
         std::wstring path = pathOf(c.length);
         ASSERT_EQ(c.length, path.size());
         FakeInstaller installer(path);
+        const DWORD started = ProcessesStartedSoFar();
         EXPECT_EQ(c.fits, RunInstaller(path, c.arguments));
         if (c.fits) {
             std::vector<Record> runs = installer.WaitForRuns(1);
             ASSERT_EQ(1u, runs.size());
             EXPECT_EQ(L"\"" + path + L"\" " + c.arguments, runs[0].at(L"command-line"));
         } else {
-            Sleep(300);
-            EXPECT_TRUE(installer.Runs().empty());
+            EXPECT_EQ(started, ProcessesStartedSoFar());
         }
     }
     EXPECT_FALSE(RunInstaller(std::wstring(5000, L'x'), L"/s"));  // nothing written past the buffer
@@ -433,8 +411,7 @@ TEST(StartProcessTest, StandardHandlesAndJobs)
     ScopedHandle notAJob(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     LaunchOptions wrong;
     wrong.job = notAJob.get();
-    EXPECT_FALSE(StartProcess(quoted, wrong));
-    Sleep(300);
+    EXPECT_FALSE(StartProcess(quoted, wrong));  // returns once the ended process is gone
     EXPECT_EQ(2u, installer.Runs().size());
 
     EXPECT_FALSE(StartProcess(L"\"" + folder.File(L"missing.exe") + L"\"", LaunchOptions()));
@@ -541,14 +518,12 @@ TEST_F(SavedUpdateTest, ForgedOrStaleRecordsStartNothing)
             const char* bytes = reinterpret_cast<const char*>(text.data());
             ASSERT_TRUE(WriteFileBytes(record.path(), std::vector<char>(bytes, bytes + text.size() * sizeof(wchar_t))));
         }
+        const DWORD started = ProcessesStartedSoFar();
         EXPECT_EQ(1, ClientAPI::Get().InstallSavedUpdate(c.given));
+        EXPECT_EQ(started, ProcessesStartedSoFar());
         EXPECT_FALSE(FileExists(record.path()));
         EXPECT_EQ(!c.packageDeleted, FileExists(installer.path()));
     }
-    Sleep(300);
-    EXPECT_TRUE(installer.Runs().empty());
-    EXPECT_TRUE(elsewhere.Runs().empty());
-    EXPECT_TRUE(cutTo.Runs().empty());
 }
 
 // Each death test re-runs its test's body in a child process up to the statement, so every
@@ -740,6 +715,8 @@ TEST(VerifiedLaunchTest, PackageRefusedAtTheStartIsDeletedAndNothingRuns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needsSigned && !root) {
+            if (InContinuousIntegration())
+                ADD_FAILURE() << "no signed packages or not under Wine (CI=true)";
             std::printf("skipped: %s (no signed packages or not under Wine)\n", c.name);
             continue;
         }
@@ -756,11 +733,12 @@ TEST(VerifiedLaunchTest, PackageRefusedAtTheStartIsDeletedAndNothingRuns)
             ASSERT_TRUE(WriteFile(file.get(), "x", 1, &written, nullptr));
         }
         std::vector<std::wstring> previous = SetPinnedPublishers(c.pins);
+        const DWORD started = ProcessesStartedSoFar();
         bool launched = job.Launch();
         SetPinnedPublishers(previous);
-        EXPECT_FALSE(launched);  // so nothing was started at all
+        EXPECT_FALSE(launched);
+        EXPECT_EQ(started, ProcessesStartedSoFar());  // nothing was started at all
         EXPECT_FALSE(FileExists(installer.path()));
-        EXPECT_TRUE(installer.Runs().empty());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "package_verify.h"
 #include "service_fixture.h"
 
+#include "missing_prerequisite.h"
 #include "trusted_root.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(PackageSignatureTest, SignedTamperedAndUnsignedPackages)
 {
     std::vector<char> signer;
     if (!ReadFileBytes(L"package-signer.der", signer))
-        GTEST_SKIP() << "no signed packages: the build had no openssl or osslsigncode";
+        MISSING_PREREQUISITE("no signed packages: the build had no openssl or osslsigncode");
     if (!RunsUnderWine())
         GTEST_SKIP() << "trusts its signer without asking only under Wine";
     TrustedRoot root(signer);
@@ -136,7 +137,7 @@ TEST(PackageSignatureTest, PinnedPublisherRefusesEveryOtherPackage)
     std::vector<char> signer, other, pin;
     if (!ReadFileBytes(L"package-signer.der", signer) || !ReadFileBytes(L"other-signer.der", other) ||
         !ReadFileBytes(L"package-signer.pin", pin))
-        GTEST_SKIP() << "no signed packages: the build had no openssl or osslsigncode";
+        MISSING_PREREQUISITE("no signed packages: the build had no openssl or osslsigncode");
     if (!RunsUnderWine())
         GTEST_SKIP() << "trusts its signers without asking only under Wine";
     TrustedRoot root(signer), otherRoot(other);

@@ -280,14 +280,15 @@ TEST_F(RequestContextTest, SlowDownloadAtTheMinimumRateFinishesUnderItsCeiling)
         long ceilingMs;
         bool finishes;
     } cases[] = {
-        {"past the grace time at three times the minimum rate", 6L * 60 * 60 * 1000, true},
+        {"past the grace time at thirty times the minimum rate", 6L * 60 * 60 * 1000, true},
         {"the ceiling ends even a steady download", 800, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TransferLimits limits = GetTransferLimits();
         limits.downloadGraceMs = 300;
-        limits.downloadMinBytesPerSecond = 1000;
+        // Far below the server's pace: a busy machine may hold the server's thread for a while.
+        limits.downloadMinBytesPerSecond = 100;
         limits.downloadTimeoutMs = c.ceilingMs;
         SetTransferLimits(limits);
         for (Mode mode : {Mode::MemoryThenFile, Mode::Streamed}) {
@@ -350,18 +351,30 @@ TEST_F(RequestContextTest, InMemoryAnswersAreCappedWhateverTheServerAnnounces)
     }
 }
 
-TEST(TransferLimitsTest, ProductionValues)
+// The limits a process starts with let a slow but living server finish every kind of transfer:
+// a body trickling at a few bytes a second for longer than a second arrives whole, in all four
+// modes (too strict a low-speed rate or time, exchange time or download grace would cut it).
+TEST_F(RequestContextTest, ProductionLimitsLetATrickleFinish)
 {
-    TransferLimits limits = GetTransferLimits();
-    EXPECT_EQ(30000, limits.connectTimeoutMs);
-    EXPECT_EQ(1, limits.lowSpeedBytesPerSecond);
-    EXPECT_EQ(60, limits.lowSpeedSeconds);
-    EXPECT_EQ(60000, limits.exchangeTimeoutMs);
-    EXPECT_EQ(1u << 20, limits.maxAnswerBytes);
-    EXPECT_EQ(60000, limits.downloadGraceMs);
-    EXPECT_EQ(1024, limits.downloadMinBytesPerSecond);
-    EXPECT_EQ(6L * 60 * 60 * 1000, limits.downloadTimeoutMs);
-    EXPECT_EQ(256u << 20, limits.maxInMemoryDownloadBytes);
+    SetTransferLimits(TransferLimits());
+    TempFolder folder;
+    Reply trickle;  // 8 bytes, one every 300 ms: about 3 bytes a second for 2.1 s
+    trickle.generatedBytes = 8;
+    trickle.chunk.value = 1;
+    trickle.delayMs = 300;
+    Serve(trickle);
+    for (Mode mode : {Mode::Post, Mode::Get, Mode::MemoryThenFile, Mode::Streamed}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const std::wstring file = folder.File(L"trickle.bin");
+        DeleteFileW(file.c_str());
+        std::string answer;
+        ASSERT_EQ(0, Transfer(mode, Url("/trickle"), file, &answer));
+        std::vector<char> bytes;
+        if (mode == Mode::Post || mode == Mode::Get)
+            EXPECT_TRUE(answer == PatternBytes(0, 8));
+        else
+            EXPECT_TRUE(ReadFileBytes(file, bytes) && std::string(bytes.begin(), bytes.end()) == PatternBytes(0, 8));
+    }
 }
 
 // The limits set through the seam are the ones a transfer keeps: a trickle below the lowest speed

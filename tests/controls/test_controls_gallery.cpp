@@ -33,7 +33,9 @@
 #include "du_tree_list_ctrl.h"
 #include "du_window_host.h"
 #include "du_xml_static.h"
+#include "golden_picture.h"
 #include "keyboard_input.h"
+#include "own_folder.h"
 #include "png_file.h"
 #include "preview_skin.h"
 #include "preview_window.h"
@@ -57,43 +59,9 @@
 
 namespace {
 
-// Font rasterisation may move a glyph's edge pixels by a few levels between systems.
-constexpr int kTolerance = 24;
-
 std::wstring SourcePath(const std::wstring& relative)
 {
     return std::wstring(QUARROW_SOURCE_DIR) + L"/" + relative;
-}
-
-// The folder of this test program, where a mismatching picture is left.
-std::wstring OwnFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L"\\/"));
-}
-
-int ChannelDelta(uint32_t a, uint32_t b, int shift)
-{
-    return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-}
-
-// The number of pixels that differ by more than the tolerance in some channel.
-int Mismatches(const Picture& actual, const Picture& golden)
-{
-    if (actual.width != golden.width || actual.height != golden.height)
-        return actual.width * actual.height + 1;
-    int count = 0;
-    for (size_t i = 0; i < actual.pixels.size(); ++i) {
-        for (int shift : {0, 8, 16, 24}) {
-            if (ChannelDelta(actual.pixels[i], golden.pixels[i], shift) > kTolerance) {
-                ++count;
-                break;
-            }
-        }
-    }
-    return count;
 }
 
 // The point at the middle of a part of a bar, in its window's client coordinates.
@@ -136,8 +104,7 @@ protected:
     {
         return static_cast<T*>(GetPluginByName(hwnd, name));
     }
-    // Paints the window once more and compares its back buffer with the golden picture (or
-    // writes the picture when QUARROW_UPDATE_GOLDEN is set).
+    // Paints the window once more and compares its back buffer with the golden picture.
     void ExpectGolden(HWND hwnd, const std::wstring& name)
     {
         SettlePreviewWindow(hwnd, 200, 3000);
@@ -151,19 +118,8 @@ protected:
     }
     void ExpectGoldenPicture(const Picture& actual, const std::wstring& name)
     {
-        const std::wstring golden = SourcePath(L"tests/tools/golden/" + name + L".png");
-        if (std::getenv("QUARROW_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(WritePng(golden, actual));
-            return;
-        }
-        Picture expected;
-        ASSERT_TRUE(ReadPng(golden, &expected)) << WideToUtf8(golden);
-        const int mismatched = Mismatches(actual, expected);
-        if (mismatched) {
-            const std::wstring kept = OwnFolder() + L"\\" + name + L".png";
-            WritePng(kept, actual);
-            ADD_FAILURE() << WideToUtf8(name) << ": " << mismatched << " pixels differ; picture: " << WideToUtf8(kept);
-        }
+        ExpectMatchesGolden(actual, SourcePath(L"tests/tools/golden/" + name + L".png"), name,
+                            OwnFolder() + L"\\controls_gallery_output");
     }
 
 public:

@@ -12,6 +12,7 @@
 #include "du_progress.h"
 #include "du_slider.h"
 #include "du_splitter.h"
+#include "pump_until.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,6 @@ using Strings = std::vector<std::wstring>;
 
 class IndicatorsTest : public ControlsTest {
 protected:
-    // Pumps until the condition holds or the limit passes; the condition's last value.
-    template <typename Condition>
-    bool PumpUntil(Condition condition, DWORD limitMs = 3000)
-    {
-        const DWORD start = ::GetTickCount();
-        while (!condition() && ::GetTickCount() - start < limitMs)
-            PumpMessages(10);
-        return condition();
-    }
     uint32_t Pixel(int x, int y) { return BackPixel(hwnd_, x, y); }
 };
 
@@ -408,6 +400,10 @@ TEST_F(IndicatorsTest, GifShowsEachFrameForItsOwnDelay)
                });
     auto* gif = Control<duGifCtrl>(L"gif");
     ASSERT_TRUE(TimerRuns(gif->GetTimerId()));
+    // On a busy machine the real timer may have ticked while the window was made; start again
+    // from the first frame (nothing pumps messages from here on, so only Tick advances it).
+    gif->Stop();
+    gif->Play();
     EXPECT_EQ(0, gif->GetCurrentFrame());
     EXPECT_EQ(100, gif->GetTimerPeriod());
     EXPECT_EQ(Opaque(RGB(255, 0, 0)), Pixel(10, 10));
@@ -474,8 +470,8 @@ TEST_F(IndicatorsTest, AnimationWorkerAdvancesFramesAndIsJoinedOnStop)
     anim->Play();
     ASSERT_TRUE(anim->IsPlaying());
     // The posted messages repaint the control with the frame the worker reached.
-    EXPECT_TRUE(PumpUntil([&] { return anim->GetCurrentFrame() == 2; }));
-    EXPECT_TRUE(PumpUntil([&] { return PixelX(Pixel(3, 3)) != 3; }));
+    EXPECT_TRUE(PumpUntil([&] { return anim->GetCurrentFrame() == 2; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return PixelX(Pixel(3, 3)) != 3; }, 3000));
     const DWORD before = ::GetTickCount();
     anim->Stop();
     EXPECT_LT(::GetTickCount() - before, DU_ANIMATION_JOIN_LIMIT);

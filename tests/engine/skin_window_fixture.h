@@ -4,6 +4,7 @@
 #include "du_engine.h"
 #include "du_window_host.h"
 #include "du_window_manager.h"
+#include "parked_pointer.h"
 #include "skin_window_support.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@ class SkinWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // Where an earlier test left the pointer must not matter: a window created under it would
+        // get its moves and leaves.
+        ASSERT_TRUE(ParkPointer());
         InitDirectUI();
         RegisterTestControls();
         g_events.clear();

@@ -10,6 +10,7 @@
 #include "du_radio.h"
 #include "du_tab_button.h"
 #include "du_services.h"
+#include "pump_until.h"
 #include "skin_archive.h"
 #include "skin_window_fixture.h"
 
@@ -126,17 +127,6 @@ std::vector<std::wstring> NotificationsOf(const std::wstring& name)
             found.push_back(event);
     }
     return found;
-}
-
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > kPumpLimitMs)
-            return false;
-        PumpMessages(10);
-    }
-    return true;
 }
 
 struct WinEvent {
@@ -440,7 +430,7 @@ TEST_F(AccessibleTest, TabsSitInAPageTabListAndEachChangeIsReportedOnce)
             return std::any_of(g_winEvents.begin(), g_winEvents.end(), [&](const WinEvent& e) {
                 return e.event == c.events.back().first && e.child == last;
             });
-        }));
+        }, kPumpLimitMs));
         PumpMessages(50);
         std::vector<std::pair<DWORD, LONG>> seen;
         for (const WinEvent& e : g_winEvents) {
@@ -489,7 +479,7 @@ TEST_F(AccessibleTest, DefaultActionGivesTheNotificationsOfAClick)
         ASSERT_TRUE(button);
         EXPECT_EQ(S_OK, button->accDoDefaultAction(Self()));
         EXPECT_TRUE(NotificationsOf(name).empty());  // posted: the caller does not wait for the click
-        EXPECT_TRUE(PumpUntil([&] { return NotificationsOf(name).size() >= byMouse.size(); }));
+        EXPECT_TRUE(PumpUntil([&] { return NotificationsOf(name).size() >= byMouse.size(); }, kPumpLimitMs));
         EXPECT_EQ(byMouse, NotificationsOf(name));
     }
 }
@@ -565,7 +555,7 @@ TEST_F(AccessibleTest, ChangesAreReportedAsWinEventsOfTheirControls)
             }
             return false;
         };
-        ASSERT_TRUE(PumpUntil(seen));
+        ASSERT_TRUE(PumpUntil(seen, kPumpLimitMs));
         // Each event names its control: the object it leads to is that control's.
         std::vector<std::wstring> named;
         for (const WinEvent& e : g_winEvents) {

@@ -6,6 +6,7 @@
 #include "du_routing.h"
 #include "du_services.h"
 #include "du_window.h"
+#include "pump_until.h"
 #include "skin_window_fixture.h"
 
 #include <commctrl.h>
@@ -184,9 +185,7 @@ TEST_F(RoutingTest, TimersAreOwnedPerWindowAndDieWithTheirControl)
     EXPECT_EQ(1, SetPluginTimer(a_, id, 10));
     EXPECT_EQ(0, SetPluginTimer(b_, id, 10));  // the id is taken in this window
     EXPECT_EQ(1, SetPluginTimer(b_, other, 10));
-    PumpMessages(80);
-    EXPECT_FALSE(EventsWith(L"timer a").empty());
-    EXPECT_FALSE(EventsWith(L"timer b").empty());
+    EXPECT_TRUE(PumpUntil([] { return !EventsWith(L"timer a").empty() && !EventsWith(L"timer b").empty(); }, 5000));
     EXPECT_EQ(1, KillPluginTimer(a_, id));
     EXPECT_EQ(0, KillPluginTimer(a_, id));
 
@@ -194,9 +193,15 @@ TEST_F(RoutingTest, TimersAreOwnedPerWindowAndDieWithTheirControl)
     EXPECT_EQ(0u, host_->timers.count(other));  // killed with its control
     // A control made now may well get b's address: b's timer must not reach it.
     ASSERT_NE(nullptr, ClonePlugin(a_, p_, host_, 2));
+    // A probe with b's interval, set after b's end: by its second tick b's timer would have come too.
+    const UINT probe = duTakeTimerId();
+    EXPECT_EQ(1, SetPluginTimer(a_, probe, 10));
     g_events.clear();
-    PumpMessages(60);
-    EXPECT_TRUE(EventsWith(L"timer").empty());
+    const std::wstring probeTick = L"timer a " + std::to_wstring(probe);
+    EXPECT_TRUE(PumpUntil([&] { return EventsWith(probeTick).size() >= 2; }, 5000));
+    for (const std::wstring& tick : EventsWith(L"timer"))
+        EXPECT_EQ(probeTick, tick);
+    KillPluginTimer(a_, probe);
 }
 
 TEST_F(RoutingTest, MessageHooksSeeEveryMessageUnlessDisabled)

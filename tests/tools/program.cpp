@@ -1,14 +1,6 @@
 // Programs started by the tests.
 #include "program.h"
 
-std::wstring OwnFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring text = path;
-    return text.substr(0, text.find_last_of(L'\\'));
-}
-
 Program::Program(const std::wstring& arguments, const wchar_t* name) : name_(name, name + wcslen(name))
 {
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};

@@ -3,15 +3,13 @@
 // a limit; what a wait missed is kept for the test's failure message.
 #pragma once
 
+#include "own_folder.h"
 #include "scoped_handle.h"
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
-
-// The folder of the running test executable (programs are copied beside it).
-std::wstring OwnFolder();
 
 class Program {
 public:

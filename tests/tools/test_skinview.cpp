@@ -2,7 +2,9 @@
 // golden pictures, the control trees of --list, the one-line errors of bad skins and commands,
 // the lint of --check, script errors, UTF-8 folders as the packer stores them, and a folder skin
 // edited while its window is open.
+#include "golden_picture.h"
 #include "packed_text.h"
+#include "parked_pointer.h"
 #include "png_file.h"
 #include "program.h"
 #include "skin_archive.h"
@@ -24,8 +26,6 @@
 
 namespace {
 
-// Font rasterisation may move a glyph's edge pixels by a few levels between systems.
-constexpr int kTolerance = 24;
 constexpr DWORD kLineTimeoutMs = 30000;
 
 // A path of the source tree (QUARROW_SOURCE_DIR, in the form the test's system reads).
@@ -83,45 +83,13 @@ std::wstring OutputFolder()
     return folder;
 }
 
-int ChannelDelta(uint32_t a, uint32_t b, int shift)
-{
-    return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-}
-
-// Compares a picture with its golden file. On a mismatch both the picture and a difference image
-// (red where a channel differs beyond the tolerance, the golden picture faded elsewhere) are
-// written to OutputFolder() and the failure names them.
+// Compares the PNG skinview wrote with its golden file; a mismatch leaves its pictures in
+// OutputFolder().
 void ExpectMatchesGolden(const std::wstring& actualPath, const std::wstring& goldenPath, const std::wstring& name)
 {
-    Picture actual, golden;
+    Picture actual;
     ASSERT_TRUE(ReadPng(actualPath, &actual)) << Narrow(actualPath);
-    ASSERT_TRUE(ReadPng(goldenPath, &golden)) << Narrow(goldenPath);
-    const std::wstring keptPath = OutputFolder() + L"\\" + name + L".png";
-    if (actual.width != golden.width || actual.height != golden.height) {
-        WritePng(keptPath, actual);
-        FAIL() << Narrow(name) << ": " << actual.width << "x" << actual.height << " instead of " << golden.width << "x"
-               << golden.height << " (picture: " << Narrow(keptPath) << ")";
-    }
-    Picture difference = golden;
-    int mismatched = 0, worst = 0;
-    for (size_t i = 0; i < actual.pixels.size(); ++i) {
-        int delta = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            delta = std::max(delta, ChannelDelta(actual.pixels[i], golden.pixels[i], shift));
-        worst = std::max(worst, delta);
-        const bool bad = delta > kTolerance;
-        mismatched += bad;
-        const uint32_t grey = 0xC0 + ((golden.pixels[i] >> 8) & 0xFF) / 4;
-        difference.pixels[i] = bad ? 0xFFFF0000u : (0xFF000000u | grey << 16 | grey << 8 | grey);
-    }
-    if (mismatched) {
-        const std::wstring differencePath = OutputFolder() + L"\\" + name + L".diff.png";
-        WritePng(keptPath, actual);
-        WritePng(differencePath, difference);
-        ADD_FAILURE() << Narrow(name) << ": " << mismatched << " pixels differ by more than " << kTolerance
-                      << " (largest " << worst << "); picture: " << Narrow(keptPath)
-                      << ", difference: " << Narrow(differencePath);
-    }
+    ExpectMatchesGolden(actual, goldenPath, name, OutputFolder());
 }
 
 class SkinviewTest : public ::testing::Test {
@@ -578,6 +546,7 @@ TEST_F(SkinviewTest, FolderSkinsNamedOutsideTheCodePageOpen)
 
 TEST_F(SkinviewTest, EditedFolderSkinReloadsWhereItsWindowStood)
 {
+    ASSERT_TRUE(ParkPointer());  // not over the window it opens
     const std::wstring skin = FolderSkin(L"live", SmallSkin(120));
     Program live(Quote(skin) + L" --hide nosuch", L"skinview.exe");
     ASSERT_TRUE(live.started());
