@@ -172,6 +172,18 @@ wait_exit() {  # pid, seconds
     for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
     return 1
 }
+# Runs the program for at most 20 s; sets shown (a window appeared) and ended (it ended by itself).
+run_until_it_ends() {
+    wine "$app" &
+    app_pid=$!
+    shown=no
+    for _ in $(seq 400); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        [ -n "$(window_geometry)" ] && shown=yes
+        sleep 0.05
+    done
+    ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
+}
 
 say "== 1. interactive update"
 answer=$(signed_answer 2.0.52.0 1)
@@ -270,15 +282,7 @@ $answer
 EOF
 clear_packages
 start=$(date +%s%N)
-wine "$app" &
-app_pid=$!
-shown=no
-for _ in $(seq 400); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    [ -n "$(window_geometry)" ] && shown=yes
-    sleep 0.05
-done
-ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
+run_until_it_ends
 started=$([ -n "$(record_file)" ] && echo yes || echo no)
 check "no update: the program ended after $(( ($(date +%s%N) - start) / 1000000 )) ms; window shown: $shown; installer started: $started" \
     eval '[ "$ended" = yes ] && [ "$shown" = no ] && [ "$started" = no ]'
@@ -294,15 +298,7 @@ path = /files/QuarrowSetup.exe
 body-file = www/QuarrowSetup.exe
 EOF
 clear_packages; rm -f "$update_folder/QuarrowSetup.exe"
-wine "$app" &
-app_pid=$!
-shown=no
-for _ in $(seq 400); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    [ -n "$(window_geometry)" ] && shown=yes
-    sleep 0.05
-done
-ended=$(kill -0 "$app_pid" 2>/dev/null && echo no || echo yes)
+run_until_it_ends
 fetched=$(grep -q '/files/' "$demo/server.log" && echo yes || echo no)
 started=$([ -n "$(record_file)" ] && echo yes || echo no)
 check "unsigned offer refused: the program ended; window shown: $shown; package downloaded: $fetched; installer started: $started" \
