@@ -13,7 +13,19 @@
 #include <algorithm>
 #include <atomic>
 
+namespace {
+std::atomic<int> g_workerRecords{0};
+}  // namespace
+
+HANDLE duCreateAnimationStopEvent() { return ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+duAnimationEventMaker duAnimationStopEventMaker = duCreateAnimationStopEvent;
+
 struct duAnimation::Worker {
+    Worker() { ++g_workerRecords; }
+    ~Worker() { --g_workerRecords; }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
     ScopedHandle stop;
     HWND hwnd = nullptr;
     WPARAM control = 0;  // only posted back, never used by the thread
@@ -54,6 +66,8 @@ int duAnimation::FrameInterval() const
     return std::max(time_ / frameCount_, DU_ANIMATION_MIN_INTERVAL);
 }
 
+int duAnimation::WorkerRecords() { return g_workerRecords.load(); }
+
 int duAnimation::GetCurrentFrame() const { return worker_ ? worker_->frame.load() : 0; }
 
 void duAnimation::Play()
@@ -62,7 +76,7 @@ void duAnimation::Play()
         return;
     Stop();
     auto worker = std::make_shared<Worker>();
-    worker->stop.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    worker->stop.reset(duAnimationStopEventMaker());
     worker->hwnd = hwnd_;
     worker->control = reinterpret_cast<WPARAM>(this);
     worker->frames = frameCount_;

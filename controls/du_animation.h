@@ -12,6 +12,11 @@ const int DU_ANIMATION_MIN_INTERVAL = 10;
 // How long Stop and destruction wait for the worker before leaving it to end on its own.
 const DWORD DU_ANIMATION_JOIN_LIMIT = 5000;
 
+// Makes the worker's manual-reset stop event; tests replace it to make the creation fail.
+using duAnimationEventMaker = HANDLE (*)();
+HANDLE duCreateAnimationStopEvent();
+extern duAnimationEventMaker duAnimationStopEventMaker;
+
 class duAnimation : public duPlugin {
     DU_OBJECT_CLASS(duAnimation)
 
@@ -42,6 +47,8 @@ public:
     int GetCurrentFrame() const;
     // The worker's wait between frames: the cycle time divided among the frames.
     int FrameInterval() const;
+    // Worker records not yet freed, in every control: a record that keeps itself shows here.
+    static int WorkerRecords();
 
     struct Worker;
 

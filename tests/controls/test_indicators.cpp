@@ -488,4 +488,27 @@ TEST_F(IndicatorsTest, AnimationWorkerAdvancesFramesAndIsJoinedOnStop)
     PumpMessages(50);
 }
 
+TEST_F(IndicatorsTest, AnimationWithoutItsEventFreesTheRecordAndPlaysLater)
+{
+    AttachBody("<animation name=\"anim\" left=\"0\" top=\"0\" width=\"10\" height=\"10\" animation=\"strip\" "
+               "frame=\"4\" time=\"40\"/>",
+               {{L"strip", 40, 10}});
+    auto* anim = Control<duAnimation>(L"anim");
+    const int records = duAnimation::WorkerRecords();
+    struct Restore {
+        ~Restore() { duAnimationStopEventMaker = duCreateAnimationStopEvent; }
+    } restore;
+    duAnimationStopEventMaker = []() -> HANDLE { return nullptr; };
+    anim->Play();
+    EXPECT_FALSE(anim->IsPlaying());
+    EXPECT_EQ(records, duAnimation::WorkerRecords()) << "the record without its event keeps itself";
+
+    duAnimationStopEventMaker = duCreateAnimationStopEvent;
+    anim->Play();
+    ASSERT_TRUE(anim->IsPlaying());
+    EXPECT_TRUE(PumpUntil([&] { return anim->GetCurrentFrame() == 2; }, 3000));
+    anim->Stop();
+    EXPECT_EQ(records, duAnimation::WorkerRecords());
+}
+
 }  // namespace

@@ -54,7 +54,11 @@ const char kMenuTemplates[] =
     "<menuitem name=\"a\" left=\"0\" right=\"0\" horzanchor=\"2\" height=\"20\" style=\"part\"/>"
     "<menuitem name=\"b\" left=\"0\" right=\"0\" horzanchor=\"2\" height=\"20\" style=\"part\"/>"
     "<menuitem name=\"c\" left=\"0\" right=\"0\" horzanchor=\"2\" height=\"20\" style=\"part\"/>"
-    "</menu></duwindow>";
+    "</menu></duwindow>"
+    // The combo box's pop-up: a list box with 20 px rows 1 px inside it.
+    "<duwindow name=\"drop\" width=\"100\" height=\"100\">"
+    "<listbox name=\"droplist\" itemstyle=\"part\" itemheight=\"20\" left=\"1\" top=\"1\" right=\"1\" "
+    "bottom=\"1\" horzanchor=\"2\" vertanchor=\"2\"/></duwindow>";
 
 class ReentryTest;
 using PointHandler = void (STDMETHODCALLTYPE duPlugin::*)(POINT);
@@ -315,6 +319,56 @@ const char kRemote[] =
     "<scrollbar name=\"h\" vert=\"false\" left=\"0\" top=\"80\" width=\"100\" height=\"10\"/>"
     "<scrollbar name=\"v\" left=\"100\" top=\"0\" width=\"10\" height=\"80\"/></remotectrl>";
 
+const char kDropCombo[] =
+    "<combobox name=\"s\" style=\"part\" left=\"10\" top=\"10\" width=\"150\" height=\"24\" "
+    "rightborder=\"24\" window=\"drop\" listbox=\"droplist\" windowheight=\"100\"/>";
+
+// The drop-down's loop blocks the thread: a thread timer picks the second row once the pop-up is
+// open, and ends the loop with a quit message if it is still running after 5 s.
+duComboBox* g_dropCombo = nullptr;
+bool g_picked = false;
+int g_dropTicks = 0;
+
+void CALLBACK PickSecondRow(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (++g_dropTicks == 100)
+        ::PostQuitMessage(0);
+    HWND popup = !g_picked && IsValidPlugin(g_dropCombo) ? g_dropCombo->GetDropWindow() : nullptr;
+    if (!popup)
+        return;
+    g_picked = true;
+    SendMouse(popup, WM_MOUSEMOVE, 30, 1 + 20 + 10);
+    SendMouse(popup, WM_LBUTTONDOWN, 30, 1 + 20 + 10, MK_LBUTTON);
+}
+
+void FillCombo(ReentryTest& t)
+{
+    for (const wchar_t* text : {L"one", L"two", L"three"})
+        t.Get<duComboBox>(L"s")->AddItem(text, nullptr);
+}
+
+void DropDownAndPick(ReentryTest& t)
+{
+    ::SetForegroundWindow(t.Window());
+    ::SetActiveWindow(t.Window());
+    PumpMessages();
+    g_dropCombo = t.Get<duComboBox>(L"s");
+    g_picked = false;
+    g_dropTicks = 0;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, PickSecondRow);
+    // Plain calls beside the text: outside routing the deletion happens while the loop runs.
+    duComboBox* combo = g_dropCombo;
+    const POINT arrow = {150, 20};
+    combo->OnMouseMove(arrow);
+    combo->OnMouseLDown(arrow);  // returns when the list has closed
+    ::KillTimer(nullptr, timer);
+    g_dropCombo = nullptr;
+    if (IsValidPlugin(combo))
+        combo->OnMouseLUp(arrow);
+    MSG msg;
+    EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the drop-down never closed";
+}
+
 const char kTestControl[] =
     "<testctl name=\"s\" left=\"10\" top=\"10\" width=\"50\" height=\"50\"/>"
     "<testctl name=\"other\" left=\"100\" top=\"10\" width=\"50\" height=\"50\"/>";
@@ -379,6 +433,7 @@ std::vector<Row> Rows()
          [](ReentryTest& t) { t.Get<duComboBox>(L"s")->SelectString(L"two"); }},
         {"combo reset", "<combobox name=\"s\" left=\"10\" top=\"10\" width=\"150\" height=\"24\" text=\"x\"/>", L"s",
          DUM_EDITCHANGE, nullptr, [](ReentryTest& t) { t.Get<duComboBox>(L"s")->ResetContent(); }},
+        {"combo pick in the drop-down", kDropCombo, L"s", DUM_COMBOSELCHANGE, FillCombo, DropDownAndPick},
         // Lists.
         {"list selection", kListBox, L"s", DUM_LBSELCHANGED, FillList, OnListRow(&duPlugin::OnMouseLDown)},
         {"list right button", kListBox, L"s", DUM_LBRBUTTONDOWN, FillList, OnListRow(&duPlugin::OnMouseRDown)},
