@@ -17,6 +17,7 @@ const char* volatile g_target = nullptr;
 const std::string* volatile g_input = nullptr;
 volatile bool g_replayed = false;
 std::atomic<DWORD> g_caseStart{0};
+std::atomic<uint64_t> g_caseCpuStart{0};  // the case thread's CPU time at its start, 100 ns units
 std::atomic<LONG> g_dying{0};
 HANDLE g_stop = nullptr;
 HANDLE g_overflow = nullptr;  // set by a thread out of stack: the watchdog saves for it
@@ -184,6 +185,35 @@ void PrintHangPlace()
     }
 }
 
+// User and kernel time the case thread has used, in 100 ns units (0 when the system does not say).
+uint64_t CaseThreadCpuTime()
+{
+    FILETIME created, exited, kernel, user;
+    if (!g_mainThread || !::GetThreadTimes(g_mainThread, &created, &exited, &kernel, &user))
+        return 0;
+    auto units = [](const FILETIME& time) {
+        return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return units(kernel) + units(user);
+}
+
+// A case hangs when it has used its limit in CPU time, so that a busy machine, which stretches
+// the wall clock, does not count against it. A case blocked without using CPU is caught by a
+// wall-clock ceiling of ten limits.
+bool CaseOutlivedLimit(DWORD start)
+{
+    DWORD wall = GetTickCount() - start;
+    if (wall <= g_limitMs)
+        return false;
+    if (wall > 10ull * g_limitMs)
+        return true;
+    uint64_t cpuStart = g_caseCpuStart.load();
+    uint64_t cpuNow = CaseThreadCpuTime();
+    if (cpuNow == 0)
+        return true;  // no CPU figures: the wall clock decides
+    return (cpuNow - cpuStart) / 10000 > g_limitMs;
+}
+
 DWORD WINAPI Watchdog(void*)
 {
     HANDLE events[2] = {g_stop, g_overflow};
@@ -196,8 +226,8 @@ DWORD WINAPI Watchdog(void*)
             Die("crash", kFuzzCrash);
         }
         DWORD start = g_caseStart.load();
-        if (start && GetTickCount() - start > g_limitMs) {
-            std::fprintf(stderr, "fuzz: a case ran longer than %lu ms\n", g_limitMs);
+        if (start && CaseOutlivedLimit(start)) {
+            std::fprintf(stderr, "fuzz: a case used more than %lu ms\n", g_limitMs);
             PrintHangPlace();
             Die("hang", kFuzzHang);
         }
@@ -228,6 +258,7 @@ void GuardBeginCase(const char* target, const std::string* input, bool replayed)
     g_target = target;
     g_input = input;
     g_replayed = replayed;
+    g_caseCpuStart.store(CaseThreadCpuTime());
     DWORD now = GetTickCount();
     g_caseStart.store(now ? now : 1);
 }
