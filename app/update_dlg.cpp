@@ -8,6 +8,7 @@
 
 #include "window/du_accessible.h"
 #include "paint/du_dpi.h"
+#include "window/du_window_host.h"
 #include "window/du_notify.h"
 #include "window/du_plugin.h"
 #include "window/du_plugin_registry.h"
