@@ -1,5 +1,6 @@
 // The notification a control sends to its host window: WM_DIRECTUI_NOTIFY with a DuNotify record,
-// the DUM_* codes, and the event table that names the script handler of each code.
+// the DUM_* codes, the event table that names the script handler of each code, and NotifyHost,
+// which calls that handler and sends the message.
 #pragma once
 
 #include <windows.h>
@@ -84,3 +85,9 @@ struct duEventInfo {
 
 // The row of a code; null for a code outside the table (0 .. DUM_REMOTECTRL).
 const duEventInfo* duGetEventInfo(UINT code);
+
+class duPlugin;
+
+// The skin script's handler "%s_%s_%s" (window, control, event) first, then WM_DIRECTUI_NOTIFY
+// sent to the host window; the result of SendMessageW, or 0 when the control is not live.
+LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2);

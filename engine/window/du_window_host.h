@@ -118,9 +118,6 @@ private:
     bool scratchBusy_ = false;
 };
 
-// Frees a host record at once, or when the outermost routing scope returns.
-void duDestroyWindowHost(duWindowHost* host);
-
 // The DPI the skin window attached to `window` is drawn at (96 for a window without skin).
 int GetSkinWindowDpi(HWND window);
 // Scales a skin value (a size or an offset in 96-DPI pixels) for that window.
