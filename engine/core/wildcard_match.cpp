@@ -1,6 +1,8 @@
 // Wildcard matching; see wildcard_match.h.
 #include "core/wildcard_match.h"
 
+#include "directui.h"  // its second declaration: a mismatch does not compile or link
+
 #include <cwchar>
 #include <vector>
 

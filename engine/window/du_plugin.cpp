@@ -479,6 +479,27 @@ duPlugin* GetPluginByName(HWND hwnd, LPCWSTR name)
     return found->second;
 }
 
+LPCWSTR GetPluginName(duPlugin* plugin)
+{
+    return IsValidPlugin(plugin) ? plugin->GetName() : nullptr;
+}
+
+int SetPluginText(duPlugin* plugin, LPCWSTR text)
+{
+    if (!IsValidPlugin(plugin))
+        return 0;
+    plugin->SetText(text);
+    return 1;
+}
+
+int SetPluginVisible(duPlugin* plugin, BOOL visible)
+{
+    if (!IsValidPlugin(plugin))
+        return 0;
+    plugin->SetVisible(visible);
+    return 1;
+}
+
 int Redraw(duPlugin* plugin, BOOL flag)
 {
     if (!IsValidPlugin(plugin) || !plugin->GetHost())

@@ -16,6 +16,7 @@
 // - Name, style, cursor and type keep at most 127 characters (128 with the terminator).
 #pragma once
 
+#include "directui.h"
 #include "core/du_object.h"
 #include "window/du_lifetime.h"
 #include "window/du_property_group.h"
@@ -249,11 +250,7 @@ void duPlaceAxis(int anchor, int first, int second, int size, int parentFirst, i
 
 // The host of an attached window (the "SYSPLUGIN" property), or null.
 duWindowHost* duGetWindowHost(HWND hwnd);
-// The control registered under that exact name in the window, or null.
-duPlugin* GetPluginByName(HWND hwnd, LPCWSTR name);
-// OnRedraw first when flag is set, then the control's visible rectangle is repainted at once.
-// 0 when nothing was painted (empty visible rectangle, no back buffer yet in a layered window).
-int Redraw(duPlugin* plugin, BOOL flag);
+// GetPluginByName, GetPluginName, SetPluginText, SetPluginVisible and Redraw: the public header.
 // Recomputes the rectangle; the parent gets OnChildResize when it changed.
 void ResizePlugin(duPlugin* plugin);
 // The engine-wide timer-id counter: returns the next id (the first is 3840) and advances.

@@ -118,11 +118,6 @@ private:
     bool scratchBusy_ = false;
 };
 
-// The DPI the skin window attached to `window` is drawn at (96 for a window without skin).
-int GetSkinWindowDpi(HWND window);
-// Scales a skin value (a size or an offset in 96-DPI pixels) for that window.
-int ScaleForSkinWindow(HWND window, int value);
-
 // Paints one control: clip rectangle in window coordinates, viewport moved to the control's
 // top-left corner, DrawObject, everything restored. `origin` is the window point that the DC's
 // (0, 0) stands for (a buffer that holds only part of the window).
