@@ -1,8 +1,6 @@
 // Wildcard matching; see wildcard_match.h.
 #include "core/wildcard_match.h"
 
-#include "directui.h"  // its second declaration: a mismatch does not compile or link
-
 #include <cwchar>
 #include <vector>
 
