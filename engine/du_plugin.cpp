@@ -154,8 +154,6 @@ duPlugin::duPlugin() = default;
 duPlugin::~duPlugin()
 {
     delete propertyGroup_;
-    if (gdiHandle_)
-        ::DeleteObject(gdiHandle_);
     if (duPluginRegistry* registry = duPluginRegistry::Instance())
         registry->Remove(this);
 }
@@ -209,7 +207,7 @@ duPlugin* duPlugin::GetLastChild() { return lastChild_; }
 duPlugin* duPlugin::GetPreSibling() { return preSibling_; }
 duPlugin* duPlugin::GetNextSibling() { return nextSibling_; }
 int duPlugin::GetParam() { return param_; }
-HGDIOBJ duPlugin::GetGdiHandle() { return gdiHandle_; }
+HGDIOBJ duPlugin::GetGdiHandle() { return gdiHandle_.get(); }
 
 void duPlugin::SetName(LPCWSTR name) { duCopyString(name_, name); }
 void duPlugin::SetStyle(LPCWSTR style) { duCopyString(style_, style); }
@@ -272,9 +270,8 @@ void duPlugin::SetParam(int param) { param_ = param; }
 
 void duPlugin::SetGdiHandle(HGDIOBJ handle)
 {
-    if (gdiHandle_ && gdiHandle_ != handle)
-        ::DeleteObject(gdiHandle_);
-    gdiHandle_ = handle;
+    if (handle != gdiHandle_.get())
+        gdiHandle_.reset(handle);
 }
 
 void duPlugin::Resize(const RECT* parent)
