@@ -12,6 +12,7 @@
 #include "du_services.h"
 #include "du_style_group.h"
 #include "du_window_host.h"
+#include "scoped_handle.h"
 
 #include <algorithm>
 #include <climits>
@@ -75,26 +76,18 @@ int LastWordBoundary(const wchar_t* text, int fit, int length)
 // spaces; held for the length of one operation.
 class duMLEdit::Measure {
 public:
-    Measure(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(::GetDC(hwnd))
+    Measure(HWND hwnd, HFONT font) : dc_(hwnd), select_(dc_.get(), dc_ ? font : nullptr)
     {
         if (!dc_)
             return;
-        previous_ = ::SelectObject(dc_, font);
         SIZE size = {};
-        ::GetTextExtentPoint32W(dc_, L"    ", kTabSpaces, &size);
+        ::GetTextExtentPoint32W(dc_.get(), L"    ", kTabSpaces, &size);
         tab_ = size.cx;
-    }
-    ~Measure()
-    {
-        if (!dc_)
-            return;
-        ::SelectObject(dc_, previous_);
-        ::ReleaseDC(hwnd_, dc_);
     }
     Measure(const Measure&) = delete;
     Measure& operator=(const Measure&) = delete;
 
-    HDC dc() const { return dc_; }
+    HDC dc() const { return dc_.get(); }
 
     int Width(const wchar_t* text, int length) const
     {
@@ -150,7 +143,7 @@ private:
         if (length == 1 && text[0] == L'\t')
             return tab_;
         SIZE size = {};
-        if (!dc_ || length <= 0 || !::GetTextExtentPoint32W(dc_, text, length, &size))
+        if (!dc_ || length <= 0 || !::GetTextExtentPoint32W(dc_.get(), text, length, &size))
             return 0;
         return size.cx;
     }
@@ -162,7 +155,7 @@ private:
             const int count = std::min(kFitChunk, length - done);
             INT fit = 0;
             SIZE size = {};
-            if (*room < 0 || !dc_ || !::GetTextExtentExPointW(dc_, text + done, count, *room, &fit, nullptr, &size))
+            if (*room < 0 || !dc_ || !::GetTextExtentExPointW(dc_.get(), text + done, count, *room, &fit, nullptr, &size))
                 return done;
             if (fit < count)
                 return done + fit;
@@ -172,9 +165,8 @@ private:
         return done;
     }
 
-    HWND hwnd_;
-    HDC dc_;
-    HGDIOBJ previous_ = nullptr;
+    ScopedWindowDC dc_;
+    ScopedSelectObject select_;
     int tab_ = 0;
 };
 
