@@ -4,6 +4,7 @@
 // hook. The text-entry family's tags (edit, spin, combobox) are registered from du_edit.cpp.
 #pragma once
 
+#include "du_edit_text.h"
 #include "du_plugin.h"
 #include "scoped_handle.h"
 
@@ -183,5 +184,13 @@ private:
     int OffsetForCaretRight(const std::wstring& shown, int third);
     int OffsetForCaretLeft(const std::wstring& shown, int third);
     void SetMargins();
+    // Edit keys (one table, duEditKey), each with Shift and Ctrl as held.
+    static const duEditKey<duEdit> kKeys[];
+    void MoveCaretTo(int index, bool shift);
+    void KeyEnd(bool shift, bool ctrl);
+    void KeyHome(bool shift, bool ctrl);
+    void KeyLeft(bool shift, bool ctrl);
+    void KeyRight(bool shift, bool ctrl);
+    void KeyInsert(bool shift, bool ctrl);
     void DeleteKey(bool shift, bool ctrl);
 };

@@ -36,11 +36,6 @@ const int kInsetTop = 2;
 const int kInsetRight = 15;
 const int kInsetBottom = 2;
 
-bool KeyHeld(int key)
-{
-    return ::GetKeyState(key) < 0;
-}
-
 int FloorDiv(int a, int b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -688,7 +683,7 @@ void duMLEdit::SetText(LPCWSTR text)
 
 // ---- Keys ----
 
-const duMLEdit::KeyRow duMLEdit::kKeys[] = {
+const duEditKey<duMLEdit> duMLEdit::kKeys[] = {
     {VK_RETURN, &duMLEdit::KeyEnter}, {VK_PRIOR, &duMLEdit::KeyPageUp}, {VK_NEXT, &duMLEdit::KeyPageDown},
     {VK_HOME, &duMLEdit::KeyHome},    {VK_END, &duMLEdit::KeyEnd},      {VK_LEFT, &duMLEdit::KeyLeft},
     {VK_RIGHT, &duMLEdit::KeyRight},  {VK_UP, &duMLEdit::KeyUp},        {VK_DOWN, &duMLEdit::KeyDown},
@@ -697,17 +692,9 @@ const duMLEdit::KeyRow duMLEdit::kKeys[] = {
 
 void duMLEdit::OnKeyDown(UINT key, UINT, UINT)
 {
-    if (KeyHeld(VK_MENU))
-        return;
-    for (const KeyRow& row : kKeys) {
-        if (row.key != key)
-            continue;
-        (this->*row.handler)(KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL));
-        if (key != VK_RETURN && IsValidPlugin(this)) {
-            MarkAll();
-            RepaintNow();
-        }
-        return;
+    if (duDispatchEditKey(*this, kKeys, key) && key != VK_RETURN && IsValidPlugin(this)) {
+        MarkAll();
+        RepaintNow();
     }
 }
 
@@ -815,7 +802,7 @@ void duMLEdit::OnChar(wchar_t ch)
         Copy();
         return;
     case 8:  // Backspace
-        if (KeyHeld(VK_CONTROL))
+        if (duKeyHeld(VK_CONTROL))
             return;
         if (selStart_ == selEnd_)
             selEnd_ = StepLeft(selStart_);
