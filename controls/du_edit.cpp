@@ -232,7 +232,7 @@ void duEdit::SetSelection(int start, int end)
 bool duEdit::IsFocusedControl()
 {
     duWindowHost* host = GetHost();
-    return host && host->focusPlugin == this;
+    return host && host->Input().Focus() == this;
 }
 
 void duEdit::PlaceCaret()

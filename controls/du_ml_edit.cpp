@@ -780,7 +780,7 @@ void duMLEdit::KeyDelete(bool shift, bool ctrl)
 int duMLEdit::OnWndMessage(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     duWindowHost* host = GetHost();
-    if (message != WM_CHAR || !host || host->focusPlugin != this)
+    if (message != WM_CHAR || !host || host->Input().Focus() != this)
         return 0;
     OnChar(static_cast<wchar_t>(wParam));
     if (IsValidPlugin(this)) {
