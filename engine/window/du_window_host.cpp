@@ -1,0 +1,524 @@
+// The window host: attaching a skin window to a system window, full and per-control painting
+// (plain and layered, shown or presented), sizing and region, the border hit test, teardown.
+#include "window/du_window_host.h"
+
+#include "window/du_control_factory.h"
+#include "paint/du_dpi.h"
+#include "window/du_keyboard.h"
+#include "window/du_plugin.h"
+#include "window/du_plugin_registry.h"
+#include "resources/du_res_manager.h"
+#include "resources/du_rgn.h"
+#include "window/du_routing.h"
+#include "paint/du_surface.h"
+#include "core/du_trace.h"
+#include "window/du_window.h"
+#include "window/du_window_manager.h"
+#include "skin/du_xml.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+const wchar_t kHostProperty[] = L"SYSPLUGIN";
+
+// The hosts of the attached windows, beside their "SYSPLUGIN" property: every paint and every
+// routed message looks its host up, and reading a window property costs a round trip to the
+// window server on some systems. Entries live exactly as long as the property.
+std::map<HWND, duWindowHost*>& HostTable()
+{
+    static std::map<HWND, duWindowHost*> hosts;
+    return hosts;
+}
+
+void SetHost(HWND hwnd, duWindowHost* host)
+{
+    ::SetPropW(hwnd, kHostProperty, host);
+    HostTable()[hwnd] = host;
+}
+
+void RemoveHost(HWND hwnd)
+{
+    ::RemovePropW(hwnd, kHostProperty);
+    HostTable().erase(hwnd);
+}
+
+// Window style changes of attaching: no frame, clip children and siblings.
+const LONG kStyleKeep = static_cast<LONG>(0xF93BFFFF);
+const LONG kStyleAdd = 0x06000000;
+const LONG kExStyleKeep = static_cast<LONG>(0xFFFDFCFE);
+
+BLENDFUNCTION PerPixelBlend()
+{
+    return BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+}
+
+// The union of two rectangles, either of which may be empty.
+RECT Joined(const RECT& a, const RECT& b)
+{
+    RECT joined = {};
+    ::UnionRect(&joined, &a, &b);
+    return joined;
+}
+
+RECT WorkArea()
+{
+    RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+}  // namespace
+
+duWindowHost* duGetWindowHost(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    const auto& hosts = HostTable();
+    auto found = hosts.find(hwnd);
+    return found == hosts.end() ? nullptr : found->second;
+}
+
+// ---- Painting one control ----
+
+void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
+{
+    if (!dc || !plugin || ::IsRectEmpty(&clip))
+        return;
+    ScopedRegion saved(::CreateRectRgn(0, 0, 0, 0));
+    const bool hadClip = saved && ::GetClipRgn(dc, saved.get()) == 1;
+    ScopedRegion region(::CreateRectRgn(clip.left - origin.x, clip.top - origin.y, clip.right - origin.x,
+                                        clip.bottom - origin.y));
+    ::SelectClipRgn(dc, region.get());
+    RECT rect;
+    plugin->GetRect(&rect);
+    POINT previous;
+    ::SetViewportOrgEx(dc, rect.left - origin.x, rect.top - origin.y, &previous);
+    plugin->DrawObject(dc);
+    duPaintFocusCue(dc, plugin);
+    ::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+    ::SelectClipRgn(dc, hadClip ? saved.get() : nullptr);
+}
+
+// ---- duWindowHost ----
+
+duWindowHost::duWindowHost(duWindowManager* manager) : windowManager_(manager), caret_(duTakeTimerId()) {}
+
+duWindowHost::~duWindowHost() = default;
+
+duWindow* duWindowHost::GetRoot() const
+{
+    return zorderList_ ? static_cast<duWindow*>(zorderList_->GetRoot()) : nullptr;
+}
+
+bool duWindowHost::IsLayered() const
+{
+    return hwnd_ && (::GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+void duWindowHost::RegisterNames()
+{
+    if (!zorderList_)
+        return;
+    for (duPlugin* plugin : zorderList_->TopDownOrder()) {
+        if (!IsValidPlugin(plugin))
+            continue;
+        if (!registries_.AddName(plugin->GetName(), plugin))
+            DuTrace(L"error: [%ls] is repeated\n", plugin->GetName());
+    }
+}
+
+int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
+{
+    if (!window || !::IsWindow(window) || !templ || zorderList_)
+        return 0;
+    // A second host on the same window would subclass the engine's own procedure.
+    if (::GetPropW(window, kHostProperty))
+        return 0;
+
+    duPlugin* created = duCreateControl(duXmlTag(templ).c_str());
+    if (!created)
+        return 0;
+    // Only a duwindow can be the root; refuse anything else before the window is touched.
+    auto* root = dynamic_cast<duWindow*>(created);
+    if (!root) {
+        created->Destroy();
+        return 0;
+    }
+    SetHost(window, this);
+    hwnd_ = window;
+    dpi_ = duReadWindowDpi(window);
+    duDpiScope scaled(dpi_);
+    root->SetZorder(0);
+    if (!root->Load(templ, this)) {
+        RemoveHost(window);
+        root->Destroy();
+        hwnd_ = nullptr;
+        return 0;
+    }
+
+    duRoutingScope scope;
+    zorderList_.reset(new duZorderList);
+    zorderList_->Build(root);
+    RegisterNames();
+    for (duPlugin* plugin : zorderList_->TopDownOrder()) {
+        if (IsValidPlugin(plugin))
+            plugin->OnCreate();
+    }
+
+    ::SetClassLongPtrW(window, GCL_STYLE, ::GetClassLongPtrW(window, GCL_STYLE) | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
+    ::SetWindowLongW(window, GWL_STYLE, (::GetWindowLongW(window, GWL_STYLE) & kStyleKeep) | kStyleAdd);
+    ::SetWindowLongW(window, GWL_EXSTYLE, ::GetWindowLongW(window, GWL_EXSTYLE) & kExStyleKeep);
+    oldWndProc_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&duWindowProc)));
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+
+    const int width = duScaleValue(root->GetPosWidth(), dpi_);
+    const int height = duScaleValue(root->GetPosHeight(), dpi_);
+    if (width > 0 && height > 0) {
+        const RECT area = WorkArea();
+        const int x = root->GetPosX() == -1 ? (area.right - area.left - width) / 2 : duScaleValue(root->GetPosX(), dpi_);
+        const int y = root->GetPosY() == -1 ? (area.bottom - area.top - height) / 2 : duScaleValue(root->GetPosY(), dpi_);
+        ::SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+    if (tornDown_)
+        return 0;  // a handler destroyed the window while it was being placed
+    if (IsLayered()) {
+        ScopedWindowDC dc(window);
+        FullPaint(dc.get());
+    }
+
+    tooltipWnd_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, window, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    if (tooltipWnd_)
+        ::SetWindowPos(tooltipWnd_, HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    return 1;
+}
+
+void duWindowHost::PaintLayers(HDC dc, const RECT& clip)
+{
+    if (!zorderList_)
+        return;
+    for (int i = zorderList_->GetLayerCount() - 1; i >= 0; --i) {
+        for (duPlugin* plugin : zorderList_->GetLayer(i)) {
+            if (!IsValidPlugin(plugin) || !plugin->IsShown())
+                continue;
+            RECT visible = plugin->GetVisibleRect();
+            if (::IntersectRect(&visible, &visible, &clip))
+                duPaintPlugin(visible, dc, plugin);
+        }
+    }
+}
+
+void duWindowHost::UpdateLayered(HDC source, const RECT* dirty)
+{
+    POINT origin = {0, 0};
+    BLENDFUNCTION blend = PerPixelBlend();
+    if (dirty) {
+        // Only the changed part reaches the screen, and the window is not moved again. The call
+        // is missing before Vista; the whole update below does the same there.
+        using Indirect = decltype(&::UpdateLayeredWindowIndirect);
+        static const auto indirect = reinterpret_cast<Indirect>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
+        if (indirect) {
+            UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, nullptr, nullptr, source, &origin, 0, &blend,
+                                            ULW_ALPHA, dirty};
+            if (indirect(hwnd_, &info))
+                return;
+        }
+    }
+    RECT window;
+    ::GetWindowRect(hwnd_, &window);
+    POINT position = {window.left, window.top};
+    SIZE size = {backBuffer_.width(), backBuffer_.height()};
+    ::UpdateLayeredWindow(hwnd_, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA);
+}
+
+bool duWindowHost::Present(const RECT& area)
+{
+    if (!presenter_)
+        return false;
+    presenter_->Present(backBuffer_, area);
+    return true;
+}
+
+void duWindowHost::FullPaint(HDC target)
+{
+    if (!hwnd_ || !zorderList_)
+        return;
+    duDpiScope scaled(dpi_);
+    RECT client;
+    ::GetClientRect(hwnd_, &client);
+    if (!backBuffer_.Create(client.right, client.bottom))
+        return;
+    PaintLayers(backBuffer_.dc(), client);
+    ::GdiFlush();
+    if (Present(client))
+        return;
+    if (IsLayered()) {
+        // The caret's blink would show a stale picture during the update.
+        ::KillTimer(hwnd_, caret_.TimerId());
+        caret_.SetDrawn(false);
+        UpdateLayered(backBuffer_.dc());
+        if (caret_.Exists())
+            ::SetTimer(hwnd_, caret_.TimerId(), ::GetCaretBlinkTime(), nullptr);
+    } else if (target) {
+        ::BitBlt(target, 0, 0, backBuffer_.width(), backBuffer_.height(), backBuffer_.dc(), 0, 0, SRCCOPY);
+    }
+}
+
+int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
+{
+    if (!IsValidPlugin(target) || !zorderList_ || tornDown_)
+        return 0;
+    RECT area = target->GetVisibleRect();
+    if (part && !::IntersectRect(&area, &area, part))
+        return 0;
+    if (::IsRectEmpty(&area))
+        return 0;
+    const bool layered = IsLayered();
+    if (layered && !backBuffer_)
+        return 0;  // nothing to update partially before the first full paint
+    // A hidden ordinary window is painted whole when it is shown; painting it now is lost work
+    // that a skin of thousands of overlapping controls turns into minutes at load.
+    if (!layered && !::IsWindowVisible(hwnd_))
+        return 1;
+    duDpiScope scaled(dpi_);
+    // The scratch buffer holds just the area: nothing outside it is painted or shown. A repaint
+    // started from inside a control's painting gets a buffer of its own.
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    duSurface local;
+    duSurface& scratch = scratchBusy_ ? local : scratch_;
+    if (scratch.width() == areaWidth && scratch.height() == areaHeight)
+        scratch.Fill(0);
+    else if (!scratch.Create(areaWidth, areaHeight))
+        return 0;
+    struct Busy {
+        bool& flag;
+        bool previous;
+        ~Busy() { flag = previous; }
+    } busy{scratchBusy_, scratchBusy_};
+    scratchBusy_ = true;
+    const POINT origin = {area.left, area.top};
+    const unsigned zorder = static_cast<unsigned>(target->GetZorder());
+    auto collect = [&area](duRedrawLayer& layer, duPlugin* plugin) {
+        if (!IsValidPlugin(plugin) || !plugin->IsShown())
+            return;
+        RECT visible = plugin->GetVisibleRect();
+        if (::IntersectRect(&visible, &visible, &area))
+            layer.Insert(plugin);
+    };
+    auto paint = [&area, &scratch, origin](const duRedrawLayer& layer) {
+        for (int i = layer.GetLayerCount() - 1; i >= 0; --i) {
+            for (duPlugin* plugin : layer.GetLayer(i)) {
+                RECT visible = plugin->GetVisibleRect();
+                if (::IntersectRect(&visible, &visible, &area))
+                    duPaintPlugin(visible, scratch.dc(), plugin, origin);
+            }
+        }
+    };
+
+    {
+        duRedrawLayer below;
+        bool reached = false;
+        for (int i = zorderList_->GetLayerCount() - 1; i >= 0 && !reached; --i) {
+            if (static_cast<unsigned>(zorderList_->GetLayerZorder(i)) > zorder)
+                break;
+            for (duPlugin* plugin : zorderList_->GetLayer(i)) {
+                if (plugin == target) {
+                    reached = true;
+                    break;
+                }
+                collect(below, plugin);
+            }
+        }
+        paint(below);
+    }
+    if (target->IsShown())
+        duPaintPlugin(area, scratch.dc(), target, origin);
+    {
+        duRedrawLayer above;
+        for (int i = 0; i < zorderList_->GetLayerCount(); ++i) {
+            const unsigned layerZorder = static_cast<unsigned>(zorderList_->GetLayerZorder(i));
+            if (layerZorder < zorder)
+                break;
+            const std::vector<duPlugin*>& layer = zorderList_->GetLayer(i);
+            auto first = layer.begin();
+            if (layerZorder == zorder) {
+                first = std::find(layer.begin(), layer.end(), target);
+                first = first == layer.end() ? first : first + 1;
+            }
+            for (auto it = first; it != layer.end(); ++it)
+                collect(above, *it);
+        }
+        paint(above);
+    }
+    ::GdiFlush();
+
+    if (layered) {
+        RECT shown;
+        const RECT buffer = backBuffer_.Bounds();
+        if (!::IntersectRect(&shown, &area, &buffer))
+            return 1;
+        // The area is cleared to transparent and the new pixels blended over it, which is a copy.
+        for (int y = shown.top; y < shown.bottom; ++y)
+            std::memcpy(backBuffer_.bits() + static_cast<size_t>(y) * backBuffer_.width() + shown.left,
+                        scratch.bits() + static_cast<size_t>(y - area.top) * scratch.width() + (shown.left - area.left),
+                        static_cast<size_t>(shown.right - shown.left) * sizeof(uint32_t));
+        if (Present(shown))
+            return 1;
+        // A drawn caret is gone from the screen wherever the area covers it; its whole column is
+        // updated too, so that no half caret stays.
+        const RECT dirty = caret_.IsDrawn() ? Joined(shown, caret_.Column(backBuffer_)) : shown;
+        UpdateLayered(backBuffer_.dc(), &dirty);
+        caret_.SetDrawn(false);
+    } else if (ShowsOnScreen()) {
+        HideHostCaret(this);
+        {
+            ScopedWindowDC dc(hwnd_);
+            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, scratch.dc(), 0, 0,
+                     SRCCOPY);
+        }
+        ShowHostCaret(this);
+    }
+    return 1;
+}
+
+void duWindowHost::OnSized(int width, int height)
+{
+    duWindow* root = GetRoot();
+    if (!IsValidPlugin(root))
+        return;
+    duDpiScope scaled(dpi_);
+    const RECT rect = {0, 0, width, height};
+    root->SetRect(&rect);
+    root->Resize(nullptr);
+    if (tornDown_)
+        return;
+    if (IsLayered()) {
+        ScopedWindowDC dc(hwnd_);
+        FullPaint(dc.get());
+        return;
+    }
+    duResManager* resources = windowManager_ ? windowManager_->GetResManager() : nullptr;
+    auto* region = resources ? static_cast<duRgn*>(resources->GetResObj(root->GetRgnName(), DU_RES_RGN)) : nullptr;
+    if (!region)
+        return;
+    RECT current;
+    root->GetRect(&current);
+    HRGN shape = region->CreateRegion(current.right - current.left, current.bottom - current.top);
+    if (shape && !::SetWindowRgn(hwnd_, shape, TRUE))
+        ::DeleteObject(shape);  // the system owns it only when it was set
+}
+
+int duWindowHost::ApplyDpi(int newDpi, const RECT* suggested)
+{
+    if (!hwnd_ || tornDown_ || newDpi <= 0 || !IsValidPlugin(GetRoot()))
+        return 0;
+    const int previous = dpi_;
+    dpi_ = duClampDpi(newDpi);
+    RECT target;
+    if (suggested) {
+        target = *suggested;
+    } else {
+        // Keeps whatever size the window was given (the host may have resized it), at the new scale.
+        ::GetWindowRect(hwnd_, &target);
+        target.right = target.left + ::MulDiv(target.right - target.left, dpi_, previous);
+        target.bottom = target.top + ::MulDiv(target.bottom - target.top, dpi_, previous);
+    }
+    if (dpi_ == previous && !suggested)
+        return 0;
+    ::SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (tornDown_)
+        return 1;
+    // The size may be unchanged (a suggested rectangle equal to the current one): lay out anyway.
+    RECT client;
+    ::GetClientRect(hwnd_, &client);
+    OnSized(client.right, client.bottom);
+    if (!tornDown_ && !IsLayered())
+        ::InvalidateRect(hwnd_, nullptr, FALSE);
+    return 1;
+}
+
+void duWindowHost::Teardown()
+{
+    if (tornDown_)
+        return;
+    tornDown_ = true;
+    RemoveHost(hwnd_);
+    if (windowManager_)
+        windowManager_->RemoveWindow(hwnd_);
+    windowManager_ = nullptr;
+    backBuffer_.Reset();
+    scratch_.Reset();
+    caret_.Destroy();
+    if (tooltipWnd_ && ::IsWindow(tooltipWnd_))
+        ::DestroyWindow(tooltipWnd_);
+    tooltipWnd_ = nullptr;
+
+    std::vector<duPlugin*> plugins;
+    if (zorderList_) {
+        for (duPlugin* plugin : zorderList_->TopDownOrder()) {
+            if (IsValidPlugin(plugin))
+                plugins.push_back(plugin);
+        }
+    }
+    zorderList_.reset();
+    registries_.Clear();
+    input_.ForgetControls();
+    for (duPlugin* plugin : plugins)
+        duDestroyPlugin(plugin);
+}
+
+// ---- Border hit test ----
+
+int duBorderHitCode(int x, int y, int width, int height, int border)
+{
+    if (border <= 0)
+        return HTCLIENT;
+    auto in = [](int v, int from, int to) { return v >= from && v < to; };
+    const int b = border;
+    struct Row {
+        bool hit;
+        int code;
+    };
+    const Row rows[] = {
+        {in(y, 0, b) && in(x, 0, b), HTTOPLEFT},
+        {in(y, 0, b) && in(x, width - b, width), HTTOPRIGHT},
+        {in(y, height - b, height) && in(x, 0, b), HTBOTTOMLEFT},
+        {in(y, height - b, height) && in(x, width - b, width), HTBOTTOMRIGHT},
+        {in(y, 0, b) && in(x, 0, width), HTTOP},
+        {in(y, 0, height) && in(x, 0, b), HTLEFT},
+        {in(x, width - b, width) && in(y, 0, height), HTRIGHT},
+        {in(y, height - b, height) && in(x, 0, width), HTBOTTOM},
+    };
+    for (const Row& row : rows) {
+        if (row.hit)
+            return row.code;
+    }
+    return HTCLIENT;
+}
+
+int duBorderHitTest(HWND window, POINT screen)
+{
+    duWindowHost* host = duGetWindowHost(window);
+    duWindow* root = host ? host->GetRoot() : nullptr;
+    if (!IsValidPlugin(root))
+        return HTCLIENT;
+    POINT pt = screen;
+    ::ScreenToClient(window, &pt);
+    RECT client;
+    ::GetClientRect(window, &client);
+    const int border = duScaleValue(root->GetBorderSize(), host->GetDpi());
+    int code = duBorderHitCode(pt.x, pt.y, client.right, client.bottom, border);
+    root->SetLastHitTest(code);
+    return code;
+}

@@ -1,0 +1,134 @@
+// duWindowHost: the record of a system window that carries a skin window, kept as the window's
+// property "SYSPLUGIN". Attaching, painting (full and per control, layered or not), sizing, the
+// border hit test and the teardown at WM_NCDESTROY live here; the message routing is
+// du_routing.h, the control services du_services.h. Its state is split by concern into small
+// objects: the back buffer and its presenter (du_presenter.h), the emulated caret
+// (du_host_caret.h), the input state (du_input_state.h) and the services' registries
+// (du_host_registries.h). The host owns them, the tooltip window, the z-order list and (through
+// it) every control of the window.
+#pragma once
+
+#include "paint/du_surface.h"
+#include "window/du_host_caret.h"
+#include "window/du_host_registries.h"
+#include "window/du_input_state.h"
+#include "window/du_presenter.h"
+#include "window/du_zorder_list.h"
+
+#include <windows.h>
+
+#include <memory>
+
+class TiXmlElement;
+class duPlugin;
+class duWindow;
+class duWindowManager;
+
+class duWindowHost {
+public:
+    explicit duWindowHost(duWindowManager* manager);
+    ~duWindowHost();
+    duWindowHost(const duWindowHost&) = delete;
+    duWindowHost& operator=(const duWindowHost&) = delete;
+
+    // Builds the control tree from the template, takes over the window (style, procedure,
+    // position, first paint of a layered window, tooltip). 1 on success. On failure nothing stays
+    // attached and the caller still owns the host, unless the window was destroyed meanwhile
+    // (tornDown): its teardown has already handed the host to duDestroyWindowHost. Call it inside
+    // a duRoutingScope so that the record outlives that check.
+    int Attach(HWND window, const TiXmlElement* templ);
+    // Paints every visible control into a new back buffer and shows it: UpdateLayeredWindow for a
+    // layered window, one BitBlt into target otherwise.
+    void FullPaint(HDC target);
+    // Repaints the control's visible rectangle: what lies below it, the control, what lies above
+    // it; then shows only that rectangle. With `part` (window client coordinates) only that part
+    // of it. 0 when nothing was painted.
+    int RepaintPlugin(duPlugin* plugin, const RECT* part = nullptr);
+    // WM_WINDOWPOSCHANGED with a new size: places every control, then a full paint of a layered
+    // window or the region of a plain one.
+    void OnSized(int width, int height);
+    // WM_DPICHANGED (or a preview at a chosen scale): takes the new DPI, moves the window to the
+    // suggested rectangle (or scales the skin's window size in place) and lays out and paints
+    // everything again. 0 when nothing changed.
+    int ApplyDpi(int newDpi, const RECT* suggested);
+    // WM_NCDESTROY, after the replaced procedure ran: forgets the window, destroys every control.
+    // The record itself is freed by the caller (through duDestroyWindowHost).
+    void Teardown();
+
+    // The window's duWindow (the z-order list's root), or null.
+    duWindow* GetRoot() const;
+    bool IsLayered() const;
+
+    duWindowManager* GetWindowManager() const { return windowManager_; }
+    void SetWindowManager(duWindowManager* manager) { windowManager_ = manager; }
+    HWND GetHwnd() const { return hwnd_; }
+    // The window procedure that attaching replaced (null before).
+    WNDPROC GetOldWndProc() const { return oldWndProc_; }
+    HWND GetTooltipWindow() const { return tooltipWnd_; }
+    // The window's controls in z-order layers; null before attaching and after the teardown.
+    duZorderList* GetZorderList() const { return zorderList_.get(); }
+    // The DPI of the window's monitor: every skin value is scaled by dpi / 96 (du_dpi.h).
+    int GetDpi() const { return dpi_; }
+    // Set by Teardown: the window is gone, routing that is still on the stack stops.
+    bool IsTornDown() const { return tornDown_; }
+    // Between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE (the caret does not blink).
+    bool IsInSizeMove() const { return inSizeMove_; }
+    void SetInSizeMove(bool inSizeMove) { inSizeMove_ = inSizeMove; }
+
+    duInputState& Input() { return input_; }
+    const duInputState& Input() const { return input_; }
+    duHostRegistries& Registries() { return registries_; }
+    const duHostRegistries& Registries() const { return registries_; }
+    duHostCaret& Caret() { return caret_; }
+
+    // The picture of the last full paint, kept up to date by the control repaints of a layered
+    // window; empty before the first full paint.
+    const duBackBuffer& GetBackBuffer() const { return backBuffer_; }
+    duBackBuffer& BackBuffer() { return backBuffer_; }
+    // Where the pictures go from now on: null (the default) for the screen. The presenter must
+    // outlive its use; set null again before it goes.
+    void SetPresenter(duPresenter* presenter) { presenter_ = presenter; }
+    bool ShowsOnScreen() const { return presenter_ == nullptr; }
+
+    // Registers every live control's name (first registration wins, duplicates traced).
+    void RegisterNames();
+    // Shows the layered window from a memory DC holding a window-size bitmap (the back buffer,
+    // or the back buffer with the caret drawn). With `dirty`, only that part changed since the
+    // last update and the window has not moved or been resized meanwhile.
+    void UpdateLayered(HDC source, const RECT* dirty = nullptr);
+
+private:
+    void PaintLayers(HDC dc, const RECT& clip);
+    // Hands a new picture of the area to the presenter; false when there is none (the screen).
+    bool Present(const RECT& area);
+
+    HWND tooltipWnd_ = nullptr;
+    std::unique_ptr<duZorderList> zorderList_;
+    duWindowManager* windowManager_ = nullptr;
+    HWND hwnd_ = nullptr;
+    WNDPROC oldWndProc_ = nullptr;
+    duBackBuffer backBuffer_;
+    duPresenter* presenter_ = nullptr;
+    duHostCaret caret_;
+    duInputState input_;
+    duHostRegistries registries_;
+    bool inSizeMove_ = false;
+    int dpi_ = 96;
+    bool tornDown_ = false;
+    duSurface scratch_;  // reused by control repaints
+    bool scratchBusy_ = false;
+};
+
+// Frees a host record at once, or when the outermost routing scope returns.
+void duDestroyWindowHost(duWindowHost* host);
+
+// Paints one control: clip rectangle in window coordinates, viewport moved to the control's
+// top-left corner, DrawObject, everything restored. `origin` is the window point that the DC's
+// (0, 0) stands for (a buffer that holds only part of the window).
+void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin = POINT{0, 0});
+
+// The border hit test of the window's duWindow (bordersize), for a point in screen coordinates.
+// HTCLIENT for a window without host or with bordersize 0.
+int duBorderHitTest(HWND window, POINT screen);
+// The hit code for a client point in a W x H client area with border b (the table above).
+int duBorderHitCode(int x, int y, int width, int height, int border);
