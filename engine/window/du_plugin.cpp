@@ -57,8 +57,6 @@ duPlugin::duPlugin() = default;
 duPlugin::~duPlugin()
 {
     delete propertyGroup_;
-    if (gdiHandle_)
-        ::DeleteObject(gdiHandle_);
     if (duPluginRegistry* registry = duPluginRegistry::Instance())
         registry->Remove(this);
 }
@@ -112,7 +110,7 @@ duPlugin* duPlugin::GetLastChild() { return lastChild_; }
 duPlugin* duPlugin::GetPreSibling() { return preSibling_; }
 duPlugin* duPlugin::GetNextSibling() { return nextSibling_; }
 int duPlugin::GetParam() { return param_; }
-HGDIOBJ duPlugin::GetGdiHandle() { return gdiHandle_; }
+HGDIOBJ duPlugin::GetGdiHandle() { return gdiHandle_.get(); }
 
 void duPlugin::SetName(LPCWSTR name) { duCopyString(name_, name); }
 void duPlugin::SetStyle(LPCWSTR style) { duCopyString(style_, style); }
@@ -175,9 +173,8 @@ void duPlugin::SetParam(int param) { param_ = param; }
 
 void duPlugin::SetGdiHandle(HGDIOBJ handle)
 {
-    if (gdiHandle_ && gdiHandle_ != handle)
-        ::DeleteObject(gdiHandle_);
-    gdiHandle_ = handle;
+    if (handle != gdiHandle_.get())
+        gdiHandle_.reset(handle);
 }
 
 void duPlugin::Resize(const RECT* parent)
@@ -215,7 +212,7 @@ void duPlugin::PlaceSelf(const RECT* parent)
     } else {
         const RECT p = parent ? *parent : parent_->rect_;
         duWindowHost* host = GetHost();
-        const int dpi = host ? host->dpi : DU_DEFAULT_DPI;
+        const int dpi = host ? host->GetDpi() : DU_DEFAULT_DPI;
         duPlaceAxis(horzAnchor_, left_, right_, width_, p.left, p.right, &rect_.left, &rect_.right, dpi);
         duPlaceAxis(vertAnchor_, top_, bottom_, height_, p.top, p.bottom, &rect_.top, &rect_.bottom, dpi);
     }
@@ -268,7 +265,7 @@ int duPlugin::Load(const TiXmlElement* element, duWindowHost* host)
 {
     if (!element || !host)
         return 0;
-    hwnd_ = host->hwnd;
+    hwnd_ = host->GetHwnd();
     duCopyString(type_, duXmlTag(element).c_str());
     ReadString(element, "name", name_);
     ReadString(element, "style", style_);
@@ -383,7 +380,7 @@ duWindowHost* duPlugin::GetHost()
 duResManager* duPlugin::GetResManager()
 {
     duWindowHost* host = GetHost();
-    return host && host->windowManager ? host->windowManager->GetResManager() : nullptr;
+    return host && host->GetWindowManager() ? host->GetWindowManager()->GetResManager() : nullptr;
 }
 
 duStyleGroup* duPlugin::GetStyleGroup()
@@ -473,10 +470,8 @@ duPlugin* GetPluginByName(HWND hwnd, LPCWSTR name)
     duWindowHost* host = duGetWindowHost(hwnd);
     if (!host || !name)
         return nullptr;
-    auto found = host->names.find(name);
-    if (found == host->names.end() || !IsValidPlugin(found->second))
-        return nullptr;
-    return found->second;
+    duPlugin* found = host->Registries().FindName(name);
+    return IsValidPlugin(found) ? found : nullptr;
 }
 
 LPCWSTR GetPluginName(duPlugin* plugin)
@@ -521,7 +516,7 @@ void ResizePlugin(duPlugin* plugin)
     duRoutingScope scope;
     RECT before;
     plugin->GetRect(&before);
-    duDpiScope scaled(plugin->GetHost()->dpi);
+    duDpiScope scaled(plugin->GetHost()->GetDpi());
     plugin->Resize(nullptr);
     RECT after;
     plugin->GetRect(&after);
