@@ -164,7 +164,13 @@ void CUpdateDlg::DeleteTrayIcon()
 void CUpdateDlg::StartDownload()
 {
     StopDownload();
-    SetControlText(L"download_static", kDownloadingText);
+    // A retry continues the kept partial package: the view goes on from the percentage it stood
+    // at, and the progress messages only ever climb from there.
+    const int reached = HighestPostedPercentage();
+    if (reached > 0)
+        ShowPercentage(reached);
+    else
+        SetControlText(L"download_static", kDownloadingText);
     SetControlVisible(L"download_layout", true);
     SetControlVisible(L"error_layout", false);
     if (!StartWorker()) {
@@ -236,10 +242,15 @@ void CUpdateDlg::SetControlVisible(const wchar_t* name, bool visible)
 
 LRESULT CUpdateDlg::OnProgress(WPARAM, LPARAM lParam)
 {
-    wchar_t text[256];
-    swprintf(text, 256, kProgressFormat, static_cast<int>(lParam));
-    SetControlText(L"download_static", text);
+    ShowPercentage(static_cast<int>(lParam));
     return 0;
+}
+
+void CUpdateDlg::ShowPercentage(int percentage)
+{
+    wchar_t text[256];
+    swprintf(text, 256, kProgressFormat, percentage);
+    SetControlText(L"download_static", text);
 }
 
 LRESULT CUpdateDlg::OnDone(WPARAM, LPARAM)
