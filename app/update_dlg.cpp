@@ -3,6 +3,7 @@
 
 #include "resource_ids.h"
 #include "tray_menu_wnd.h"
+#include "partial_package.h"
 #include "update_job.h"
 #include "update_messages.h"
 
@@ -164,20 +165,21 @@ void CUpdateDlg::DeleteTrayIcon()
 void CUpdateDlg::StartDownload()
 {
     StopDownload();
-    // A retry continues the kept partial package: the view goes on from the percentage it stood
-    // at, and the progress messages only ever climb from there.
-    const int reached = HighestPostedPercentage();
-    if (reached > 0)
-        ShowPercentage(reached);
-    else
-        SetControlText(L"download_static", kDownloadingText);
     SetControlVisible(L"download_layout", true);
     SetControlVisible(L"error_layout", false);
     if (!StartWorker()) {
         // No worker will ever report: offer the retry at once.
         DuTrace(L"update window: the download could not be started");
         ShowFailedView();
+        return;
     }
+    // A retry (or a later run) continues the kept partial package: the view goes on from the
+    // percentage it stood at. The worker's messages are handled after this.
+    const int kept = KeptPercentage(download_);
+    if (kept > 0)
+        ShowPercentage(kept);
+    else
+        SetControlText(L"download_static", kDownloadingText);
 }
 
 bool CUpdateDlg::StartWorker()

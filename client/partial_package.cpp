@@ -168,6 +168,14 @@ ResumePoint PartialResumePoint(const UpdateJob& job)
     return point;
 }
 
+int KeptPercentage(const UpdateJob& job)
+{
+    const unsigned long long held = PartialResumePoint(job).offset;
+    if (job.packageSize == 0 || held >= job.packageSize)
+        return 0;
+    return static_cast<int>(held * 100 / job.packageSize);
+}
+
 bool RecordPartialPackage(const UpdateJob& job, const std::string& validator)
 {
     const std::wstring record = PartialRecordPath();

@@ -24,6 +24,10 @@ std::wstring FindPartialPackage(const UpdateJob& job);
 // job's release; offset 0 otherwise.
 ResumePoint PartialResumePoint(const UpdateJob& job);
 
+// The whole percentage of the package the job's kept partial holds; 0 when there is none or the
+// package's size is not known.
+int KeptPercentage(const UpdateJob& job);
+
 // Records the job's package file as the partial of its release; false when the job has no digest
 // or the record cannot be written.
 bool RecordPartialPackage(const UpdateJob& job, const std::string& validator);
