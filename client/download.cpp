@@ -89,6 +89,20 @@ int HoldBackProgress(void* context, double total, double now, double uploadTotal
     return held->callback(held->argument, total, now, uploadTotal, uploaded);
 }
 
+// From its first taken byte on, the package file is this release's partial until it is whole:
+// a run that ends during the transfer (the tray menu's exit) leaves it for the next run.
+void RecordWhileTaking(void* context, const std::string& validator)
+{
+    const auto* job = static_cast<const UpdateJob*>(context);
+    try {
+        if (validator.empty())
+            ForgetPartialPackage(job->packagePath);
+        else
+            RecordPartialPackage(*job, validator);
+    } catch (...) {  // std::bad_alloc: it runs inside libcurl
+    }
+}
+
 }  // namespace
 
 // The transfers catch their own failures; these are the last guard of the client's edge.
@@ -139,6 +153,8 @@ bool UpdateJob::DownloadWithProgress(ProgressCallback callback, void* argument) 
 {
     ResumePoint from = PartialResumePoint(*this);
     DownloadOutcome outcome;
+    outcome.onTaken = &RecordWhileTaking;
+    outcome.onTakenContext = const_cast<UpdateJob*>(this);
     HeldBackProgress progress = {callback, argument, 0.0};
     ClientAPI& api = ClientAPI::Get();
     int result = api.DownloadFile(url, packagePath, &HoldBackProgress, &progress, packageSize, &from, &outcome);

@@ -73,6 +73,11 @@ struct DownloadOutcome {
     bool rangeRefused = false;
     std::string validator;  // the taken answer's strong ETag, else its Last-Modified; empty: none
     unsigned long long held = 0;  // bytes held afterwards
+
+    // In: called once an answer's body is taken, before its first byte is written, with that
+    // answer's validator; runs inside the transfer, so it must not throw.
+    void (*onTaken)(void* context, const std::string& validator) = nullptr;
+    void* onTakenContext = nullptr;
 };
 
 class RequestContext {

@@ -192,6 +192,7 @@ struct DownloadReceiver {
     unsigned long long knownSize;  // the package's size; 0: unknown
     unsigned long long maxBytes;   // no body grows beyond this
     AnswerHead head;
+    DownloadOutcome* outcome = nullptr;  // told when an answer is taken
     State state = State::Waiting;
     unsigned long long base = 0;  // where the taken answer's body starts in the package
     unsigned long long held = 0;
@@ -224,6 +225,8 @@ struct DownloadReceiver {
         }
         base = held = offset;
         state = State::Taking;
+        if (outcome && outcome->onTaken)
+            outcome->onTaken(outcome->onTakenContext, head.Validator());
     }
 
     // Called once the answer's head is complete (at its first body byte, or its end).
@@ -372,6 +375,7 @@ int RequestContext::PerformDownload(DownloadReceiver& receiver, ProgressCallback
     // An announced larger size is refused before the body comes; the write callback counts too,
     // so a body without Content-Length stops at the limit as well.
     curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(receiver.maxBytes));
+    receiver.outcome = outcome;
     DownloadWatch watch = {};
     watch.callback = callback;
     watch.argument = argument;

@@ -9,7 +9,9 @@
 #include "package_verify.h"
 #include "partial_package.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -205,6 +207,40 @@ TEST_F(ResumeTest, RetryAfterACutMeetsEachRangeBehaviour)
         if (c.accepted)
             EXPECT_EQ(100, posted.back());
     }
+}
+
+// A run that ends during the transfer (the tray menu's exit) leaves its partial recorded from the
+// first byte on, so the next run can continue it.
+TEST_F(ResumeTest, PartialIsRecordedWhileTheTransferRuns)
+{
+    TransferLimits limits = GetTransferLimits();
+    limits.lowSpeedSeconds = 60;  // the stall lasts until the server stops
+    SetTransferLimits(limits);
+    Reply stalled = Package(Reply::Ranges::Honour);
+    stalled.ending = Reply::Ending::Stall;
+    stalled.endAfter = ByteAmount{50, true};
+    Serve(stalled);
+    UpdateJob download = job;
+    ASSERT_TRUE(download.PreparePackageFolder());
+    made.push_back(download.packagePath);
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        download.DownloadWithProgress(nullptr, nullptr);
+        ended = true;
+    });
+    bool recorded = false;
+    for (int waited = 0; waited < 10000 && !recorded && !ended; waited += 10) {
+        recorded = FileExists(PartialRecordPath());
+        if (!recorded)
+            Sleep(10);
+    }
+    const bool running = !ended;
+    server.Stop();  // ends the stall: the transfer fails
+    worker.join();
+    EXPECT_TRUE(recorded);
+    EXPECT_TRUE(running) << "recorded only when the transfer had ended";
+    EXPECT_EQ(kPackageSize / 2, PartialResumePoint(download).offset);
+    EXPECT_EQ(50, KeptPercentage(download));
 }
 
 // Without a digest the package has no identity, and without a validator a range cannot be
