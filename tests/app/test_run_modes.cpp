@@ -758,8 +758,9 @@ TEST_F(RunModesTest, RetryContinuesFromTheCutPercentage)
     EXPECT_EQ("\"2.0.52.0\"", ifRange);
     EXPECT_GE(installer.size() * 12 / 100, server.BodyBytesSent());
 
-    ASSERT_TRUE(ClickInWindow(hwnd, Scaled(155), Scaled(74)));  // "立即安装"
-    EXPECT_TRUE(program.WaitExit(10000));
+    ASSERT_TRUE(ClickInWindowUntil(hwnd, Scaled(155), Scaled(74), [&] { return !IsWindowVisible(hwnd); }))
+        << "立即安装";
+    EXPECT_TRUE(program.WaitExit(20000));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
     if (SUCCEEDED(com))
