@@ -199,15 +199,15 @@ struct DownloadReceiver {
 
     bool Ranged() const { return from && from->offset > 0 && !from->validator.empty(); }
 
-    // A 206 continues the held bytes only when it starts where they end, is of the package's
-    // size and came with their validator (when it names one at all).
+    // A 206 continues the held bytes only when it starts where they end, runs to the end of a
+    // package of the known size and came with their validator (when it names one at all).
     bool Fits() const
     {
         unsigned long long start = 0, end = 0, total = 0;
         bool totalKnown = false;
         if (!ParseContentRange(head.contentRange, start, end, total, totalKnown) || start != from->offset)
             return false;
-        if (totalKnown && knownSize != 0 && total != knownSize)
+        if (totalKnown && (end + 1 != total || (knownSize != 0 && total != knownSize)))
             return false;
         const bool byTag = from->validator[0] == '"';
         const std::string& answered = byTag ? head.etag : head.lastModified;

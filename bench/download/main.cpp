@@ -302,10 +302,19 @@ int main()
     // One folder both downloads write into.
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = (curl.host ? std::wstring(L"Z:\\tmp\\") : std::wstring(temp)) + L"quarrow-bench-" +
-                          std::to_wstring(GetCurrentProcessId());
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) {
-        std::fprintf(stderr, "cannot create %s\n", WideToAnsi(folder).c_str());
+    // Wine's process ids are small and repeat across prefixes: another run's folder may exist.
+    const std::wstring stem = (curl.host ? std::wstring(L"Z:\\tmp\\") : std::wstring(temp)) + L"quarrow-bench-" +
+                              std::to_wstring(GetCurrentProcessId());
+    std::wstring folder;
+    for (int n = 0; n < 100 && folder.empty(); ++n) {
+        std::wstring name = n ? stem + L"-" + std::to_wstring(n) : stem;
+        if (CreateDirectoryW(name.c_str(), nullptr))
+            folder = name;
+        else if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (folder.empty()) {
+        std::fprintf(stderr, "cannot create %s\n", WideToAnsi(stem).c_str());
         return 1;
     }
 
