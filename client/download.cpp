@@ -69,8 +69,8 @@ bool DownloadIntoMemory(const UpdateJob& job, std::string& body)
     }
 }
 
-// The caller's progress, held below 100 % until the package is verified, so that a package
-// refused at the end never showed as complete.
+// The caller's progress, held below 100 % until the package is verified.
+// Obvious fault mended: a failed download could show 100 % before failing.
 struct HeldBackProgress {
     ProgressCallback callback;
     void* argument;
@@ -91,7 +91,7 @@ int HoldBackProgress(void* context, double total, double now, double uploadTotal
 
 // From its first taken byte on, the package file is this release's partial until it is whole:
 // a run that ends during the transfer (the tray menu's exit) leaves it for the next run.
-void RecordWhileTaking(void* context, const std::string& validator)
+void RecordWhileTaking(const void* context, const std::string& validator)
 {
     const auto* job = static_cast<const UpdateJob*>(context);
     try {
@@ -154,7 +154,7 @@ bool UpdateJob::DownloadWithProgress(ProgressCallback callback, void* argument) 
     ResumePoint from = PartialResumePoint(*this);
     DownloadOutcome outcome;
     outcome.onTaken = &RecordWhileTaking;
-    outcome.onTakenContext = const_cast<UpdateJob*>(this);
+    outcome.onTakenContext = this;
     HeldBackProgress progress = {callback, argument, 0.0};
     ClientAPI& api = ClientAPI::Get();
     int result = api.DownloadFile(url, packagePath, &HoldBackProgress, &progress, packageSize, &from, &outcome);

@@ -76,8 +76,8 @@ struct DownloadOutcome {
 
     // In: called once an answer's body is taken, before its first byte is written, with that
     // answer's validator; runs inside the transfer, so it must not throw.
-    void (*onTaken)(void* context, const std::string& validator) = nullptr;
-    void* onTakenContext = nullptr;
+    void (*onTaken)(const void* context, const std::string& validator) = nullptr;
+    const void* onTakenContext = nullptr;
 };
 
 class RequestContext {

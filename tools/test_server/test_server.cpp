@@ -351,8 +351,11 @@ void TestServer::Serve(SOCKET socket)
         observer = observer_;
     }
     recorded_.notify_all();
-    if (observer)
-        observer(request, reply.status);
+    if (observer) {
+        // The status as sent: a range may turn the reply's 200 into a 206 or a 416.
+        uint64_t size = reply.generatedBytes ? reply.generatedBytes : Substitute(reply.body).size();
+        observer(request, AnswerRange(reply, request, size).status);
+    }
     SendReply(socket, reply, request);
 }
 

@@ -108,7 +108,8 @@ public:
     // Waits until no connection is being served (benchmarks start each timed exchange on a quiet
     // server); false on time-out.
     bool WaitUntilIdle(DWORD timeoutMs) const;
-    // Called on the connection's thread for every request, with the status it is answered with.
+    // Called on the connection's thread for every request, with the status it is answered with
+    // (206 or 416 when a range turned the reply's 200 into one).
     void SetObserver(Observer observer);
     // Forward-proxy mode: routes are not used; a request with an absolute "http://host:port/..."
     // target is relayed in origin form and the origin's reply passed back, a CONNECT request is
