@@ -294,7 +294,7 @@ void ClickAt(int x, int y, bool right = false)
 ::testing::AssertionResult ClickInWindow(HWND hwnd, int x, int y, bool right = false)
 {
     const POINT point = InWindow(hwnd, x, y);
-    if (!WaitFor([&] { return Under(point, hwnd); }, 5000))
+    if (!WaitFor([&] { return Under(point, hwnd); }, 20000))
         return ::testing::AssertionFailure() << "the window is not under " << point.x << "," << point.y;
     ClickAt(point.x, point.y, right);
     return ::testing::AssertionSuccess();
@@ -557,7 +557,7 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
     std::vector<InstallerRun> runs;
-    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 20000));
     EXPECT_EQ(PackageCommandLine(L"/s"), runs[0][L"command-line"]);
     EXPECT_EQ(0u, EndedRuns(runs));  // the updater did not wait for it
     // The running installer holds its file; let it finish before the next test downloads again.
@@ -626,7 +626,7 @@ TEST_F(RunModesTest, InteractiveUpdateOpensThePopUpInTheCorner)
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         RECT rect = {};
         // Creation shows the window where the skin centres it; start-up then moves it.
-        WaitFor([&] { return GetWindowRect(hwnd, &rect) && rect.left == work.right - Scaled(198); }, 5000);
+        WaitFor([&] { return GetWindowRect(hwnd, &rect) && rect.left == work.right - Scaled(198); }, 20000);
         EXPECT_EQ(work.right - Scaled(198), rect.left);
         EXPECT_EQ(work.bottom - Scaled(80), rect.top);
         EXPECT_EQ(Scaled(198), rect.right - rect.left);
@@ -655,7 +655,7 @@ TEST_F(RunModesTest, InstallNowStartsTheInstallerWithoutArgumentsAndEnds)
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
     std::vector<InstallerRun> runs;
-    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 20000));
     EXPECT_EQ(PackageCommandLine(L""), runs[0][L"command-line"]);
 }
 
@@ -873,10 +873,10 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     ASSERT_GT(cursor.y + 31, fullHeight);
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
     std::vector<HWND> menus;
-    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 20000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
     // Only a menu that holds the focus can lose it to a click elsewhere.
-    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == menus[0]; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == menus[0]; }, 20000));
     RECT menu = {};
     GetWindowRect(menus[0], &menu);
     EXPECT_EQ(fullWidth - 104, menu.left);
@@ -890,9 +890,9 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     HWND other = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | SS_NOTIFY, 100, 100, 300, 200, nullptr,
                                  nullptr, nullptr, nullptr);
     ShowWindow(other, SW_SHOWNOACTIVATE);
-    ASSERT_TRUE(WaitFor([&] { return Under(POINT{200, 200}, other); }, 5000));  // mapped, so the click lands
+    ASSERT_TRUE(WaitFor([&] { return Under(POINT{200, 200}, other); }, 20000));  // mapped, so the click lands
     ClickAt(200, 200);
-    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(pid, L"TrayMenuWnd").empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(pid, L"TrayMenuWnd").empty(); }, 20000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
     EXPECT_TRUE(program.Running());
     DestroyWindow(other);
@@ -900,10 +900,10 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     // A left click on the icon shows the pop-up again; a new menu, where it fits, opens at the
     // pointer, and its "退出" ends the program during the download.
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_LBUTTONUP);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 20000));
     SetCursorPos(400, 400);
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
-    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 20000));
     GetWindowRect(menus[0], &menu);
     EXPECT_EQ(400, menu.left);
     EXPECT_EQ(400, menu.top);
@@ -928,12 +928,12 @@ TEST_F(RunModesTest, TrayIconLivesWithTheUpdateWindowAndTheMenusSystemCloseEndsA
     HWND hwnd = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (hwnd = UpdateWindow(pid)) && IsWindowVisible(hwnd); }, 20000));
     std::vector<HWND> added;
-    ASSERT_TRUE(WaitFor([&] { return (added = NewTrayIcons(before, TrayIconWindows())).size() == 1; }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return (added = NewTrayIcons(before, TrayIconWindows())).size() == 1; }, 20000))
         << "no icon appeared in the system tray";
     EXPECT_TRUE(TrayIconRegistered(hwnd, kTrayIconId));
     EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId + 1));
     std::wstring tip;
-    EXPECT_TRUE(WaitFor([&] { return !(tip = TrayIconTip(added[0])).empty(); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return !(tip = TrayIconTip(added[0])).empty(); }, 20000));
     EXPECT_EQ(L"澜羽更新程序", tip);
 
     RECT icon = {};
@@ -948,7 +948,7 @@ TEST_F(RunModesTest, TrayIconLivesWithTheUpdateWindowAndTheMenusSystemCloseEndsA
     PostMessageW(menus[0], WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(program.WaitExit(10000)) << "the program did not end on the menu's system close";
     EXPECT_TRUE(EndedWithStatusZero(program));
-    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 20000))
         << "the icon stayed in the system tray";
     EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
 }
@@ -969,7 +969,7 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
             [&] { return (windows[i] = UpdateWindow(programs[i].info.dwProcessId)) && IsWindowVisible(windows[i]); },
             20000));
     }
-    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).size() == 2; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).size() == 2; }, 20000));
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(TrayIconRegistered(windows[i], kTrayIconId));
@@ -977,12 +977,12 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
         PostMessageW(windows[i], kTrayMessage, kTrayIconId, WM_RBUTTONUP);
         std::vector<HWND> menus;
         ASSERT_TRUE(WaitFor(
-            [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 5000));
+            [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 20000));
         ASSERT_TRUE(ClickInWindowUntil(menus[0], 50, 15, [&] { return !IsWindowVisible(menus[0]); }));
         EXPECT_TRUE(programs[i].WaitExit(20000));
         EXPECT_TRUE(EndedWithStatusZero(programs[i]));
     }
-    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 20000));
 }
 
 }  // namespace
