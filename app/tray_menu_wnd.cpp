@@ -2,10 +2,7 @@
 // from its exit button or its system close command.
 #include "tray_menu_wnd.h"
 
-#include "window/du_notify.h"
-#include "window/du_plugin.h"
-#include "window/du_plugin_registry.h"
-#include "window/du_window_manager.h"
+#include "directui.h"
 
 #include <cwchar>
 
@@ -15,7 +12,7 @@ LRESULT TrayMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         created_ = true;
         if (skin_)
-            skin_->AttachWindow(hwnd_, L"traymenu_window");
+            AttachSkinWindow(skin_, hwnd_, L"traymenu_window");
         return 0;
     case WM_KILLFOCUS:
         if (IsWindowVisible(hwnd_))
@@ -31,7 +28,7 @@ LRESULT TrayMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         auto* plugin = reinterpret_cast<duPlugin*>(wParam);
         auto* notify = reinterpret_cast<const DuNotify*>(lParam);
         if (notify && notify->code == DUM_BTNCLICK && plugin && IsValidPlugin(plugin) &&
-            std::wcscmp(plugin->GetName(), L"exit_btn") == 0) {
+            std::wcscmp(GetPluginName(plugin), L"exit_btn") == 0) {
             DestroyWindow(GetWindow(hwnd_, GW_OWNER));
             PostQuitMessage(0);
         }

@@ -5,9 +5,7 @@
 #include "update_check.h"
 #include "update_dlg.h"
 
-#include "window/du_engine.h"
-#include "core/du_trace.h"
-#include "window/du_window_manager.h"
+#include "directui.h"
 
 CUpdateApp::CUpdateApp() : updateCheckUrl_(kUpdateCheckUrl) {}
 CUpdateApp::~CUpdateApp() = default;

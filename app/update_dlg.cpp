@@ -7,14 +7,7 @@
 #include "update_job.h"
 #include "update_messages.h"
 
-#include "window/du_accessible.h"
-#include "paint/du_dpi.h"
-#include "window/du_notify.h"
-#include "window/du_plugin.h"
-#include "window/du_plugin_registry.h"
-#include "core/du_trace.h"
-#include "window/du_window_manager.h"
-#include "core/wildcard_match.h"
+#include "directui.h"
 
 #include <oleacc.h>
 
@@ -229,7 +222,7 @@ void CUpdateDlg::SetControlText(const wchar_t* name, const wchar_t* text)
     duPlugin* plugin = GetPluginByName(GetSafeHwnd(), name);
     if (!plugin)
         return;
-    plugin->SetText(text);
+    SetPluginText(plugin, text);
     Redraw(plugin, FALSE);
 }
 
@@ -238,7 +231,7 @@ void CUpdateDlg::SetControlVisible(const wchar_t* name, bool visible)
     duPlugin* plugin = GetPluginByName(GetSafeHwnd(), name);
     if (!plugin)
         return;
-    plugin->SetVisible(visible ? TRUE : FALSE);
+    SetPluginVisible(plugin, visible ? TRUE : FALSE);
     Redraw(plugin, FALSE);
 }
 
@@ -312,7 +305,7 @@ LRESULT CUpdateDlg::OnDirectUINotify(WPARAM wParam, LPARAM lParam)
     if (!plugin || !notify || !IsValidPlugin(plugin))
         return 0;
     for (const NotifyEntry& entry : kNotifications) {
-        if (entry.code == notify->code && WildcardMatch(entry.pattern, plugin->GetName()))
+        if (entry.code == notify->code && WildcardMatch(entry.pattern, GetPluginName(plugin)))
             return (this->*entry.handler)(plugin, notify->param1, notify->param2);
     }
     return 0;

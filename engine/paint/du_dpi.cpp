@@ -1,8 +1,6 @@
 // Display scale: reading a window's DPI, the rounding rule and the current DPI of painting.
 #include "paint/du_dpi.h"
 
-#include "window/du_plugin.h"
-#include "window/du_window_host.h"
 #include "scoped_handle.h"
 
 #include <climits>
@@ -118,17 +116,6 @@ duDpiScope::duDpiScope(int dpi) : previous_(g_currentDpi)
 duDpiScope::~duDpiScope()
 {
     g_currentDpi = previous_;
-}
-
-int GetSkinWindowDpi(HWND window)
-{
-    duWindowHost* host = duGetWindowHost(window);
-    return host ? host->GetDpi() : DU_DEFAULT_DPI;
-}
-
-int ScaleForSkinWindow(HWND window, int value)
-{
-    return duScaleValue(value, GetSkinWindowDpi(window));
 }
 
 float duScaledPen(int width)

@@ -47,8 +47,3 @@ public:
 private:
     int previous_;
 };
-
-// The DPI the skin window attached to `window` is drawn at (96 for a window without skin).
-int GetSkinWindowDpi(HWND window);
-// Scales a skin value (a size or an offset in 96-DPI pixels) for that window.
-int ScaleForSkinWindow(HWND window, int value);

@@ -4,42 +4,14 @@
 #include "resources/du_cursor.h"
 #include "resources/du_font.h"
 #include "resources/du_image.h"
-#include "resources/du_image_style.h"
-#include "resources/du_line_style.h"
-#include "resources/du_rect_style.h"
 #include "resources/du_rgn.h"
 #include "resources/du_style_group.h"
-#include "resources/du_text_style.h"
 #include "core/du_trace.h"
 #include "skin/du_xml.h"
 #include "scoped_handle.h"
 
 #include <cwchar>
 #include <iterator>
-
-duStyleBase* duCreateStyleItem(int type, duResManager* owner)
-{
-    duStyleBase* item = nullptr;
-    switch (type) {
-    case DU_STYLE_IMAGE:
-        item = new duImageStyle;
-        break;
-    case DU_STYLE_TEXT:
-        item = new duTextStyle;
-        break;
-    case DU_STYLE_RECT:
-        item = new duRectStyle;
-        break;
-    case DU_STYLE_LINE:
-        item = new duLineStyle;
-        break;
-    default:
-        return nullptr;
-    }
-    duAssignTypeInfo(item);
-    item->SetOwner(owner);
-    return item;
-}
 
 namespace {
 
@@ -191,26 +163,7 @@ int duResManager::RemoveResObj(LPCWSTR name, int type)
 
 duStyleBase* duResManager::CloneStyle(duStyleBase* item)
 {
-    if (!item)
-        return nullptr;
-    duStyleBase* copy = CreateStyle(item->GetType());
-    if (!copy)
-        return nullptr;
-    switch (item->GetType()) {
-    case DU_STYLE_IMAGE:
-        static_cast<duImageStyle*>(copy)->CopyFrom(*static_cast<duImageStyle*>(item));
-        break;
-    case DU_STYLE_TEXT:
-        static_cast<duTextStyle*>(copy)->CopyFrom(*static_cast<duTextStyle*>(item));
-        break;
-    case DU_STYLE_RECT:
-        static_cast<duRectStyle*>(copy)->CopyFrom(*static_cast<duRectStyle*>(item));
-        break;
-    case DU_STYLE_LINE:
-        static_cast<duLineStyle*>(copy)->CopyFrom(*static_cast<duLineStyle*>(item));
-        break;
-    }
-    return copy;
+    return duCloneStyleItem(item, this);
 }
 
 duStyleGroup* duResManager::CloneStyleGroup(duStyleGroup* group, LPCWSTR name)

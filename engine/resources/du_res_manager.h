@@ -15,10 +15,6 @@ class duStyleBase;
 class duStyleGroup;
 class duWindowManager;
 
-// A new style item of that type (DU_STYLE_*) with its type information and owner; null for
-// another type. The caller owns it.
-duStyleBase* duCreateStyleItem(int type, duResManager* owner);
-
 // True when an installed face name contains the skin's preferred face "微软雅黑".
 bool duIsPreferredFaceInstalled();
 

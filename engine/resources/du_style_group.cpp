@@ -12,6 +12,63 @@
 #include <string>
 #include <utility>
 
+namespace {
+
+// ---- The kinds of style items: skin tag, type, and how an item is made and copied ----
+
+template <typename Item>
+duStyleBase* MakeItem()
+{
+    return new Item;
+}
+
+template <typename Item>
+void CopyItem(duStyleBase* to, duStyleBase* from)
+{
+    static_cast<Item*>(to)->CopyFrom(*static_cast<Item*>(from));
+}
+
+const struct {
+    const char* tag;
+    int type;
+    duStyleBase* (*make)();
+    void (*copy)(duStyleBase* to, duStyleBase* from);
+} kItemKinds[] = {
+    {"image", DU_STYLE_IMAGE, &MakeItem<duImageStyle>, &CopyItem<duImageStyle>},
+    {"text", DU_STYLE_TEXT, &MakeItem<duTextStyle>, &CopyItem<duTextStyle>},
+    {"rect", DU_STYLE_RECT, &MakeItem<duRectStyle>, &CopyItem<duRectStyle>},
+    {"line", DU_STYLE_LINE, &MakeItem<duLineStyle>, &CopyItem<duLineStyle>},
+};
+
+}  // namespace
+
+duStyleBase* duCreateStyleItem(int type, duResManager* owner)
+{
+    for (const auto& kind : kItemKinds) {
+        if (kind.type != type)
+            continue;
+        duStyleBase* item = kind.make();
+        duAssignTypeInfo(item);
+        item->SetOwner(owner);
+        return item;
+    }
+    return nullptr;
+}
+
+duStyleBase* duCloneStyleItem(duStyleBase* item, duResManager* owner)
+{
+    if (!item)
+        return nullptr;
+    for (const auto& kind : kItemKinds) {
+        if (kind.type != item->GetType())
+            continue;
+        duStyleBase* copy = duCreateStyleItem(kind.type, owner);
+        kind.copy(copy, item);
+        return copy;
+    }
+    return nullptr;
+}
+
 duStyleGroup::~duStyleGroup()
 {
     for (duStyleBase* item : items_)
@@ -20,12 +77,8 @@ duStyleGroup::~duStyleGroup()
 
 int duStyleGroup::LoadFromXml(const TiXmlElement* element)
 {
-    static const struct {
-        const char* tag;
-        int type;
-    } kItems[] = {{"image", DU_STYLE_IMAGE}, {"text", DU_STYLE_TEXT}, {"rect", DU_STYLE_RECT}, {"line", DU_STYLE_LINE}};
     for (const TiXmlElement* child = duXmlFirstChild(element); child; child = duXmlNextSibling(child)) {
-        for (const auto& kind : kItems) {
+        for (const auto& kind : kItemKinds) {
             if (!duXmlTagIsNoCase(child, kind.tag))
                 continue;
             duStyleBase* item = duCreateStyleItem(kind.type, GetOwner());

@@ -6,7 +6,15 @@
 
 #include <vector>
 
+class duResManager;
 class duStyleBase;
+
+// A new style item of that type (DU_STYLE_*) with its type information and owner; null for
+// another type. The caller owns it.
+duStyleBase* duCreateStyleItem(int type, duResManager* owner);
+// A new item of the same type with the same values and the given owner; null for null. The caller
+// owns it.
+duStyleBase* duCloneStyleItem(duStyleBase* item, duResManager* owner);
 
 class duStyleGroup : public duResBase {
     DU_OBJECT_CLASS(duStyleGroup)

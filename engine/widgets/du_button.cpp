@@ -1,7 +1,8 @@
 // duButton, and the registration of the button family's tags (button, checkbox, radio, tabbutton,
-// static).
+// static) and their accessibility roles.
 #include "widgets/du_button.h"
 
+#include "window/du_accessible.h"
 #include "widgets/du_check_box.h"
 #include "window/du_control_factory.h"
 #include "window/du_notify.h"
@@ -11,6 +12,40 @@
 #include "widgets/du_static.h"
 #include "widgets/du_tab_button.h"
 
+#include <oleacc.h>
+
+namespace {
+
+template <typename Control>
+LPCWSTR TooltipOf(duPlugin* plugin)
+{
+    auto* control = dynamic_cast<Control*>(plugin);
+    return control ? control->GetTooltip() : nullptr;
+}
+
+LONG TabStates(duPlugin* plugin)
+{
+    auto* tab = dynamic_cast<duTabButton*>(plugin);
+    return tab ? STATE_SYSTEM_SELECTABLE | (tab->IsSelected() ? STATE_SYSTEM_SELECTED : 0) : 0;
+}
+
+void RegisterButtonRoles()
+{
+    using Check = duAccessibleCheck;
+    duRegisterAccessibleRole(L"button", {ROLE_SYSTEM_PUSHBUTTON, L"press", nullptr, true, Check::None,
+                                         &TooltipOf<duButton>});
+    duRegisterAccessibleRole(L"checkbox", {ROLE_SYSTEM_CHECKBUTTON, L"check", L"uncheck", true, Check::Checked,
+                                           &TooltipOf<duCheckBox>});
+    duRegisterAccessibleRole(L"radio", {ROLE_SYSTEM_RADIOBUTTON, L"check", nullptr, true, Check::Checked,
+                                        &TooltipOf<duRadio>});
+    duAccessibleRole tab = {ROLE_SYSTEM_PAGETAB, L"select", nullptr, true, Check::None, &TooltipOf<duTabButton>};
+    tab.states = &TabStates;  // its selection, whether or not its state shows it
+    duRegisterAccessibleRole(L"tabbutton", tab);
+    duRegisterAccessibleRole(L"static", {ROLE_SYSTEM_STATICTEXT, nullptr, nullptr, false, Check::None, nullptr});
+}
+
+}  // namespace
+
 void duRegisterButtonControls()
 {
     duRegisterControl(L"button", []() -> duPlugin* { return new duButton; });
@@ -18,6 +53,7 @@ void duRegisterButtonControls()
     duRegisterControl(L"radio", []() -> duPlugin* { return new duRadio; });
     duRegisterControl(L"tabbutton", []() -> duPlugin* { return new duTabButton; });
     duRegisterControl(L"static", []() -> duPlugin* { return new duStatic; });
+    RegisterButtonRoles();
 }
 
 void duButton::SetText(LPCWSTR text)

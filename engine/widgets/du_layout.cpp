@@ -1,13 +1,16 @@
 // duLayout: arranging children, reacting to their show/hide and re-placement, always-hot tracking;
-// and the registration of the layout family's tags.
+// and the registration of the layout family's tags and roles.
 #include "widgets/du_layout.h"
 
+#include "window/du_accessible.h"
 #include "window/du_control_factory.h"
 #include "paint/du_dpi.h"
 #include "widgets/du_grid_layout.h"
 #include "window/du_plugin_registry.h"
 #include "window/du_services.h"
 #include "window/du_window_host.h"
+
+#include <oleacc.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +20,10 @@ void duRegisterLayoutControls()
 {
     duRegisterControl(L"layout", []() -> duPlugin* { return new duLayout; });
     duRegisterControl(L"gridlayout", []() -> duPlugin* { return new duGridLayout; });
+    duAccessibleRole layout = {ROLE_SYSTEM_GROUPING, nullptr, nullptr, false, duAccessibleCheck::None, nullptr};
+    layout.arranges = true;
+    duRegisterAccessibleRole(L"layout", layout);
+    duRegisterAccessibleRole(L"gridlayout", layout);
 }
 
 namespace {

@@ -22,6 +22,8 @@
 //   screen reader never waits for what the click starts.
 #pragma once
 
+#include "directui.h"
+
 #include <windows.h>
 
 #include <string>
@@ -70,9 +72,7 @@ int duRegisterAccessibleRole(LPCWSTR tag, const duAccessibleRole& role);
 const duAccessibleRole& duGetAccessibleRole(duPlugin* plugin);
 // The role the control shows: the one the application set, else the record's.
 LONG duAccessibleRoleOf(duPlugin* plugin);
-// Gives one control another role (ROLE_SYSTEM_PROGRESSBAR turns a percentage text into a progress
-// bar whose value is the percentage). 0 for a control that is not live.
-int duSetAccessibleRole(duPlugin* plugin, LONG role);
+// duSetAccessibleRole (another role for one control) is declared in the public header.
 
 // The accessible name: the skin's accname, else the text of the control acclabel names, else the
 // text (not for controls whose text is their value), else the tooltip, else empty.
@@ -122,9 +122,7 @@ void duAccessibleNotified(duPlugin* plugin, UINT code);
 void duAccessibleTextChanged(duPlugin* plugin);
 // The window's focus control, when the window has the keyboard focus.
 void duAccessibleFocusChanged(duWindowHost* host);
-// Asks screen readers to announce the window (EVENT_SYSTEM_ALERT), e.g. a pop-up that appeared
-// without taking the focus.
-void duAccessibleAlert(HWND hwnd);
+// duAccessibleAlert (announcing a window) is declared in the public header.
 
 // Forgets what was kept about a control that is being destroyed (its id and role).
 void duAccessibleForget(duPlugin* plugin);

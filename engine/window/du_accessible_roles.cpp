@@ -2,14 +2,11 @@
 // events they report.
 #include "window/du_accessible.h"
 
-#include "widgets/du_button.h"
-#include "widgets/du_check_box.h"
+#include "window/du_control_factory.h"
 #include "window/du_notify.h"
 #include "window/du_oleacc.h"
 #include "window/du_plugin.h"
 #include "window/du_plugin_registry.h"
-#include "widgets/du_radio.h"
-#include "widgets/du_tab_button.h"
 #include "window/du_window.h"
 #include "window/du_window_host.h"
 #include "skin/du_xml.h"
@@ -35,39 +32,11 @@ std::wstring Lower(LPCWSTR text)
     return lower;
 }
 
-template <typename Control>
-LPCWSTR TooltipOf(duPlugin* plugin)
-{
-    auto* control = dynamic_cast<Control*>(plugin);
-    return control ? control->GetTooltip() : nullptr;
-}
-
-LONG TabStates(duPlugin* plugin)
-{
-    auto* tab = dynamic_cast<duTabButton*>(plugin);
-    return tab ? STATE_SYSTEM_SELECTABLE | (tab->IsSelected() ? STATE_SYSTEM_SELECTED : 0) : 0;
-}
-
+// Filled by the families' registration functions (the engine's own ones register before any
+// other role is registered or looked up, so that a later registration of their tags wins).
 std::map<std::wstring, duAccessibleRole>& RoleTable()
 {
-    static std::map<std::wstring, duAccessibleRole> table = [] {
-        using Check = duAccessibleCheck;
-        std::map<std::wstring, duAccessibleRole> roles;
-        roles[L"duwindow"] = {ROLE_SYSTEM_WINDOW, nullptr, nullptr, false, Check::None, nullptr};
-        duAccessibleRole layout = {ROLE_SYSTEM_GROUPING, nullptr, nullptr, false, Check::None, nullptr};
-        layout.arranges = true;
-        roles[L"layout"] = layout;
-        roles[L"gridlayout"] = layout;
-        roles[L"button"] = {ROLE_SYSTEM_PUSHBUTTON, L"press", nullptr, true, Check::None, &TooltipOf<duButton>};
-        roles[L"checkbox"] = {ROLE_SYSTEM_CHECKBUTTON, L"check", L"uncheck", true, Check::Checked,
-                              &TooltipOf<duCheckBox>};
-        roles[L"radio"] = {ROLE_SYSTEM_RADIOBUTTON, L"check", nullptr, true, Check::Checked, &TooltipOf<duRadio>};
-        duAccessibleRole tab = {ROLE_SYSTEM_PAGETAB, L"select", nullptr, true, Check::None, &TooltipOf<duTabButton>};
-        tab.states = &TabStates;  // its selection, whether or not its state shows it
-        roles[L"tabbutton"] = tab;
-        roles[L"static"] = {ROLE_SYSTEM_STATICTEXT, nullptr, nullptr, false, Check::None, nullptr};
-        return roles;
-    }();
+    static std::map<std::wstring, duAccessibleRole> table;
     return table;
 }
 
@@ -176,6 +145,7 @@ int duRegisterAccessibleRole(LPCWSTR tag, const duAccessibleRole& role)
 {
     if (!tag || !*tag)
         return 0;
+    duEnsureEngineControls();
     RoleTable()[Lower(tag)] = role;
     return 1;
 }
@@ -185,6 +155,7 @@ const duAccessibleRole& duGetAccessibleRole(duPlugin* plugin)
     static const duAccessibleRole unknown;
     if (!plugin)
         return unknown;
+    duEnsureEngineControls();
     const auto& table = RoleTable();
     auto found = table.find(Lower(plugin->GetType()));
     return found == table.end() ? unknown : found->second;

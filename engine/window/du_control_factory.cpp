@@ -35,15 +35,20 @@ Table& RawTable()
 // The engine's families are registered before the first use of the table.
 Table& FactoryTable()
 {
+    duEnsureEngineControls();
+    return RawTable();
+}
+
+}  // namespace
+
+void duEnsureEngineControls()
+{
     static bool registered = false;
     if (!registered) {
         registered = true;
         duRegisterEngineControls();
     }
-    return RawTable();
 }
-
-}  // namespace
 
 void duRegisterEngineControls()
 {

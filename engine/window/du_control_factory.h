@@ -34,6 +34,9 @@ duSkinChangeHandler duGetSkinChangeHandler(LPCWSTR tag);
 // duRegisterEngineControls calls every one of them; the factory runs it before its first lookup.
 // The control library has its own entry point that the application calls after InitDirectUI.
 void duRegisterEngineControls();
+// Runs duRegisterEngineControls unless it ran (their tags and accessibility roles): the factory
+// and the role table call it before their first use.
+void duEnsureEngineControls();
 void duRegisterWindowControls();  // duwindow (du_window.cpp)
 void duRegisterLayoutControls();  // layout, gridlayout (du_layout.cpp)
 void duRegisterButtonControls();  // button, checkbox, radio, tabbutton, static (du_button.cpp)

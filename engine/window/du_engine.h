@@ -3,16 +3,11 @@
 // user-interface thread.
 #pragma once
 
+#include "directui.h"
+
 #include <windows.h>
 
-// Remembers the executable's module handle, fills the type-information cache from the module's
-// own type library (none is fine), initialises the common controls, creates the live-control
-// registry and starts GDI+. A second call before UninitDirectUI does nothing.
-void InitDirectUI();
-
-// Empties and destroys the control registry, releases the cached type information and member
-// tables, and shuts GDI+ down. Each step is skipped when its part does not exist.
-void UninitDirectUI();
+// InitDirectUI and UninitDirectUI are declared in the public header (directui.h).
 
 // The executable's module handle kept by InitDirectUI (null before it).
 HINSTANCE duGetModuleInstance();

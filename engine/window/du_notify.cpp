@@ -1,6 +1,14 @@
-// The event table of the notification codes.
+// The event table of the notification codes, and NotifyHost: the script handler, then the message.
 #include "window/du_notify.h"
 
+#include "core/du_script_shell.h"
+#include "window/du_lifetime.h"
+#include "window/du_plugin.h"
+#include "window/du_plugin_registry.h"
+#include "window/du_window_host.h"
+#include "window/du_window_manager.h"
+
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -69,7 +77,55 @@ static_assert(std::size(kEvents) == DUM_REMOTECTRL + 1, "one row per code");
 
 }  // namespace
 
+namespace {
+
+// The script argument of a notification value, typed by the event table. Objects go to the script
+// as their shells; `shell` keeps the reference for the length of the call.
+VARIANT ScriptValue(VARTYPE type, INT_PTR value, ComPtr<IDispatch>& shell)
+{
+    VARIANT v;
+    ::VariantInit(&v);
+    if (type == VT_I4) {
+        v.vt = VT_I4;
+        v.lVal = static_cast<LONG>(value);
+    } else if (type == VT_DISPATCH) {
+        shell = duScriptShellOf(reinterpret_cast<duObject*>(value));
+        v.vt = VT_DISPATCH;
+        v.pdispVal = shell.get();
+    }
+    return v;
+}
+
+}  // namespace
+
 const duEventInfo* duGetEventInfo(UINT code)
 {
     return code < std::size(kEvents) ? &kEvents[code] : nullptr;
+}
+
+LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2)
+{
+    if (!IsValidPlugin(plugin))
+        return 0;
+    duWindowHost* host = plugin->GetHost();
+    if (!host || host->IsTornDown())
+        return 0;
+    duRoutingScope scope;
+    HWND hwnd = host->GetHwnd();
+    duPlugin* root = host->GetZorderList() ? host->GetZorderList()->GetRoot() : nullptr;
+    const duEventInfo* event = duGetEventInfo(code);
+    if (host->GetWindowManager() && IsValidPlugin(root) && event && *event->name) {
+        // Handler names longer than 1023 characters cannot exist in the script.
+        wchar_t name[1024];
+        int length = std::swprintf(name, 1024, L"%ls_%ls_%ls", root->GetName(), plugin->GetName(), event->name);
+        if (length > 0 && length < 1024) {
+            ComPtr<IDispatch> shells[3];
+            VARIANT arguments[3] = {
+                ScriptValue(event->param2Type, param2, shells[0]), ScriptValue(event->param1Type, param1, shells[1]),
+                ScriptValue(VT_DISPATCH, reinterpret_cast<INT_PTR>(static_cast<duObject*>(plugin)), shells[2])};
+            host->GetWindowManager()->CallScript(name, 3, arguments);
+        }
+    }
+    DuNotify notify = {static_cast<INT_PTR>(code), param1, param2};
+    return ::SendMessageW(hwnd, WM_DIRECTUI_NOTIFY, reinterpret_cast<WPARAM>(plugin), reinterpret_cast<LPARAM>(&notify));
 }

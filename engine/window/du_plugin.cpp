@@ -1,12 +1,11 @@
 // The control base: fields and accessors, loading from a skin element, placement, state, cursor,
-// and the engine routines GetPluginByName, Redraw, ResizePlugin, NotifyHost.
+// and the engine routines GetPluginByName, Redraw, ResizePlugin.
 #include "window/du_plugin.h"
 
 #include "window/du_accessible.h"
 #include "window/du_control_factory.h"
 #include "resources/du_cursor.h"
 #include "paint/du_dpi.h"
-#include "window/du_notify.h"
 #include "window/du_plugin_registry.h"
 #include "window/du_property_group.h"
 #include "resources/du_res_manager.h"
@@ -15,35 +14,11 @@
 #include "window/du_window_manager.h"
 #include "skin/du_xml.h"
 
-#include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// ---- Deferred destruction while routing is on the stack ----
-
-int g_routingDepth = 0;
-std::vector<duPlugin*> g_pendingPlugins;
-std::vector<duWindowHost*> g_pendingHosts;
-
-void FlushPending()
-{
-    // Destroying never calls back into application code, so nothing new is queued meanwhile;
-    // loop anyway in case a destructor does.
-    while (!g_pendingPlugins.empty() || !g_pendingHosts.empty()) {
-        std::vector<duPlugin*> plugins;
-        plugins.swap(g_pendingPlugins);
-        std::vector<duWindowHost*> hosts;
-        hosts.swap(g_pendingHosts);
-        for (duPlugin* plugin : plugins)
-            plugin->Destroy();
-        for (duWindowHost* host : hosts)
-            delete host;
-    }
-}
 
 UINT g_nextTimerId = 0xF00;
 
@@ -73,79 +48,7 @@ void ReadString(const TiXmlElement* element, const char* name, wchar_t (&field)[
         duCopyString(field, duXmlAttribute(element, name).c_str());
 }
 
-// The script argument of a notification value, typed by the event table. Objects go to the script
-// as their shells; `shell` keeps the reference for the length of the call.
-VARIANT ScriptValue(VARTYPE type, INT_PTR value, ComPtr<IDispatch>& shell)
-{
-    VARIANT v;
-    ::VariantInit(&v);
-    if (type == VT_I4) {
-        v.vt = VT_I4;
-        v.lVal = static_cast<LONG>(value);
-    } else if (type == VT_DISPATCH) {
-        shell = duScriptShellOf(reinterpret_cast<duObject*>(value));
-        v.vt = VT_DISPATCH;
-        v.pdispVal = shell.get();
-    }
-    return v;
-}
-
 }  // namespace
-
-// ---- Routing scope and deferred destruction ----
-
-duRoutingScope::duRoutingScope()
-{
-    ++g_routingDepth;
-}
-
-duRoutingScope::~duRoutingScope()
-{
-    if (--g_routingDepth == 0)
-        FlushPending();
-}
-
-bool duLiveGuard::Alive() const
-{
-    return IsValidPlugin(plugin_);
-}
-
-bool duLiveGuard::Notify(UINT code, INT_PTR param1, INT_PTR param2, LRESULT* result)
-{
-    const LRESULT answer = NotifyHost(plugin_, code, param1, param2);
-    if (result)
-        *result = answer;
-    return Alive();
-}
-
-void duDestroyPlugin(duPlugin* plugin)
-{
-    if (!plugin)
-        return;
-    if (duPluginRegistry* registry = duPluginRegistry::Instance())
-        registry->Remove(plugin);
-    // Gone for scripts at once, even while its destruction waits for the routing to return.
-    duDetachScriptShell(plugin);
-    duAccessibleForget(plugin);
-    if (g_routingDepth == 0) {
-        plugin->Destroy();
-        return;
-    }
-    if (std::find(g_pendingPlugins.begin(), g_pendingPlugins.end(), plugin) == g_pendingPlugins.end())
-        g_pendingPlugins.push_back(plugin);
-}
-
-void duDestroyWindowHost(duWindowHost* host)
-{
-    if (!host)
-        return;
-    if (g_routingDepth == 0) {
-        delete host;
-        return;
-    }
-    if (std::find(g_pendingHosts.begin(), g_pendingHosts.end(), host) == g_pendingHosts.end())
-        g_pendingHosts.push_back(host);
-}
 
 // ---- duPlugin ----
 
@@ -571,6 +474,27 @@ duPlugin* GetPluginByName(HWND hwnd, LPCWSTR name)
     return IsValidPlugin(found) ? found : nullptr;
 }
 
+LPCWSTR GetPluginName(duPlugin* plugin)
+{
+    return IsValidPlugin(plugin) ? plugin->GetName() : nullptr;
+}
+
+int SetPluginText(duPlugin* plugin, LPCWSTR text)
+{
+    if (!IsValidPlugin(plugin))
+        return 0;
+    plugin->SetText(text);
+    return 1;
+}
+
+int SetPluginVisible(duPlugin* plugin, BOOL visible)
+{
+    if (!IsValidPlugin(plugin))
+        return 0;
+    plugin->SetVisible(visible);
+    return 1;
+}
+
 int Redraw(duPlugin* plugin, BOOL flag)
 {
     if (!IsValidPlugin(plugin) || !plugin->GetHost())
@@ -599,33 +523,6 @@ void ResizePlugin(duPlugin* plugin)
     duPlugin* parent = plugin->GetParent();
     if (!::EqualRect(&before, &after) && IsValidPlugin(parent))
         parent->OnChildResize(plugin);
-}
-
-LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2)
-{
-    if (!IsValidPlugin(plugin))
-        return 0;
-    duWindowHost* host = plugin->GetHost();
-    if (!host || host->IsTornDown())
-        return 0;
-    duRoutingScope scope;
-    HWND hwnd = host->GetHwnd();
-    duPlugin* root = host->GetZorderList() ? host->GetZorderList()->GetRoot() : nullptr;
-    const duEventInfo* event = duGetEventInfo(code);
-    if (host->GetWindowManager() && IsValidPlugin(root) && event && *event->name) {
-        // Handler names longer than 1023 characters cannot exist in the script.
-        wchar_t name[1024];
-        int length = std::swprintf(name, 1024, L"%ls_%ls_%ls", root->GetName(), plugin->GetName(), event->name);
-        if (length > 0 && length < 1024) {
-            ComPtr<IDispatch> shells[3];
-            VARIANT arguments[3] = {
-                ScriptValue(event->param2Type, param2, shells[0]), ScriptValue(event->param1Type, param1, shells[1]),
-                ScriptValue(VT_DISPATCH, reinterpret_cast<INT_PTR>(static_cast<duObject*>(plugin)), shells[2])};
-            host->GetWindowManager()->CallScript(name, 3, arguments);
-        }
-    }
-    DuNotify notify = {static_cast<INT_PTR>(code), param1, param2};
-    return ::SendMessageW(hwnd, WM_DIRECTUI_NOTIFY, reinterpret_cast<WPARAM>(plugin), reinterpret_cast<LPARAM>(&notify));
 }
 
 UINT duTakeTimerId()

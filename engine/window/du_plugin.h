@@ -1,5 +1,5 @@
 // duPlugin: the base of every skin control, and the engine routines every control uses to reach
-// its window (lookup by name, redraw, re-placement, notification, timer ids).
+// its window (lookup by name, redraw, re-placement, timer ids).
 //
 // Design:
 // - Virtual operations keep a fixed slot order (duObject's 0-8, then 9-97 below); derived classes
@@ -9,13 +9,16 @@
 //   DeletePlugin destroys a subtree earlier. Pointers to controls are plain; every routine checks
 //   IsValidPlugin before touching one, so handlers may delete controls while an event is routed.
 //   While any routing or notification is on the stack, a removed control stays allocated (but not
-//   live) until the outermost one returns, so code that is still running inside it is safe.
+//   live) until the outermost one returns, so code that is still running inside it is safe
+//   (du_lifetime.h: routing scopes, the live guard, deferred destruction).
 // - A control reaches its window through its hwnd: the window property "SYSPLUGIN" holds the
 //   duWindowHost, which knows the window manager and through it the resource manager.
 // - Name, style, cursor and type keep at most 127 characters (128 with the terminator).
 #pragma once
 
+#include "directui.h"
 #include "core/du_object.h"
+#include "window/du_lifetime.h"
 #include "window/du_property_group.h"
 #include "resources/du_style.h"
 #include "core/du_values.h"
@@ -248,17 +251,9 @@ void duPlaceAxis(int anchor, int first, int second, int size, int parentFirst, i
 
 // The host of an attached window (the "SYSPLUGIN" property), or null.
 duWindowHost* duGetWindowHost(HWND hwnd);
-// The control registered under that exact name in the window, or null.
-duPlugin* GetPluginByName(HWND hwnd, LPCWSTR name);
-// OnRedraw first when flag is set, then the control's visible rectangle is repainted at once.
-// 0 when nothing was painted (empty visible rectangle, no back buffer yet in a layered window).
-int Redraw(duPlugin* plugin, BOOL flag);
+// GetPluginByName, GetPluginName, SetPluginText, SetPluginVisible and Redraw: the public header.
 // Recomputes the rectangle; the parent gets OnChildResize when it changed.
 void ResizePlugin(duPlugin* plugin);
-// The skin script's handler "%s_%s_%s" (window, control, event) first, then WM_DIRECTUI_NOTIFY
-// sent to the host window; the result of SendMessageW, or 0 when the control is not live.
-LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2);
-
 // The engine-wide timer-id counter: returns the next id (the first is 3840) and advances.
 UINT duTakeTimerId();
 
@@ -266,38 +261,3 @@ UINT duTakeTimerId();
 // attribute, for GetState(), with GetText() and GetAlpha(), over (0, 0, width, height). A missing
 // style paints nothing.
 void duDrawPluginStyle(duPlugin* plugin, HDC dc);
-
-// Removes a control from the live registry and destroys it, at once or, while routing or a
-// notification is running, when the outermost one returns.
-void duDestroyPlugin(duPlugin* plugin);
-
-// Marks a stretch of code during which removed controls and window hosts are only unlinked, not
-// freed: the window procedure and NotifyHost hold one. Nested scopes free at the outermost exit.
-class duRoutingScope {
-public:
-    duRoutingScope();
-    ~duRoutingScope();
-    duRoutingScope(const duRoutingScope&) = delete;
-    duRoutingScope& operator=(const duRoutingScope&) = delete;
-};
-
-// The rule for every method that notifies and then goes on: a notification may destroy its sender,
-// its parent or the whole window. Such a method opens a duLiveGuard on its control before its first
-// send. While the guard is open nothing removed is freed (it is a routing scope), so the method's
-// own fields and the pointers it copied stay readable; after each send it asks Alive() and returns
-// at once when the control is gone, and it checks every sibling, parent or item pointer it kept
-// with IsValidPlugin before using it again (loops walk a copy taken before the first send).
-class duLiveGuard {
-public:
-    explicit duLiveGuard(duPlugin* plugin) : plugin_(plugin) {}
-    duLiveGuard(const duLiveGuard&) = delete;
-    duLiveGuard& operator=(const duLiveGuard&) = delete;
-    // The guarded control is still live (a handler did not delete it, its parent or its window).
-    bool Alive() const;
-    // NotifyHost from the guarded control, then Alive().
-    bool Notify(UINT code, INT_PTR param1, INT_PTR param2, LRESULT* result = nullptr);
-
-private:
-    duRoutingScope scope_;
-    duPlugin* plugin_;
-};

@@ -2,6 +2,8 @@
 // live control pointer from a stale one before touching it.
 #pragma once
 
+#include "directui.h"
+
 #include <cstddef>
 #include <set>
 
@@ -25,5 +27,4 @@ private:
     std::set<duPlugin*> plugins_;
 };
 
-// True exactly when the pointer is a live control (false before InitDirectUI and for null).
-bool IsValidPlugin(duPlugin* plugin);
+// IsValidPlugin, the test every engine routine makes, is declared in the public header.

@@ -1,14 +1,19 @@
-// duWindow: the root control of a skin window, and the registration of its tag.
+// duWindow: the root control of a skin window, and the registration of its tag and its role.
 #include "window/du_window.h"
 
+#include "window/du_accessible.h"
 #include "window/du_control_factory.h"
 #include "paint/du_dpi.h"
 #include "window/du_window_host.h"
 #include "window/du_property_group.h"
 
+#include <oleacc.h>
+
 void duRegisterWindowControls()
 {
     duRegisterControl(L"duwindow", []() -> duPlugin* { return new duWindow; });
+    duRegisterAccessibleRole(L"duwindow",
+                             {ROLE_SYSTEM_WINDOW, nullptr, nullptr, false, duAccessibleCheck::None, nullptr});
 }
 
 void duWindow::OnMouseLDown(POINT pt)

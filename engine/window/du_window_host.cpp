@@ -84,6 +84,17 @@ duWindowHost* duGetWindowHost(HWND hwnd)
     return found == hosts.end() ? nullptr : found->second;
 }
 
+int GetSkinWindowDpi(HWND window)
+{
+    duWindowHost* host = duGetWindowHost(window);
+    return host ? host->GetDpi() : DU_DEFAULT_DPI;
+}
+
+int ScaleForSkinWindow(HWND window, int value)
+{
+    return duScaleValue(value, GetSkinWindowDpi(window));
+}
+
 // ---- Painting one control ----
 
 void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)

@@ -119,9 +119,6 @@ private:
     bool scratchBusy_ = false;
 };
 
-// Frees a host record at once, or when the outermost routing scope returns.
-void duDestroyWindowHost(duWindowHost* host);
-
 // Paints one control: clip rectangle in window coordinates, viewport moved to the control's
 // top-left corner, DrawObject, everything restored. `origin` is the window point that the DC's
 // (0, 0) stands for (a buffer that holds only part of the window).

@@ -15,6 +15,7 @@
 //   when the outermost handler returns.
 #pragma once
 
+#include "directui.h"
 #include "core/du_object.h"
 #include "skin/du_skin_files.h"
 
@@ -135,17 +136,3 @@ private:
     std::vector<std::unique_ptr<duScriptHost>> retiredScripts_;
     std::vector<duResManager*> retiredResManagers_;
 };
-
-// ---- The application's entry points ----
-
-// COM on this thread, the menu window class "dulibMenuClass", a window manager over the archive
-// bytes (which must outlive it) and the skin loaded from it. Null only for null data, size <= 0 or
-// no memory; a manager whose archive or skin does not load attaches no window.
-duWindowManager* LoadSkinFromMemory(const void* data, int size);
-// The same over a skin folder on disk (tools and tests); null for a null or empty path.
-duWindowManager* LoadSkinFromFolder(LPCWSTR folder);
-// 0 for a null manager or name or a handle that is not a window; else AttachWindow.
-int AttachSkinWindow(duWindowManager* manager, HWND hwnd, LPCWSTR name);
-// Destroys the manager (when a script handler of it is running: as soon as the outermost one
-// returns); 0 for null, else 1. Call it after destroying its windows.
-int ReleaseSkin(duWindowManager* manager);

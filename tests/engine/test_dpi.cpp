@@ -3,6 +3,7 @@
 // scripts/run-at-dpi.sh, which also sets QUARROW_TEST_DPI); the window tests look their
 // expectations up by that DPI.
 #include "paint/du_dpi.h"
+#include "directui.h"
 #include "resources/du_font.h"
 #include "resources/du_image.h"
 #include "resources/du_res_manager.h"

@@ -3,6 +3,7 @@
 
 #include "console_text.h"
 #include "paint/du_dpi.h"
+#include "directui.h"
 #include "preview_skin.h"
 #include "preview_window.h"
 #include "skin_lint.h"
