@@ -2,10 +2,10 @@
 // from its exit button or its system close command.
 #include "tray_menu_wnd.h"
 
-#include "du_notify.h"
-#include "du_plugin.h"
-#include "du_plugin_registry.h"
-#include "du_window_manager.h"
+#include "window/du_notify.h"
+#include "window/du_plugin.h"
+#include "window/du_plugin_registry.h"
+#include "window/du_window_manager.h"
 
 #include <cwchar>
 

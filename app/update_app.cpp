@@ -5,9 +5,9 @@
 #include "update_check.h"
 #include "update_dlg.h"
 
-#include "du_engine.h"
-#include "du_trace.h"
-#include "du_window_manager.h"
+#include "window/du_engine.h"
+#include "core/du_trace.h"
+#include "window/du_window_manager.h"
 
 CUpdateApp::CUpdateApp() : updateCheckUrl_(kUpdateCheckUrl) {}
 CUpdateApp::~CUpdateApp() = default;

@@ -6,14 +6,14 @@
 #include "update_job.h"
 #include "update_messages.h"
 
-#include "du_accessible.h"
-#include "du_dpi.h"
-#include "du_notify.h"
-#include "du_plugin.h"
-#include "du_plugin_registry.h"
-#include "du_trace.h"
-#include "du_window_manager.h"
-#include "wildcard_match.h"
+#include "window/du_accessible.h"
+#include "paint/du_dpi.h"
+#include "window/du_notify.h"
+#include "window/du_plugin.h"
+#include "window/du_plugin_registry.h"
+#include "core/du_trace.h"
+#include "window/du_window_manager.h"
+#include "core/wildcard_match.h"
 
 #include <oleacc.h>
 

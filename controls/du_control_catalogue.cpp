@@ -1,10 +1,10 @@
 // The control library's catalogue table.
 #include "du_control_catalogue.h"
 
-#include "du_control_factory.h"
-#include "du_plugin.h"
-#include "du_property_group.h"
-#include "du_values.h"
+#include "window/du_control_factory.h"
+#include "window/du_plugin.h"
+#include "window/du_property_group.h"
+#include "core/du_values.h"
 
 #include <iterator>
 

@@ -1,12 +1,12 @@
 // Shared pieces of the control library's families.
 #include "du_control_parts.h"
 
-#include "du_plugin_registry.h"
-#include "du_font.h"
-#include "du_image.h"
-#include "du_res_manager.h"
-#include "du_services.h"
-#include "du_style_group.h"
+#include "window/du_plugin_registry.h"
+#include "resources/du_font.h"
+#include "resources/du_image.h"
+#include "resources/du_res_manager.h"
+#include "window/du_services.h"
+#include "resources/du_style_group.h"
 #include "scoped_handle.h"
 
 #include <algorithm>

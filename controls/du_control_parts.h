@@ -2,8 +2,8 @@
 // control, local points and live-control tests by class.
 #pragma once
 
-#include "du_plugin.h"
-#include "du_surface.h"
+#include "window/du_plugin.h"
+#include "paint/du_surface.h"
 
 class duStyleGroup;
 

@@ -3,17 +3,17 @@
 // its own invariants (selections within the text, current and first visible rows within the rows).
 #include "fuzz_controls.h"
 
-#include "du_combo_box.h"
-#include "du_edit.h"
-#include "du_list_box.h"
-#include "du_list_ctrl.h"
-#include "du_ml_edit.h"
-#include "du_plugin.h"
-#include "du_plugin_registry.h"
-#include "du_report_view.h"
-#include "du_tree_ctrl.h"
-#include "du_window.h"
-#include "du_window_host.h"
+#include "text_entry/du_combo_box.h"
+#include "text_entry/du_edit.h"
+#include "lists/du_list_box.h"
+#include "views/du_list_ctrl.h"
+#include "text_entry/du_ml_edit.h"
+#include "window/du_plugin.h"
+#include "window/du_plugin_registry.h"
+#include "views/du_report_view.h"
+#include "views/du_tree_ctrl.h"
+#include "window/du_window.h"
+#include "window/du_window_host.h"
 
 #include <cwchar>
 #include <set>

@@ -1,14 +1,14 @@
 // The engine targets' shared fixture; see fuzz_engine.h.
 #include "fuzz_engine.h"
 
-#include "du_engine.h"
-#include "du_notify.h"
-#include "du_plugin.h"
-#include "du_window.h"
-#include "du_window_host.h"
-#include "du_window_manager.h"
+#include "window/du_engine.h"
+#include "window/du_notify.h"
+#include "window/du_plugin.h"
+#include "window/du_window.h"
+#include "window/du_window_host.h"
+#include "window/du_window_manager.h"
 #include "fuzz_targets.h"
-#include "skin_xml.h"
+#include "skin/skin_xml.h"
 #include "zip_builder.h"
 
 #include <objbase.h>

@@ -3,10 +3,10 @@
 #include "fuzz_engine.h"
 #include "fuzz_targets.h"
 
-#include "du_cursor.h"
-#include "du_image.h"
-#include "du_res_manager.h"
-#include "du_skin_files.h"
+#include "resources/du_cursor.h"
+#include "resources/du_image.h"
+#include "resources/du_res_manager.h"
+#include "skin/du_skin_files.h"
 #include "scoped_handle.h"
 
 #include <tinyxml.h>

@@ -5,7 +5,7 @@
 #include "fuzz_engine.h"
 #include "fuzz_targets.h"
 
-#include "du_type_info_cache.h"
+#include "core/du_type_info_cache.h"
 
 #include <oleauto.h>
 

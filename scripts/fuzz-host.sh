@@ -18,7 +18,7 @@ if ! command -v "$cxx" >/dev/null; then
     exit 1
 fi
 
-declare -A sources=([gif]=engine/gif_file.cpp [icon]=engine/icon_file.cpp [wildcard]=engine/wildcard_match.cpp)
+declare -A sources=([gif]=engine/paint/gif_file.cpp [icon]=engine/paint/icon_file.cpp [wildcard]=engine/core/wildcard_match.cpp)
 declare -A numbers=([gif]=1 [icon]=2 [wildcard]=3)
 declare -A seeds=([gif]=fuzz/corpus/image [icon]=fuzz/corpus/image [wildcard]=fuzz/corpus/host/wildcard)
 case $target in

@@ -24,4 +24,10 @@ mkfifo "$keeper"
 wine cmd /c "set /p line=" <"$keeper" >/dev/null 2>&1 &
 exec 3>"$keeper"
 rm -f "$keeper"
+# A test killed mid-run cannot restore the proxy settings it changed, and every later check in
+# this prefix would go to its dead proxy: start each run from the prefix's own settings.
+settings='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
+for value in ProxyEnable ProxyServer ProxyOverride AutoConfigURL; do
+    wine reg delete "$settings" /v $value /f </dev/null >/dev/null 2>&1
+done
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${QUARROW_TEST_JOBS:-4}" "$@"

@@ -6,13 +6,13 @@
 // Usage: list_ctrl_bench [repaints]
 #include "bench_support.h"
 #include "du_control_library.h"
-#include "du_engine.h"
-#include "du_header_ctrl.h"
-#include "du_list_ctrl.h"
-#include "du_plugin.h"
-#include "du_scroll.h"
-#include "du_window_host.h"
-#include "du_window_manager.h"
+#include "window/du_engine.h"
+#include "views/du_header_ctrl.h"
+#include "views/du_list_ctrl.h"
+#include "window/du_plugin.h"
+#include "scrolling/du_scroll.h"
+#include "window/du_window_host.h"
+#include "window/du_window_manager.h"
 #include "zip_builder.h"
 
 #include <algorithm>

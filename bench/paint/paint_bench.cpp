@@ -4,16 +4,16 @@
 // The style and its images come from the product's embedded skin and are decoded before timing
 // starts: painting only blends.
 // Usage: paint_bench [iterations] [picture.bmp]  (the second argument saves one painted frame)
-#include "du_engine.h"
-#include "du_image.h"
-#include "du_res_manager.h"
-#include "du_skin_files.h"
-#include "du_style_group.h"
-#include "du_surface.h"
+#include "window/du_engine.h"
+#include "resources/du_image.h"
+#include "resources/du_res_manager.h"
+#include "skin/du_skin_files.h"
+#include "resources/du_style_group.h"
+#include "paint/du_surface.h"
 #include "skin_archive.h"
-#include "skin_file.h"
-#include "skin_xml.h"
-#include "skin_zip.h"
+#include "skin/skin_file.h"
+#include "skin/skin_xml.h"
+#include "skin/skin_zip.h"
 
 #include <tinyxml.h>
 

@@ -2,13 +2,13 @@
 // underneath it measured in the same run (opening the archive, inflating config.xml and the four
 // images, decoding the images), with the median microseconds of each and their ratio.
 // Usage: skin_bench [iterations]
-#include "du_engine.h"
-#include "du_gdiplus.h"
-#include "du_res_manager.h"
-#include "du_window_manager.h"
+#include "window/du_engine.h"
+#include "paint/du_gdiplus.h"
+#include "resources/du_res_manager.h"
+#include "window/du_window_manager.h"
 #include "skin_archive.h"
-#include "skin_file.h"
-#include "skin_zip.h"
+#include "skin/skin_file.h"
+#include "skin/skin_zip.h"
 
 #include <algorithm>
 #include <cstdio>

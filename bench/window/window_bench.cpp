@@ -7,11 +7,11 @@
 // so the tree and the painting match the skin either way.
 // Usage: window_bench [iterations] [hold-ms]  (hold keeps the window up for a screenshot)
 #include "bench_support.h"
-#include "du_control_factory.h"
-#include "du_engine.h"
-#include "du_plugin.h"
-#include "du_window_host.h"
-#include "du_window_manager.h"
+#include "window/du_control_factory.h"
+#include "window/du_engine.h"
+#include "window/du_plugin.h"
+#include "window/du_window_host.h"
+#include "window/du_window_manager.h"
 #include "skin_archive.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // bytes before a system decoder does (GIF blocks, icon and cursor directories) and the name
 // matching of notifications. It finds the reads past a buffer that a crash under Wine does not
 // show. One target per build, chosen by QUARROW_HOST_TARGET.
-#include "gif_file.h"
-#include "icon_file.h"
-#include "wildcard_match.h"
+#include "paint/gif_file.h"
+#include "paint/icon_file.h"
+#include "core/wildcard_match.h"
 
 #include <cstddef>
 #include <cstdint>

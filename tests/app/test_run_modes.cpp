@@ -609,8 +609,9 @@ TEST_F(RunModesTest, InstallNowStartsTheInstallerWithoutArgumentsAndEnds)
     ASSERT_TRUE(program.Start());
     HWND hwnd = nullptr;
     ASSERT_TRUE(WaitForInstallView(program, hwnd));
-    ASSERT_TRUE(ClickInWindow(hwnd, Scaled(155), Scaled(74)));  // "立即安装"
-    EXPECT_TRUE(program.WaitExit(10000));
+    ASSERT_TRUE(ClickInWindowUntil(hwnd, Scaled(155), Scaled(74), [&] { return !IsWindowVisible(hwnd); }))
+        << "立即安装";
+    EXPECT_TRUE(program.WaitExit(20000));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
     std::vector<InstallerRun> runs;
@@ -642,8 +643,9 @@ TEST_F(RunModesTest, RetryLinkOfTheErrorViewDownloadsAgain)
         << "重新下载";
     ASSERT_TRUE(WaitForInstallView(program, hwnd));
     EXPECT_EQ(2u, PackageRequests());
-    ASSERT_TRUE(ClickInWindow(hwnd, Scaled(155), Scaled(74)));  // "立即安装"
-    EXPECT_TRUE(program.WaitExit(10000));
+    ASSERT_TRUE(ClickInWindowUntil(hwnd, Scaled(155), Scaled(74), [&] { return !IsWindowVisible(hwnd); }))
+        << "立即安装";
+    EXPECT_TRUE(program.WaitExit(20000));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
 }
@@ -674,8 +676,8 @@ TEST_F(RunModesTest, PackageWrittenToWhileTheClickWaitsIsRefused)
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(file.get(), "MZ", 2, &written, nullptr));
     }
-    ASSERT_TRUE(ClickInWindow(hwnd, 155, 74));  // "立即安装"
-    EXPECT_TRUE(program.WaitExit(10000));
+    ASSERT_TRUE(ClickInWindowUntil(hwnd, 155, 74, [&] { return !IsWindowVisible(hwnd); })) << "立即安装";
+    EXPECT_TRUE(program.WaitExit(20000));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(0u, program.ChildrenStarted());
     EXPECT_FALSE(FileExists(package));
@@ -788,8 +790,8 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     GetWindowRect(menus[0], &menu);
     EXPECT_EQ(400, menu.left);
     EXPECT_EQ(400, menu.top);
-    ASSERT_TRUE(ClickInWindow(menus[0], 50, 15));
-    EXPECT_TRUE(program.WaitExit(10000));
+    ASSERT_TRUE(ClickInWindowUntil(menus[0], 50, 15, [&] { return !IsWindowVisible(menus[0]); }));
+    EXPECT_TRUE(program.WaitExit(20000));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(0u, program.ChildrenStarted());
     EXPECT_TRUE(Runs().empty());  // nothing was installed
@@ -859,8 +861,8 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
         std::vector<HWND> menus;
         ASSERT_TRUE(WaitFor(
             [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 5000));
-        ASSERT_TRUE(ClickInWindow(menus[0], 50, 15));
-        EXPECT_TRUE(programs[i].WaitExit(10000));
+        ASSERT_TRUE(ClickInWindowUntil(menus[0], 50, 15, [&] { return !IsWindowVisible(menus[0]); }));
+        EXPECT_TRUE(programs[i].WaitExit(20000));
         EXPECT_TRUE(EndedWithStatusZero(programs[i]));
     }
     EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000));

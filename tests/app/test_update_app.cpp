@@ -2,8 +2,8 @@
 // must end quietly, without a window, a tray icon or a started installer.
 #include "update_app.h"
 
-#include "du_trace.h"
-#include "du_window_manager.h"
+#include "core/du_trace.h"
+#include "window/du_window_manager.h"
 #include "package_verify.h"
 #include "release_signer.h"
 #include "scoped_handle.h"

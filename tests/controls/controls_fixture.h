@@ -3,7 +3,7 @@
 #pragma once
 
 #include "du_control_library.h"
-#include "du_services.h"
+#include "window/du_services.h"
 #include "engine_test_support.h"
 #include "skin_window_fixture.h"
 

@@ -2,10 +2,10 @@
 // its height, a pick that notifies, keys and clicks outside that close it, losing activation. The
 // drop-down's loop blocks the thread, so a thread timer acts while it runs and bounds it.
 #include "controls_fixture.h"
-#include "du_combo_box.h"
-#include "du_list_box.h"
-#include "du_notify.h"
-#include "du_plugin_registry.h"
+#include "text_entry/du_combo_box.h"
+#include "lists/du_list_box.h"
+#include "window/du_notify.h"
+#include "window/du_plugin_registry.h"
 #include "keyboard_input.h"
 
 #include <gtest/gtest.h>

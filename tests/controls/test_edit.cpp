@@ -2,11 +2,11 @@
 // window's message hook, undo that redoes, the length limit, number and password modes, the real
 // clipboard, drag selection with its timer, and the caret kept in view.
 #include "controls_fixture.h"
-#include "du_edit.h"
-#include "du_edit_text.h"
-#include "du_notify.h"
+#include "text_entry/du_edit.h"
+#include "text_entry/du_edit_text.h"
+#include "window/du_notify.h"
 #include "keyboard_input.h"
-#include "skin_xml.h"
+#include "skin/skin_xml.h"
 
 #include <gtest/gtest.h>
 

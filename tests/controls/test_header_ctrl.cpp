@@ -1,9 +1,9 @@
 // The header control on real windows: columns and their geometry, sort and check clicks with
 // their notifications, and the separator drag that resizes a column of its list control.
 #include "controls_fixture.h"
-#include "du_header_ctrl.h"
-#include "du_list_ctrl.h"
-#include "du_notify.h"
+#include "views/du_header_ctrl.h"
+#include "views/du_list_ctrl.h"
+#include "window/du_notify.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // control registered in this process under the player's ProgID (its load, calls and events), and
 // without anything registered.
 #include "controls_fixture.h"
-#include "du_flash.h"
-#include "du_flash_container.h"
-#include "du_hwnd_obj.h"
-#include "du_notify.h"
-#include "du_remote_ctrl.h"
-#include "du_scroll.h"
+#include "hosted/du_flash.h"
+#include "hosted/du_flash_container.h"
+#include "hosted/du_hwnd_obj.h"
+#include "window/du_notify.h"
+#include "hosted/du_remote_ctrl.h"
+#include "scrolling/du_scroll.h"
 #include "stand_in_player.h"
 
 #include <gtest/gtest.h>

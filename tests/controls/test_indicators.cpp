@@ -3,15 +3,15 @@
 // LED digit cells and the clock on request, GIF frames timed by their own delays, and the
 // animation worker started, advancing and joined.
 #include "controls_fixture.h"
-#include "du_animation.h"
-#include "du_gif_ctrl.h"
-#include "du_image.h"
-#include "du_led_timer.h"
-#include "du_notify.h"
-#include "du_pie.h"
-#include "du_progress.h"
-#include "du_slider.h"
-#include "du_splitter.h"
+#include "indicators/du_animation.h"
+#include "indicators/du_gif_ctrl.h"
+#include "resources/du_image.h"
+#include "indicators/du_led_timer.h"
+#include "window/du_notify.h"
+#include "indicators/du_pie.h"
+#include "indicators/du_progress.h"
+#include "indicators/du_slider.h"
+#include "indicators/du_splitter.h"
 #include "pump_until.h"
 
 #include <gtest/gtest.h>

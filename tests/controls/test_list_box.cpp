@@ -2,11 +2,11 @@
 // Up/Down with scrolling, the drop-down mode, bad attribute values, rows of child controls and
 // group nodes collapsing by level; and the keyboard helper's modifiers.
 #include "controls_fixture.h"
-#include "du_im_panel_node.h"
-#include "du_list_box.h"
-#include "du_list_box_ex.h"
-#include "du_notify.h"
-#include "du_scroll.h"
+#include "lists/du_im_panel_node.h"
+#include "lists/du_list_box.h"
+#include "lists/du_list_box_ex.h"
+#include "window/du_notify.h"
+#include "scrolling/du_scroll.h"
 #include "keyboard_input.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // scrolling, rows inserted above the view, selection, hover and the wheel through the message
 // hook, and rows deleted while hot, selected or pressed on.
 #include "controls_fixture.h"
-#include "du_header_ctrl.h"
-#include "du_list_ctrl.h"
-#include "du_scroll.h"
+#include "views/du_header_ctrl.h"
+#include "views/du_list_ctrl.h"
+#include "scrolling/du_scroll.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // items stacking, the click that closes the chain deepest first, item painting, and the menu bar
 // switching between native pop-ups while one is open (each pop-up loop ended from a timer).
 #include "controls_fixture.h"
-#include "du_menu.h"
-#include "du_menu_bar.h"
-#include "du_notify.h"
+#include "menus/du_menu.h"
+#include "menus/du_menu_bar.h"
+#include "window/du_notify.h"
 
 #include <gtest/gtest.h>
 

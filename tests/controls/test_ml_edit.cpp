@@ -2,10 +2,10 @@
 // rebuild against a full one, keys with modifiers, Enter's message, the length limit, the real
 // clipboard, bars, mouse selection, painting of the selection and the collapsed text area.
 #include "controls_fixture.h"
-#include "du_clipboard.h"
-#include "du_ml_edit.h"
-#include "du_scroll.h"
-#include "du_window_host.h"
+#include "window/du_clipboard.h"
+#include "text_entry/du_ml_edit.h"
+#include "scrolling/du_scroll.h"
+#include "window/du_window_host.h"
 #include "keyboard_input.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // placed between them, header states under the pointer; the pager sizing itself, its button and
 // arrow states, and its page-change notifications at the ends.
 #include "controls_fixture.h"
-#include "du_notify.h"
-#include "du_hwnd_obj.h"
-#include "du_outlook_bar.h"
-#include "du_page.h"
+#include "window/du_notify.h"
+#include "hosted/du_hwnd_obj.h"
+#include "pages/du_outlook_bar.h"
+#include "pages/du_page.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // column and column-resize drag with the capture, Shift and Ctrl selection ranges, painting of
 // rows and strip after scrolling, and rows or columns deleted while hot, selected or dragged.
 #include "controls_fixture.h"
-#include "du_report_view.h"
-#include "du_scroll.h"
+#include "views/du_report_view.h"
+#include "scrolling/du_scroll.h"
 #include "keyboard_input.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // breaks, wrapping, hot links and their notification, and what it keeps of markup it cannot take.
 #include "controls_fixture.h"
 #include "du_control_parts.h"
-#include "du_font.h"
-#include "du_link.h"
-#include "du_notify.h"
-#include "du_static_ex.h"
-#include "du_xml_static.h"
+#include "resources/du_font.h"
+#include "rich_text/du_link.h"
+#include "window/du_notify.h"
+#include "rich_text/du_static_ex.h"
+#include "rich_text/du_xml_static.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

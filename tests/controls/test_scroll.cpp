@@ -2,12 +2,12 @@
 // capture released outside, the wheel, the scroll view's both-bars rule and document drawing, and
 // the scroll container moving its view child.
 #include "controls_fixture.h"
-#include "du_control_factory.h"
-#include "du_notify.h"
-#include "du_plugin_registry.h"
-#include "du_scroll.h"
-#include "du_scroll_container.h"
-#include "du_scroll_view.h"
+#include "window/du_control_factory.h"
+#include "window/du_notify.h"
+#include "window/du_plugin_registry.h"
+#include "scrolling/du_scroll.h"
+#include "scrolling/du_scroll_container.h"
+#include "scrolling/du_scroll_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The spin on a real window: its buttons step the value with the notifications in order, a press
 // released away waits for the pointer to leave, typing changes the text only.
 #include "controls_fixture.h"
-#include "du_notify.h"
-#include "du_spin.h"
+#include "window/du_notify.h"
+#include "text_entry/du_spin.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // run of random edits, notifications, the hover tooltip, painting of the visible rows, and items
 // deleted while hot or selected.
 #include "controls_fixture.h"
-#include "du_notify.h"
-#include "du_scroll.h"
-#include "du_tree_ctrl.h"
+#include "window/du_notify.h"
+#include "scrolling/du_scroll.h"
+#include "views/du_tree_ctrl.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

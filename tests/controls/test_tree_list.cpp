@@ -2,11 +2,11 @@
 // (by call and by clicks on the expand button), nodes under collapsed ancestors, check states
 // propagating through the tree and into the header, and nodes deleted while selected or hot.
 #include "controls_fixture.h"
-#include "du_header_ctrl.h"
-#include "du_notify.h"
-#include "du_scroll.h"
-#include "du_tree_list_ctrl.h"
-#include "du_tree_list_item.h"
+#include "views/du_header_ctrl.h"
+#include "window/du_notify.h"
+#include "scrolling/du_scroll.h"
+#include "views/du_tree_list_ctrl.h"
+#include "views/du_tree_list_item.h"
 
 #include <gtest/gtest.h>
 

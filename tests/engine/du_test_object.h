@@ -2,7 +2,7 @@
 // describes in the same vtable order; it records what each call received.
 #pragma once
 
-#include "du_object.h"
+#include "core/du_object.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Shared fixtures of the engine tests.
 #include "engine_test_support.h"
 
-#include "du_trace.h"
+#include "core/du_trace.h"
 
 #include <algorithm>
 using std::max;

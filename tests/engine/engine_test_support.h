@@ -2,9 +2,9 @@
 // tell their source position, XML parsing and trace capture.
 #pragma once
 
-#include "du_image.h"
-#include "du_res_manager.h"
-#include "du_skin_files.h"
+#include "resources/du_image.h"
+#include "resources/du_res_manager.h"
+#include "skin/du_skin_files.h"
 
 #include <windows.h>
 

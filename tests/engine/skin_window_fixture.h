@@ -1,9 +1,9 @@
 // A test fixture that loads a skin from XML and attaches its templates to real host windows.
 #pragma once
 
-#include "du_engine.h"
-#include "du_window_host.h"
-#include "du_window_manager.h"
+#include "window/du_engine.h"
+#include "window/du_window_host.h"
+#include "window/du_window_manager.h"
 #include "parked_pointer.h"
 #include "skin_window_support.h"
 

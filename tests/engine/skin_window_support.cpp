@@ -1,9 +1,9 @@
 // Fixtures for the skin window tests; see skin_window_support.h.
 #include "skin_window_support.h"
 
-#include "du_control_factory.h"
-#include "du_notify.h"
-#include "du_window_host.h"
+#include "window/du_control_factory.h"
+#include "window/du_notify.h"
+#include "window/du_window_host.h"
 #include "zip_builder.h"
 
 #include <cstdarg>

@@ -3,7 +3,7 @@
 // notifications (and can misbehave while handling them).
 #pragma once
 
-#include "du_plugin.h"
+#include "window/du_plugin.h"
 
 #include <windows.h>
 

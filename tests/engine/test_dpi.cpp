@@ -2,12 +2,12 @@
 // prefix's DPI. CTest runs this executable once per LogPixels value (96, 144 and 192, see
 // scripts/run-at-dpi.sh, which also sets QUARROW_TEST_DPI); the window tests look their
 // expectations up by that DPI.
-#include "du_dpi.h"
-#include "du_font.h"
-#include "du_image.h"
-#include "du_res_manager.h"
-#include "du_style.h"
-#include "du_style_group.h"
+#include "paint/du_dpi.h"
+#include "resources/du_font.h"
+#include "resources/du_image.h"
+#include "resources/du_res_manager.h"
+#include "resources/du_style.h"
+#include "resources/du_style_group.h"
 #include "engine_test_support.h"
 #include "skin_archive.h"
 #include "skin_window_fixture.h"

@@ -1,6 +1,6 @@
 // The script host on the system's JScript engine: engine creation, named items, handler calls with
 // their arguments, swallowed exceptions, the site's answers and the name limits.
-#include "du_script.h"
+#include "script/du_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Image items: placement, the piece arithmetic of the six paint modes, and the pixels those pieces
 // put into a real 32-bit DIB section, checked with images whose pixels tell their source position.
-#include "du_engine.h"
-#include "du_image_style.h"
-#include "du_style_group.h"
-#include "du_surface.h"
+#include "window/du_engine.h"
+#include "resources/du_image_style.h"
+#include "resources/du_style_group.h"
+#include "paint/du_surface.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

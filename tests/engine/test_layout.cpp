@@ -1,10 +1,10 @@
 // Layout containers on real windows: every arrangement type against a table of expected child
 // rectangles, the grid, rearranging when children are shown, hidden or re-placed, and always-hot
 // tracking of the mouse.
-#include "du_grid_layout.h"
-#include "du_layout.h"
-#include "du_routing.h"
-#include "du_services.h"
+#include "widgets/du_grid_layout.h"
+#include "widgets/du_layout.h"
+#include "window/du_routing.h"
+#include "window/du_services.h"
 #include "skin_window_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // What the engine offers the control library: the menu class's procedure supplied from outside,
 // and Unicode text through the clipboard.
-#include "du_clipboard.h"
-#include "du_engine.h"
-#include "du_menu_class.h"
-#include "du_window_manager.h"
+#include "window/du_clipboard.h"
+#include "window/du_engine.h"
+#include "window/du_menu_class.h"
+#include "window/du_window_manager.h"
 #include "skin_window_support.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The object model in a module without a type library (like the product): interface answers,
 // the informative reference count, class names, the trace and the engine's process-wide tables.
-#include "du_engine.h"
-#include "du_object.h"
-#include "du_plugin_registry.h"
-#include "du_res_manager.h"
-#include "du_style.h"
-#include "du_trace.h"
-#include "du_type_info_cache.h"
+#include "window/du_engine.h"
+#include "core/du_object.h"
+#include "window/du_plugin_registry.h"
+#include "resources/du_res_manager.h"
+#include "resources/du_style.h"
+#include "core/du_trace.h"
+#include "core/du_type_info_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The control base: slot order, placement, loading attributes, effective state, names, setters,
 // and the routines Redraw, ResizePlugin and NotifyHost on controls that are not live.
-#include "du_notify.h"
-#include "du_plugin_registry.h"
-#include "du_window.h"
+#include "window/du_notify.h"
+#include "window/du_plugin_registry.h"
+#include "window/du_window.h"
 #include "engine_test_support.h"
 #include "skin_window_fixture.h"
 

@@ -1,9 +1,9 @@
 // The product's update window and tray menu with their real controls: hover states painted from
 // the skin's images, clicks reaching the host window, pages shown and hidden.
-#include "du_image.h"
-#include "du_notify.h"
-#include "du_res_manager.h"
-#include "du_services.h"
+#include "resources/du_image.h"
+#include "window/du_notify.h"
+#include "resources/du_res_manager.h"
+#include "window/du_services.h"
 #include "skin_archive.h"
 #include "skin_window_fixture.h"
 

@@ -1,16 +1,16 @@
 // The product's own skin through the theme loader: every resource of its theme, the one
 // duplicate-region trace, and the update window's style painted from its real images.
-#include "du_engine.h"
-#include "du_font.h"
-#include "du_rgn.h"
-#include "du_style.h"
-#include "du_style_group.h"
-#include "du_surface.h"
+#include "window/du_engine.h"
+#include "resources/du_font.h"
+#include "resources/du_rgn.h"
+#include "resources/du_style.h"
+#include "resources/du_style_group.h"
+#include "paint/du_surface.h"
 #include "engine_test_support.h"
 #include "skin_archive.h"
-#include "skin_file.h"
-#include "skin_xml.h"
-#include "skin_zip.h"
+#include "skin/skin_file.h"
+#include "skin/skin_xml.h"
+#include "skin/skin_zip.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,5 +1,5 @@
 // Binding of attributes to typed fields: every value type, the refusals and the untouched cases.
-#include "du_property_group.h"
+#include "window/du_property_group.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

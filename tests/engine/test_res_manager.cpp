@@ -1,14 +1,14 @@
 // The resource manager: its table operations, cloning, theme loading with the first-definition
 // rule and its trace, and the font fallback.
-#include "du_cursor.h"
-#include "du_engine.h"
-#include "du_font.h"
-#include "du_image_style.h"
-#include "du_line_style.h"
-#include "du_rect_style.h"
-#include "du_rgn.h"
-#include "du_style_group.h"
-#include "du_text_style.h"
+#include "resources/du_cursor.h"
+#include "window/du_engine.h"
+#include "resources/du_font.h"
+#include "resources/du_image_style.h"
+#include "resources/du_line_style.h"
+#include "resources/du_rect_style.h"
+#include "resources/du_rgn.h"
+#include "resources/du_style_group.h"
+#include "resources/du_text_style.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Images (decoding, frames, grey and scaled copies, colouring, icons), cursors and regions.
-#include "du_cursor.h"
-#include "du_engine.h"
-#include "du_hls.h"
-#include "du_image_style.h"
-#include "du_rgn.h"
-#include "du_style_group.h"
-#include "du_surface.h"
+#include "resources/du_cursor.h"
+#include "window/du_engine.h"
+#include "paint/du_hls.h"
+#include "resources/du_image_style.h"
+#include "resources/du_rgn.h"
+#include "resources/du_style_group.h"
+#include "paint/du_surface.h"
 #include "engine_test_support.h"
-#include "gif_file.h"
+#include "paint/gif_file.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Input routing and control services on a real window: hot control changes, clicks and focus,
 // disabled controls, capture, keys and wheel, timers, message hooks, show/hide, delete and clone,
 // tooltips, and notification handlers that delete controls or destroy the window.
-#include "du_notify.h"
-#include "du_plugin_registry.h"
-#include "du_routing.h"
-#include "du_services.h"
-#include "du_window.h"
+#include "window/du_notify.h"
+#include "window/du_plugin_registry.h"
+#include "window/du_routing.h"
+#include "window/du_services.h"
+#include "window/du_window.h"
 #include "pump_until.h"
 #include "skin_window_fixture.h"
 

@@ -1,6 +1,6 @@
 // The skin description: UTF-16 text after its mark, the theme, and window templates found by
 // exact name.
-#include "skin_xml.h"
+#include "skin/skin_xml.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,7 +1,7 @@
 // Skin archive over memory: member lookup by case and separator, stored and deflated members,
 // bytes that are not an archive, damaged members, name limits; and the folder-mode file read.
-#include "skin_file.h"
-#include "skin_zip.h"
+#include "skin/skin_file.h"
+#include "skin/skin_zip.h"
 #include "zip_builder.h"
 
 #include "test_files.h"

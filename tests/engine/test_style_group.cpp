@@ -1,13 +1,13 @@
 // Style groups: which items a state draws, the partial and grey draws, the item list, text
 // extents, and the rectangle and line items drawn through GDI+.
-#include "du_engine.h"
-#include "du_gdiplus.h"
-#include "du_image_style.h"
-#include "du_line_style.h"
-#include "du_rect_style.h"
-#include "du_style_group.h"
-#include "du_surface.h"
-#include "du_text_style.h"
+#include "window/du_engine.h"
+#include "paint/du_gdiplus.h"
+#include "resources/du_image_style.h"
+#include "resources/du_line_style.h"
+#include "resources/du_rect_style.h"
+#include "resources/du_style_group.h"
+#include "paint/du_surface.h"
+#include "resources/du_text_style.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Text items and the alpha-keeping text routine: drawn text shows on opaque backgrounds, leaves
 // transparent ones transparent, sits where the alignment puts it and touches nothing else.
-#include "du_draw_text.h"
-#include "du_engine.h"
-#include "du_font.h"
-#include "du_style_group.h"
-#include "du_surface.h"
-#include "du_text_style.h"
+#include "paint/du_draw_text.h"
+#include "window/du_engine.h"
+#include "resources/du_font.h"
+#include "resources/du_style_group.h"
+#include "paint/du_surface.h"
+#include "resources/du_text_style.h"
 #include "engine_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Script calls into engine objects through the module's own type library: names to ids, argument
 // counts and conversions, the parameter limit and the result conversions, all through real calls
 // at the members' vtable offsets.
-#include "du_engine.h"
-#include "du_object.h"
-#include "du_script_shell.h"
+#include "window/du_engine.h"
+#include "core/du_object.h"
+#include "core/du_script_shell.h"
 #include "du_test_object.h"
-#include "du_type_info_cache.h"
+#include "core/du_type_info_cache.h"
 
 #include <gtest/gtest.h>
 

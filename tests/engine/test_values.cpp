@@ -1,6 +1,6 @@
 // Attribute text conversions shared by properties, resources and style items.
-#include "du_style.h"
-#include "du_values.h"
+#include "resources/du_style.h"
+#include "core/du_values.h"
 
 #include <gtest/gtest.h>
 

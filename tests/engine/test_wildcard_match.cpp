@@ -1,5 +1,5 @@
 // Control-name matching with "*" and "?".
-#include "wildcard_match.h"
+#include "core/wildcard_match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The window host on real windows: border hit test, position, size limits, z-order painting and
 // hit order, control repaint, layered transparency, caption drag, region, activation, teardown,
 // attach failures, and the product's own templates painted from the embedded skin.
-#include "du_control_factory.h"
-#include "du_image.h"
-#include "du_plugin_registry.h"
-#include "du_res_manager.h"
-#include "du_routing.h"
-#include "du_window.h"
+#include "window/du_control_factory.h"
+#include "resources/du_image.h"
+#include "window/du_plugin_registry.h"
+#include "resources/du_res_manager.h"
+#include "window/du_routing.h"
+#include "window/du_window.h"
 #include "engine_test_support.h"
 #include "skin_archive.h"
 #include "skin_window_fixture.h"

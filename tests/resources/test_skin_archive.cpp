@@ -1,9 +1,9 @@
 // The skin compiled into the program: its members and their packing, the UTF-16 description with
 // every resource and window template, and the four images at their sizes with alpha.
 #include "skin_archive.h"
-#include "skin_file.h"
-#include "skin_xml.h"
-#include "skin_zip.h"
+#include "skin/skin_file.h"
+#include "skin/skin_xml.h"
+#include "skin/skin_zip.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

@@ -1,7 +1,7 @@
 // Golden-picture comparison.
 #include "golden_picture.h"
 
-#include "skin_xml.h"
+#include "skin/skin_xml.h"
 
 #include <gtest/gtest.h>
 

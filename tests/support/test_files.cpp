@@ -72,7 +72,15 @@ void RemoveTree(const std::wstring& path)
     op.wFunc = FO_DELETE;
     op.pFrom = from.c_str();
     op.fFlags = FOF_NO_UI;
-    SHFileOperationW(&op);
+    // A program a test started may still be ending with its image in the tree; it lets go within
+    // moments, and the next test would otherwise meet its locked files.
+    const DWORD start = GetTickCount();
+    do {
+        SHFileOperationW(&op);
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return;
+        Sleep(50);
+    } while (GetTickCount() - start < 10000);
 }
 
 SavedRegistryValue::SavedRegistryValue(HKEY root, std::wstring subkey, std::wstring name, REGSAM view)

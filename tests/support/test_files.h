@@ -25,6 +25,7 @@ bool WriteFileBytes(const std::wstring& path, const std::vector<char>& bytes);
 bool ReadFileBytes(const std::wstring& path, std::vector<char>& bytes);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// Deletes the tree, waiting up to 10 s for files that a program which is ending still holds.
 void RemoveTree(const std::wstring& path);
 
 // Remembers one REG_SZ value (or its absence) and puts it back on destruction.

@@ -8,9 +8,9 @@
 #include "png_file.h"
 #include "program.h"
 #include "skin_archive.h"
-#include "skin_file.h"
-#include "skin_xml.h"
-#include "skin_zip.h"
+#include "skin/skin_file.h"
+#include "skin/skin_xml.h"
+#include "skin/skin_zip.h"
 #include "test_files.h"
 #include "zip_builder.h"
 

@@ -1,7 +1,7 @@
 // Console and pipe output of skinview.
 #include "console_text.h"
 
-#include "skin_xml.h"
+#include "skin/skin_xml.h"
 
 #include <windows.h>
 

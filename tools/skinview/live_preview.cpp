@@ -2,7 +2,7 @@
 #include "live_preview.h"
 
 #include "console_text.h"
-#include "du_dpi.h"
+#include "paint/du_dpi.h"
 #include "preview_skin.h"
 #include "preview_window.h"
 #include "skin_lint.h"

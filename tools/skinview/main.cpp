@@ -9,9 +9,9 @@
 // command line. Script errors print with their place in the script in every mode.
 #include "console_text.h"
 #include "du_control_library.h"
-#include "du_dpi.h"
-#include "du_engine.h"
-#include "du_script.h"
+#include "paint/du_dpi.h"
+#include "window/du_engine.h"
+#include "script/du_script.h"
 #include "live_preview.h"
 #include "preview_skin.h"
 #include "skin_lint.h"

@@ -3,16 +3,16 @@
 
 #include "packed_text.h"
 
-#include "du_control_factory.h"
-#include "du_image.h"
-#include "du_image_style.h"
-#include "du_plugin.h"
-#include "du_res_manager.h"
-#include "du_style_group.h"
-#include "du_window_manager.h"
+#include "window/du_control_factory.h"
+#include "resources/du_image.h"
+#include "resources/du_image_style.h"
+#include "window/du_plugin.h"
+#include "resources/du_res_manager.h"
+#include "resources/du_style_group.h"
+#include "window/du_window_manager.h"
 #include "scoped_handle.h"
-#include "skin_xml.h"
-#include "skin_zip.h"
+#include "skin/skin_xml.h"
+#include "skin/skin_zip.h"
 #include "whole_file.h"
 
 #include <tinyxml.h>

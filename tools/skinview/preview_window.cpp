@@ -2,14 +2,14 @@
 #include "preview_window.h"
 
 #include "console_text.h"
-#include "du_notify.h"
-#include "du_plugin.h"
-#include "du_plugin_registry.h"
-#include "du_routing.h"
-#include "du_script.h"
-#include "du_window.h"
-#include "du_window_host.h"
-#include "du_window_manager.h"
+#include "window/du_notify.h"
+#include "window/du_plugin.h"
+#include "window/du_plugin_registry.h"
+#include "window/du_routing.h"
+#include "script/du_script.h"
+#include "window/du_window.h"
+#include "window/du_window_host.h"
+#include "window/du_window_manager.h"
 
 #include <algorithm>
 

@@ -1,0 +1,399 @@
+// duListBox, and the registration of the list family's tags (listbox, listboxex, impanelnode).
+#include "lists/du_list_box.h"
+
+#include "widgets/du_button_parts.h"
+#include "window/du_control_factory.h"
+#include "du_control_library.h"
+#include "du_control_parts.h"
+#include "lists/du_im_panel_node.h"
+#include "lists/du_item_fields.h"
+#include "lists/du_list_box_ex.h"
+#include "window/du_notify.h"
+#include "window/du_plugin_registry.h"
+#include "scrolling/du_scroll.h"
+#include "window/du_services.h"
+#include "resources/du_style.h"
+#include "resources/du_style_group.h"
+#include "core/du_trace.h"
+
+#include <algorithm>
+#include <climits>
+
+void duRegisterListControls()
+{
+    duRegisterControl(L"listbox", []() -> duPlugin* { return new duListBox; });
+    duRegisterControl(L"listboxex", []() -> duPlugin* { return new duListBoxEx; });
+    duRegisterControl(L"impanelnode", []() -> duPlugin* { return new duIMPanelNode; });
+}
+
+duListBox::Item* duListBox::Find(int index)
+{
+    return index >= 0 && index < static_cast<int>(items_.size()) ? &items_[index] : nullptr;
+}
+
+int duListBox::ContentHeight() const
+{
+    const long long height = static_cast<long long>(items_.size()) * std::max(itemHeight_, 0);
+    return static_cast<int>(std::min<long long>(height, INT_MAX));
+}
+
+int duListBox::RowWidth()
+{
+    const RECT rect = duRectOf(this);
+    int width = rect.right - rect.left;
+    duScroll* bar = GetVertScrollBarControl();
+    if (bar && bar->IsVisible()) {
+        const RECT barRect = duRectOf(bar);
+        width -= barRect.right - barRect.left;
+    }
+    return std::max(width, 0);
+}
+
+int duListBox::ItemAt(POINT pt)
+{
+    const int height = GetItemHeight();
+    if (height == 0)
+        return -1;
+    const POINT local = duToLocal(this, pt);
+    const RECT rect = duRectOf(this);
+    if (local.x < 0 || local.x >= RowWidth() || local.y < 0 || local.y >= rect.bottom - rect.top)
+        return -1;
+    const long long index = (static_cast<long long>(local.y) + scrollPos_) / height;
+    return index < static_cast<long long>(items_.size()) ? static_cast<int>(index) : -1;
+}
+
+int duListBox::UpdateScrollBar()
+{
+    duScroll* bar = GetVertScrollBarControl();
+    if (!bar)
+        return 0;
+    const RECT rect = duRectOf(this);
+    const int height = rect.bottom - rect.top;
+    const int content = ContentHeight();
+    duLiveGuard guard(this);
+    if (height < content) {
+        duShowIfChanged(bar, TRUE);
+        if (!guard.Alive() || !IsValidPlugin(bar))
+            return 0;
+        bar->SetMaxPos(content);
+        bar->SetPage(std::max(height, 0));
+        if (bar->GetPos() > content - height)
+            bar->SetPos(content - height);
+        bar->Resize(nullptr);
+        scrollPos_ = bar->GetPos();
+    } else {
+        duShowIfChanged(bar, FALSE);
+        if (!guard.Alive() || !IsValidPlugin(bar))
+            return 0;
+        scrollPos_ = 0;
+    }
+    barShown_ = bar->IsVisible();
+    return 1;
+}
+
+void duListBox::Resize(const RECT* parent)
+{
+    duPlugin::Resize(parent);
+    UpdateScrollBar();
+}
+
+void duListBox::StopFade()
+{
+    fading_ = FALSE;
+    KillPluginTimer(this, timerId_);
+}
+
+void duListBox::StartHighlight()
+{
+    if (fade_) {
+        fadeAlpha_ = 0;
+        fading_ = TRUE;
+        KillPluginTimer(this, timerId_);
+        SetPluginTimer(this, timerId_, DU_LISTBOX_FADE_PERIOD);
+    } else {
+        fadeAlpha_ = DU_LISTBOX_FADE_FULL;
+    }
+    Redraw(this, TRUE);
+}
+
+void duListBox::OnMouseMove(POINT pt)
+{
+    const int index = ItemAt(pt);
+    if (index < 0 || index == hot_)
+        return;
+    if (items_[index].disabled) {
+        hot_ = -1;
+        StopFade();
+        Redraw(this, TRUE);
+        return;
+    }
+    hot_ = index;
+    if (index == selected_) {
+        // The row keeps its selected look: no fade, but the previous hot row loses its highlight.
+        StopFade();
+        Redraw(this, TRUE);
+        return;
+    }
+    StartHighlight();
+}
+
+void duListBox::OnMouseLeave(POINT)
+{
+    hot_ = -1;
+    StopFade();
+    Redraw(this, TRUE);
+}
+
+void duListBox::OnMouseLDown(POINT)
+{
+    if (hot_ == selected_)
+        return;
+    duLiveGuard guard(this);
+    const int previous = selected_;
+    selected_ = hot_;
+    Redraw(this, TRUE);
+    if (guard.Alive())
+        guard.Notify(DUM_LBSELCHANGED, previous, selected_);
+}
+
+void duListBox::OnMouseRDown(POINT)
+{
+    if (hot_ >= 0)
+        NotifyHost(this, DUM_LBRBUTTONDOWN, hot_, 0);
+}
+
+void duListBox::OnMouseHover(POINT)
+{
+    if (hot_ >= 0)
+        NotifyHost(this, DUM_LBHOVER, hot_, 0);
+}
+
+void duListBox::OnMouseDbClick(POINT)
+{
+    if (hot_ >= 0)
+        NotifyHost(this, DUM_LBLBUTTONDBCLICK, hot_, 0);
+}
+
+void duListBox::OnMouseWheel(int keys, int delta, int x, int y)
+{
+    duScroll* bar = GetVertScrollBarControl();
+    if (bar && bar->IsVisible())
+        bar->OnMouseWheel(keys, delta, x, y);
+}
+
+void duListBox::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (items_.empty() || (key != VK_UP && key != VK_DOWN))
+        return;
+    const int current = GetCurSel();
+    if (key == VK_DOWN)
+        DuTrace(L"nSel :%d\n", current);
+    const int last = static_cast<int>(items_.size()) - 1;
+    const int index = std::max(0, std::min(last, key == VK_UP ? current - 1 : current + 1));
+    SetCurSel(index);
+    if (duScroll* bar = GetVertScrollBarControl())
+        bar->SetPos(static_cast<int>(std::min<long long>(static_cast<long long>(index) * GetItemHeight(), INT_MAX)));
+    UpdateScrollBar();
+    if (dropDown_) {
+        StartHighlight();
+    } else {
+        hot_ = -1;
+        StopFade();
+        Redraw(this, TRUE);
+    }
+}
+
+void duListBox::OnTimer(UINT id)
+{
+    if (id != timerId_)
+        return;
+    fadeAlpha_ = std::min(fadeAlpha_ + DU_LISTBOX_FADE_STEP, DU_LISTBOX_FADE_FULL);
+    if (fadeAlpha_ >= DU_LISTBOX_FADE_FULL)
+        StopFade();
+    Redraw(this, TRUE);
+}
+
+void duListBox::OnVScroll(int code, int position)
+{
+    if (code < 0 || code > 7) {
+        DuTrace(L"OnVScroll Error pos[%d]\n", position);
+        return;
+    }
+    if (code == 0) {
+        scrollPos_ = 0;
+        return;
+    }
+    if (position != scrollPos_) {
+        scrollPos_ = position;
+        Redraw(this, TRUE);
+        if (duScroll* bar = GetVertScrollBarControl())
+            bar->NoteOwnerRepainted();
+    }
+}
+
+void duListBox::RegisterControlProperty()
+{
+    AddProperty(DU_PROP_STRING, L"vertscrollbar", vertBar_);
+    AddProperty(DU_PROP_INT, L"itemheight", &itemHeight_);
+    AddProperty(DU_PROP_STYLE, L"itemstyle", itemStyle_);
+    AddProperty(DU_PROP_INT, L"itemiconx", &itemIconX_);
+    AddProperty(DU_PROP_INT, L"itemicony", &itemIconY_);
+    AddProperty(DU_PROP_INT, L"itemiconwidth", &itemIconWidth_);
+    AddProperty(DU_PROP_INT, L"itemiconheight", &itemIconHeight_);
+    AddProperty(DU_PROP_BOOL, L"fade", &fade_);
+}
+
+void duListBox::OnCreate()
+{
+    timerId_ = duTakeTimerId();
+    UpdateScrollBar();
+}
+
+void duListBox::DrawItem(HDC dc, int index, const RECT& row)
+{
+    const Item& item = items_[index];
+    const int alpha = GetAlpha();
+    duStyleGroup* style = duFindStyleGroup(this, itemStyle_);
+    if (style) {
+        if (index == hot_ && index != selected_ && !item.disabled) {
+            // Only the over items, each alone: the text at once, the rest fading in, within the
+            // control's own alpha (an opaque highlight on a transparent list is an obvious fault).
+            const int faded = fadeAlpha_ * alpha / DU_LISTBOX_FADE_FULL;
+            for (int i = 0; i < style->GetCount(); ++i) {
+                duStyleBase* part = style->GetStyle(i);
+                if (part && (part->GetState() & DU_STATE_OVER))
+                    part->Draw(dc, &row, item.text.c_str(), part->GetType() == DU_STYLE_TEXT ? alpha : faded);
+            }
+        } else {
+            const UINT state = item.disabled ? DU_STATE_DISABLE
+                               : index == selected_ ? DU_STATE_PRESS
+                                                    : DU_STATE_NORMAL;
+            style->Draw(dc, &row, state, item.text.c_str(), alpha);
+        }
+    }
+    if (!item.icon.empty()) {
+        const RECT icon = {row.left + item.iconX, row.top + item.iconY, row.left + item.iconX + item.iconWidth,
+                           row.top + item.iconY + item.iconHeight};
+        duDrawImage(this, dc, item.icon.c_str(), icon, alpha, false);
+    }
+}
+
+void duListBox::DrawObject(HDC dc)
+{
+    duDrawPluginStyle(this, dc);
+    const int height = GetItemHeight();
+    if (height == 0 || items_.empty())
+        return;
+    const RECT rect = duRectOf(this);
+    const int width = rect.right - rect.left;
+    const int visible = rect.bottom - rect.top;
+    // Only the rows that meet the control are painted, whatever the item count.
+    const long long first = std::max(0, scrollPos_) / height;
+    const long long last = std::min<long long>((static_cast<long long>(scrollPos_) + visible) / height,
+                                               static_cast<long long>(items_.size()) - 1);
+    for (long long i = first; i <= last; ++i) {
+        const long long top = i * height - scrollPos_;
+        const RECT row = {0, static_cast<LONG>(top), width, static_cast<LONG>(top + height)};
+        DrawItem(dc, static_cast<int>(i), row);
+    }
+}
+
+int duListBox::GetCurSel()
+{
+    return dropDown_ ? hot_ : selected_;
+}
+
+int duListBox::SetCurSel(int index)
+{
+    if (index != -1 && !Find(index))
+        return 0;
+    (dropDown_ ? hot_ : selected_) = index;
+    return 1;
+}
+
+int duListBox::GetItemCount()
+{
+    return static_cast<int>(items_.size());
+}
+
+int duListBox::InsertItem(int index, LPCWSTR text, LPCWSTR icon)
+{
+    const int count = static_cast<int>(items_.size());
+    if (index == -1)
+        index = count;
+    if (index < 0 || index > count)
+        return 0;
+    Item item = {itemIconX_, itemIconY_, itemIconWidth_, itemIconHeight_, {}, text ? text : L"", FALSE};
+    if (icon)
+        item.icon.assign(icon, std::min<size_t>(wcslen(icon), DU_NAME_CAPACITY - 1));
+    items_.insert(items_.begin() + index, std::move(item));
+    // The hot and selected rows keep pointing at the same items.
+    for (int* tracked : {&hot_, &selected_}) {
+        if (*tracked >= index)
+            ++*tracked;
+    }
+    UpdateScrollBar();
+    return 1;
+}
+
+int duListBox::DeleteItem(int index)
+{
+    if (!Find(index))
+        return 0;
+    items_.erase(items_.begin() + index);
+    for (int* tracked : {&hot_, &selected_}) {
+        if (*tracked == index)
+            *tracked = -1;
+        else if (*tracked > index)
+            --*tracked;
+    }
+    UpdateScrollBar();
+    return 1;
+}
+
+void duListBox::ResetContent()
+{
+    items_.clear();
+    hot_ = selected_ = -1;
+    StopFade();
+    UpdateScrollBar();
+}
+
+LPCWSTR duListBox::GetItemText(int index) { return duItemText(Find(index)); }
+int duListBox::SetItemText(int index, LPCWSTR text) { return duSetItemText(Find(index), text); }
+LPCWSTR duListBox::GetItemIcon(int index) { return duItemIcon(Find(index)); }
+int duListBox::SetItemIcon(int index, LPCWSTR icon) { return duSetItemIcon(Find(index), icon); }
+
+int duListBox::GetItemIconX(int index) { return duItemField(Find(index), &Item::iconX, itemIconX_); }
+int duListBox::GetItemIconY(int index) { return duItemField(Find(index), &Item::iconY, itemIconY_); }
+int duListBox::GetItemIconWidth(int index) { return duItemField(Find(index), &Item::iconWidth, itemIconWidth_); }
+int duListBox::GetItemIconHeight(int index) { return duItemField(Find(index), &Item::iconHeight, itemIconHeight_); }
+int duListBox::SetItemIconX(int index, int value) { return duSetItemField(Find(index), &Item::iconX, value); }
+int duListBox::SetItemIconY(int index, int value) { return duSetItemField(Find(index), &Item::iconY, value); }
+int duListBox::SetItemIconWidth(int index, int value) { return duSetItemField(Find(index), &Item::iconWidth, value); }
+int duListBox::SetItemIconHeight(int index, int value) { return duSetItemField(Find(index), &Item::iconHeight, value); }
+
+BOOL duListBox::IsItemDisable(int index) { return duItemField(Find(index), &Item::disabled, FALSE); }
+
+int duListBox::SetItemDisable(int index, BOOL disable)
+{
+    Item* item = Find(index);
+    if (!item)
+        return 0;
+    item->disabled = disable;
+    if (disable && index == hot_) {
+        hot_ = -1;
+        StopFade();
+    }
+    return 1;
+}
+
+duScroll* duListBox::GetVertScrollBarControl()
+{
+    return duFindScrollBar(this, vertBar_);
+}
+
+void duListBox::SetVertScrollBar(LPCWSTR name)
+{
+    duCopyString(vertBar_, name);
+}

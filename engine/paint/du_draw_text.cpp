@@ -1,0 +1,147 @@
+// Alpha-keeping text output.
+#include "paint/du_draw_text.h"
+
+#include "paint/du_surface.h"
+#include "scoped_handle.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+UINT MeasureFlags(UINT flags)
+{
+    return DT_CALCRECT | ((flags & DT_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK);
+}
+
+// Copies what lies under the box (logical coordinates) in the DC's bitmap into the surface: only
+// pixels inside the clip box and the bitmap. BitBlt between two 32-bit DIB sections copies the
+// alpha bytes too. A bitmap of another depth has no alpha to keep: the text then goes on an
+// opaque black box.
+void CopyBackground(HDC dc, const RECT& box, duSurface& target)
+{
+    BITMAP bitmap = {};
+    HGDIOBJ selected = ::GetCurrentObject(dc, OBJ_BITMAP);
+    if (!selected || !::GetObjectW(selected, sizeof(bitmap), &bitmap) || bitmap.bmBitsPixel != 32) {
+        target.Fill(0xFF000000u);
+        return;
+    }
+    RECT clip = {};
+    if (::GetClipBox(dc, &clip) == ERROR)
+        return;
+    POINT bounds[2] = {{0, 0}, {bitmap.bmWidth, bitmap.bmHeight}};
+    ::DPtoLP(dc, bounds, 2);
+    RECT inBitmap = {bounds[0].x, bounds[0].y, bounds[1].x, bounds[1].y};
+    RECT part = {};
+    if (!::IntersectRect(&part, &box, &clip) || !::IntersectRect(&part, &part, &inBitmap))
+        return;
+    ::BitBlt(target.dc(), part.left - box.left, part.top - box.top, part.right - part.left, part.bottom - part.top, dc,
+             part.left, part.top, SRCCOPY);
+    ::GdiFlush();
+}
+
+// Draws the text on an opaque 24-bit copy of the colour channels, then writes the channels back
+// under the original alpha.
+bool DrawOnCopy(uint32_t* pixels, int width, int height, LPCWSTR text, int length, COLORREF color, HFONT font,
+                UINT flags)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* raw = nullptr;
+    ScopedBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &raw, nullptr, 0));
+    ScopedMemoryDC memory(::CreateCompatibleDC(nullptr));
+    if (!bitmap || !raw || !memory)
+        return false;
+    const int stride = (width * 3 + 3) & ~3;
+    BYTE* rgb = static_cast<BYTE*>(raw);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = pixels[y * width + x];
+            BYTE* target = rgb + y * stride + x * 3;
+            target[0] = static_cast<BYTE>(pixel);
+            target[1] = static_cast<BYTE>(pixel >> 8);
+            target[2] = static_cast<BYTE>(pixel >> 16);
+        }
+    }
+    {
+        ScopedSelectObject selectBitmap(memory.get(), bitmap.get());
+        ScopedSelectObject selectFont(memory.get(), font);
+        ::SetTextColor(memory.get(), color);
+        ::SetBkMode(memory.get(), TRANSPARENT);
+        RECT box = {0, 0, width, height};
+        UINT drawFlags = ((flags & DT_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK) | (flags & (DT_CENTER | DT_RIGHT));
+        ::DrawTextW(memory.get(), text, length, &box, drawFlags);
+        ::GdiFlush();
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const BYTE* source = rgb + y * stride + x * 3;
+            uint32_t& pixel = pixels[y * width + x];
+            uint32_t alpha = pixel >> 24;
+            pixel = (alpha << 24) | (std::min<uint32_t>(source[2], alpha) << 16) |
+                    (std::min<uint32_t>(source[1], alpha) << 8) | std::min<uint32_t>(source[0], alpha);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+RECT duTextBox(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
+{
+    RECT measured = {0, 0, 0, 0};
+    if (!(flags & DT_SINGLELINE))
+        measured = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    {
+        ScopedSelectObject selectFont(dc, font);
+        ::DrawTextW(dc, text, length, &measured, MeasureFlags(flags));
+    }
+    const int rectWidth = rect.right - rect.left, rectHeight = rect.bottom - rect.top;
+    const int w = std::min(rectWidth, static_cast<int>(measured.right - measured.left));
+    const int h = std::min(rectHeight, static_cast<int>(measured.bottom - measured.top));
+    int x = rect.left, y = rect.top;
+    if (flags & DT_CENTER)
+        x = rect.left + (rectWidth - w) / 2;
+    else if (flags & DT_RIGHT)
+        x = rect.right - w;
+    if (flags & DT_VCENTER)
+        y = rect.top + (rectHeight - h) / 2;
+    else if (flags & DT_BOTTOM)
+        y = rect.bottom - h;
+    return RECT{x, y, x + w, y + h};
+}
+
+bool duDrawTextKeepAlpha(HDC dc, LPCWSTR text, int length, COLORREF color, HFONT font, const RECT& rect, UINT flags)
+{
+    if (!dc || !text)
+        return false;
+    RECT clip = {}, overlap = {};
+    if (::GetClipBox(dc, &clip) == ERROR || !::IntersectRect(&overlap, &rect, &clip))
+        return false;
+    RECT box = duTextBox(dc, text, length, font, rect, flags);
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    // A repaint of a small area often leaves the text entirely outside the clip.
+    if (width <= 0 || height <= 0 || !::IntersectRect(&overlap, &box, &clip))
+        return false;
+
+    duSurface copy;
+    if (!copy.Create(width, height))
+        return false;
+    CopyBackground(dc, box, copy);
+    if (!DrawOnCopy(copy.bits(), width, height, text, length, color, font, flags))
+        return false;
+
+    // Clear the box to transparent black, then put the copy there: the blend of premultiplied
+    // pixels over nothing is the pixels themselves, and the DC's clipping still applies.
+    TRIVERTEX corners[2] = {{box.left, box.top, 0, 0, 0, 0}, {box.right, box.bottom, 0, 0, 0, 0}};
+    GRADIENT_RECT gradient = {0, 1};
+    ::GradientFill(dc, corners, 2, &gradient, 1, GRADIENT_FILL_RECT_H);
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::AlphaBlend(dc, box.left, box.top, width, height, copy.dc(), 0, 0, width, height, blend);
+    return true;
+}

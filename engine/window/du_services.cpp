@@ -1,0 +1,337 @@
+// Control services: timers, capture, message hooks, focus, tooltips, show/hide, delete, clone.
+#include "window/du_services.h"
+
+#include "window/du_accessible.h"
+#include "window/du_control_factory.h"
+#include "window/du_notify.h"
+#include "window/du_plugin.h"
+#include "window/du_plugin_registry.h"
+#include "core/du_trace.h"
+#include "core/du_values.h"
+#include "window/du_window.h"
+#include "window/du_window_host.h"
+#include "skin/du_xml.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The host of a live control's window, or null.
+duWindowHost* HostOf(duPlugin* plugin)
+{
+    if (!IsValidPlugin(plugin))
+        return nullptr;
+    duWindowHost* host = plugin->GetHost();
+    return host && !host->tornDown ? host : nullptr;
+}
+
+std::vector<duPlugin*> Subtree(duPlugin* top)
+{
+    std::vector<duPlugin*> plugins;
+    std::deque<duPlugin*> queue{top};
+    while (!queue.empty()) {
+        duPlugin* plugin = queue.front();
+        queue.pop_front();
+        plugins.push_back(plugin);
+        for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling())
+            queue.push_back(child);
+    }
+    return plugins;
+}
+
+// A destroyed control's timers go with it: a later control allocated at the same address must
+// not receive them.
+void KillTimersOf(duWindowHost* host, duPlugin* plugin)
+{
+    for (auto entry = host->timers.begin(); entry != host->timers.end();) {
+        if (entry->second != plugin) {
+            ++entry;
+            continue;
+        }
+        ::KillTimer(host->hwnd, entry->first);
+        entry = host->timers.erase(entry);
+    }
+}
+
+// The 44-byte tool record (with lParam) that every common-controls version accepts.
+const UINT kToolInfoSize = 44;
+static_assert(sizeof(TTTOOLINFOW) >= kToolInfoSize, "tool record");
+
+bool UsesTrackingTool(HWND hwnd)
+{
+    return (::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && ::GetParent(hwnd) == ::GetDesktopWindow();
+}
+
+}  // namespace
+
+void ShowPlugin(duPlugin* plugin, BOOL show)
+{
+    const BOOL value = show ? TRUE : FALSE;
+    duWindowHost* host = HostOf(plugin);
+    if (!host || (plugin->IsVisible() ? TRUE : FALSE) == value)
+        return;
+    duRoutingScope scope;
+    plugin->SetVisible(value);
+    for (duPlugin* member : Subtree(plugin)) {
+        HWND hosted = member->GetHostedWindow();
+        if ((duEqualsNoCase(member->GetType(), L"hwndobj") || duEqualsNoCase(member->GetType(), L"flash")) && hosted &&
+            ::IsWindow(hosted))
+            ::ShowWindow(hosted, member->IsShown() ? SW_SHOW : SW_HIDE);
+    }
+    duPlugin* parent = plugin->GetParent();
+    if (IsValidPlugin(parent))
+        parent->OnChildShow(plugin, value);
+    if (IsValidPlugin(plugin))
+        NotifyHost(plugin, DUM_SHOWCONTROL, value, 0);
+    if (host->tornDown)
+        return;
+
+    auto leave = [](duPlugin* control) {
+        RECT rect;
+        control->GetRect(&rect);
+        control->OnMouseLeave(POINT{rect.left - 1, rect.top - 1});
+    };
+    duPlugin* focus = host->focusPlugin;
+    if (IsValidPlugin(focus) && !focus->IsShown()) {
+        focus->SetFocus(FALSE);
+        leave(focus);
+        host->focusPlugin = nullptr;
+    }
+    duPlugin* hot = host->hotPlugin;
+    if (!host->tornDown && IsValidPlugin(hot) && !hot->IsShown()) {
+        leave(hot);
+        host->hotPlugin = nullptr;
+    }
+    duPlugin* capture = host->capturePlugin;
+    if (!host->tornDown && IsValidPlugin(capture) && !capture->IsShown()) {
+        if (::GetCapture() == host->hwnd)
+            ::ReleaseCapture();
+        host->capturePlugin = nullptr;
+    }
+}
+
+int SetPluginTimer(duPlugin* plugin, UINT id, UINT elapse)
+{
+    duWindowHost* host = HostOf(plugin);
+    if (!host || host->timers.count(id))
+        return 0;
+    host->timers[id] = plugin;
+    ::SetTimer(host->hwnd, id, elapse, nullptr);
+    return 1;
+}
+
+int KillPluginTimer(duPlugin* plugin, UINT id)
+{
+    duWindowHost* host = HostOf(plugin);
+    if (!host)
+        return 0;
+    auto found = host->timers.find(id);
+    if (found == host->timers.end())
+        return 0;
+    ::KillTimer(host->hwnd, id);
+    host->timers.erase(found);
+    return 1;
+}
+
+duPlugin* SetPluginCapture(duPlugin* plugin)
+{
+    duWindowHost* host = HostOf(plugin);
+    if (!host)
+        return nullptr;
+    duRoutingScope scope;
+    ::SetCapture(host->hwnd);
+    duPlugin* previous = host->capturePlugin;
+    if (IsValidPlugin(previous))
+        previous->OnCaptureChanged(plugin);
+    if (!host->tornDown)
+        host->capturePlugin = plugin;
+    return previous;
+}
+
+int ReleasePluginCapture(duPlugin* plugin)
+{
+    duWindowHost* host = HostOf(plugin);
+    if (!host)
+        return 0;
+    duRoutingScope scope;
+    // Cleared first: releasing the system capture sends WM_CAPTURECHANGED and mouse messages.
+    host->capturePlugin = nullptr;
+    ::ReleaseCapture();
+    if (IsValidPlugin(plugin))
+        plugin->OnCaptureChanged(nullptr);
+    return 1;
+}
+
+duPlugin* GetCapturePlugin(duPlugin* plugin)
+{
+    duWindowHost* host = HostOf(plugin);
+    return host ? host->capturePlugin : nullptr;
+}
+
+int RegisterMessageHook(duPlugin* plugin)
+{
+    duWindowHost* host = HostOf(plugin);
+    return host && host->messageHooks.insert(plugin).second ? 1 : 0;
+}
+
+int UnregisterMessageHook(duPlugin* plugin)
+{
+    duWindowHost* host = HostOf(plugin);
+    return host ? static_cast<int>(host->messageHooks.erase(plugin)) : 0;
+}
+
+void DeletePlugin(duPlugin* plugin)
+{
+    duWindowHost* host = HostOf(plugin);
+    if (!host || plugin == host->GetRoot())
+        return;
+    duRoutingScope scope;
+    const std::vector<duPlugin*> subtree = Subtree(plugin);
+    for (duPlugin* member : subtree) {
+        duPlugin* parent = member->GetParent();
+        if (IsValidPlugin(parent) && IsValidPlugin(member))
+            parent->OnChildDelete(member);
+    }
+    // A handler may have deleted the subtree (or the window) already.
+    if (!IsValidPlugin(plugin) || host->tornDown)
+        return;
+    plugin->Unlink();
+    for (duPlugin* member : subtree) {
+        if (!IsValidPlugin(member))
+            continue;
+        if (host->focusPlugin == member)
+            host->focusPlugin = nullptr;
+        if (host->hotPlugin == member)
+            host->hotPlugin = nullptr;
+        if (host->capturePlugin == member) {
+            host->capturePlugin = nullptr;
+            if (::GetCapture() == host->hwnd)
+                ::ReleaseCapture();
+            member->OnCaptureChanged(nullptr);
+        }
+        if (host->zorderList)
+            host->zorderList->Remove(member);
+        auto named = host->names.find(member->GetName());
+        if (named != host->names.end() && named->second == member)
+            host->names.erase(named);
+        host->messageHooks.erase(member);
+        KillTimersOf(host, member);
+        duDestroyPlugin(member);
+    }
+}
+
+duPlugin* ClonePlugin(duPlugin* templ, duPlugin* newParent, duWindowHost* host, int index)
+{
+    // The template's element lives in its skin's description: a window whose skin was released
+    // has none left to read.
+    if (!IsValidPlugin(templ) || !IsValidPlugin(newParent) || !host || host->tornDown || !host->zorderList ||
+        !host->windowManager)
+        return nullptr;
+    const TiXmlElement* element = templ->GetElement();
+    if (!element)
+        return nullptr;
+    duPlugin* copy = duCreateControl(duXmlTag(element).c_str());
+    if (!copy)
+        return nullptr;
+    duRoutingScope scope;
+    copy->SetParent(newParent);
+    if (!copy->Load(element, host)) {
+        copy->Destroy();
+        return nullptr;
+    }
+    const std::vector<duPlugin*> subtree = Subtree(copy);
+    for (duPlugin* member : subtree) {
+        wchar_t name[DU_NAME_CAPACITY + 16];
+        std::swprintf(name, DU_NAME_CAPACITY + 16, L"%ls%d", member->GetName(), index);
+        member->SetName(name);
+        host->zorderList->Insert(member);
+        if (!host->names.emplace(member->GetName(), member).second)
+            DuTrace(L"error: [%ls] is repeated\n", member->GetName());
+    }
+    for (duPlugin* member : subtree) {
+        if (IsValidPlugin(member))
+            member->OnCreate();
+    }
+    if (!IsValidPlugin(copy) || !IsValidPlugin(newParent))
+        return nullptr;
+    newParent->PrependChild(copy);
+    return copy;
+}
+
+void SetFocusPlugin(duWindowHost* host, duPlugin* plugin)
+{
+    if (!host || host->tornDown || !IsValidPlugin(plugin) || plugin->IsDisable() || plugin == host->focusPlugin)
+        return;
+    duRoutingScope scope;
+    duPlugin* old = host->focusPlugin;
+    if (IsValidPlugin(old)) {
+        old->SetFocus(FALSE);
+        NotifyHost(old, DUM_KILLFOCUS, 0, 0);
+        if (IsValidPlugin(old)) {
+            old->OnKillFocus(IsValidPlugin(plugin) ? plugin : nullptr);
+            Redraw(old, TRUE);
+        }
+    }
+    if (host->tornDown)
+        return;
+    if (IsValidPlugin(plugin)) {
+        plugin->SetFocus(TRUE);
+        NotifyHost(plugin, DUM_SETFOCUS, 0, 0);
+        if (IsValidPlugin(plugin)) {
+            plugin->OnSetFocus(IsValidPlugin(old) ? old : nullptr);
+            Redraw(plugin, TRUE);
+        }
+    }
+    if (host->tornDown)
+        return;
+    host->focusPlugin = IsValidPlugin(plugin) ? plugin : host->GetRoot();
+    duAccessibleFocusChanged(host);
+}
+
+void ShowTooltip(duWindowHost* host, LPCWSTR text)
+{
+    if (!host || host->tornDown || !host->tooltipWnd || !text || !*text)
+        return;
+    std::wstring copy(text);
+    TTTOOLINFOW tool = {};
+    tool.cbSize = kToolInfoSize;
+    tool.hwnd = host->hwnd;
+    tool.lpszText = &copy[0];
+    if (UsesTrackingTool(host->hwnd)) {
+        tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
+        tool.uId = 0;
+        ::SendMessageW(host->tooltipWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        POINT cursor = {};
+        ::GetCursorPos(&cursor);
+        ::SendMessageW(host->tooltipWnd, TTM_TRACKPOSITION, 0, MAKELPARAM(cursor.x + 15, cursor.y + 15));
+        ::SendMessageW(host->tooltipWnd, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+        return;
+    }
+    tool.uFlags = 0;
+    tool.uId = 1;
+    ::GetClientRect(host->hwnd, &tool.rect);
+    ::SendMessageW(host->tooltipWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(host->tooltipWnd, TTM_POPUP, 0, 0);
+}
+
+void HideTooltip(duWindowHost* host)
+{
+    if (!host || host->tornDown || !host->tooltipWnd)
+        return;
+    TTTOOLINFOW tool = {};
+    tool.cbSize = kToolInfoSize;
+    tool.hwnd = host->hwnd;
+    if (UsesTrackingTool(host->hwnd)) {
+        tool.uId = 0;
+        ::SendMessageW(host->tooltipWnd, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(host->tooltipWnd, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        return;
+    }
+    tool.uId = 1;
+    ::SendMessageW(host->tooltipWnd, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}

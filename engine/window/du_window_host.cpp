@@ -1,0 +1,663 @@
+// The window host: attaching a skin window to a system window, full and per-control painting
+// (plain and layered), sizing and region, the emulated caret, the border hit test, teardown.
+#include "window/du_window_host.h"
+
+#include "window/du_control_factory.h"
+#include "paint/du_dpi.h"
+#include "window/du_keyboard.h"
+#include "window/du_plugin.h"
+#include "window/du_plugin_registry.h"
+#include "resources/du_res_manager.h"
+#include "resources/du_rgn.h"
+#include "window/du_routing.h"
+#include "paint/du_surface.h"
+#include "core/du_trace.h"
+#include "window/du_window.h"
+#include "window/du_window_manager.h"
+#include "skin/du_xml.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const wchar_t kHostProperty[] = L"SYSPLUGIN";
+
+// The hosts of the attached windows, beside their "SYSPLUGIN" property: every paint and every
+// routed message looks its host up, and reading a window property costs a round trip to the
+// window server on some systems. Entries live exactly as long as the property.
+std::map<HWND, duWindowHost*>& HostTable()
+{
+    static std::map<HWND, duWindowHost*> hosts;
+    return hosts;
+}
+
+void SetHost(HWND hwnd, duWindowHost* host)
+{
+    ::SetPropW(hwnd, kHostProperty, host);
+    HostTable()[hwnd] = host;
+}
+
+void RemoveHost(HWND hwnd)
+{
+    ::RemovePropW(hwnd, kHostProperty);
+    HostTable().erase(hwnd);
+}
+
+// Window style changes of attaching: no frame, clip children and siblings.
+const LONG kStyleKeep = static_cast<LONG>(0xF93BFFFF);
+const LONG kStyleAdd = 0x06000000;
+const LONG kExStyleKeep = static_cast<LONG>(0xFFFDFCFE);
+
+BLENDFUNCTION PerPixelBlend()
+{
+    return BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+}
+
+RECT WorkArea()
+{
+    RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+// The caret's column in the window, cut to the back buffer: what a caret update shows anew.
+RECT CaretRect(const duWindowHost* host)
+{
+    RECT caret = {host->caretX, host->caretY, host->caretX + 1, host->caretY + host->caretHeight};
+    const RECT buffer = {0, 0, host->backWidth, host->backHeight};
+    if (!::IntersectRect(&caret, &caret, &buffer))
+        return RECT{0, 0, 0, 0};
+    return caret;
+}
+
+// The union of two rectangles, either of which may be empty.
+RECT Joined(const RECT& a, const RECT& b)
+{
+    RECT joined = {};
+    ::UnionRect(&joined, &a, &b);
+    return joined;
+}
+
+// One blink step; `stale` is where a caret still shows that is no longer drawn (a move).
+void BlinkCaret(duWindowHost* host, const RECT& stale);
+
+}  // namespace
+
+duWindowHost* duGetWindowHost(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    const auto& hosts = HostTable();
+    auto found = hosts.find(hwnd);
+    return found == hosts.end() ? nullptr : found->second;
+}
+
+// ---- Painting one control ----
+
+void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
+{
+    if (!dc || !plugin || ::IsRectEmpty(&clip))
+        return;
+    ScopedRegion saved(::CreateRectRgn(0, 0, 0, 0));
+    const bool hadClip = saved && ::GetClipRgn(dc, saved.get()) == 1;
+    ScopedRegion region(::CreateRectRgn(clip.left - origin.x, clip.top - origin.y, clip.right - origin.x,
+                                        clip.bottom - origin.y));
+    ::SelectClipRgn(dc, region.get());
+    RECT rect;
+    plugin->GetRect(&rect);
+    POINT previous;
+    ::SetViewportOrgEx(dc, rect.left - origin.x, rect.top - origin.y, &previous);
+    plugin->DrawObject(dc);
+    duPaintFocusCue(dc, plugin);
+    ::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+    ::SelectClipRgn(dc, hadClip ? saved.get() : nullptr);
+}
+
+// ---- duWindowHost ----
+
+duWindowHost::duWindowHost(duWindowManager* manager) : windowManager(manager), caretTimerId(duTakeTimerId()) {}
+
+duWindowHost::~duWindowHost()
+{
+    ReleaseBackBuffer();
+}
+
+duWindow* duWindowHost::GetRoot() const
+{
+    return zorderList ? static_cast<duWindow*>(zorderList->GetRoot()) : nullptr;
+}
+
+bool duWindowHost::IsLayered() const
+{
+    return hwnd && (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+void duWindowHost::RegisterNames()
+{
+    if (!zorderList)
+        return;
+    for (duPlugin* plugin : zorderList->TopDownOrder()) {
+        if (!IsValidPlugin(plugin))
+            continue;
+        if (!names.emplace(plugin->GetName(), plugin).second)
+            DuTrace(L"error: [%ls] is repeated\n", plugin->GetName());
+    }
+}
+
+int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
+{
+    if (!window || !::IsWindow(window) || !templ || zorderList)
+        return 0;
+    // A second host on the same window would subclass the engine's own procedure.
+    if (::GetPropW(window, kHostProperty))
+        return 0;
+
+    duPlugin* created = duCreateControl(duXmlTag(templ).c_str());
+    if (!created)
+        return 0;
+    // Only a duwindow can be the root; refuse anything else before the window is touched.
+    auto* root = dynamic_cast<duWindow*>(created);
+    if (!root) {
+        created->Destroy();
+        return 0;
+    }
+    SetHost(window, this);
+    hwnd = window;
+    dpi = duReadWindowDpi(window);
+    duDpiScope scaled(dpi);
+    root->SetZorder(0);
+    if (!root->Load(templ, this)) {
+        RemoveHost(window);
+        root->Destroy();
+        hwnd = nullptr;
+        return 0;
+    }
+
+    duRoutingScope scope;
+    zorderList.reset(new duZorderList);
+    zorderList->Build(root);
+    RegisterNames();
+    for (duPlugin* plugin : zorderList->TopDownOrder()) {
+        if (IsValidPlugin(plugin))
+            plugin->OnCreate();
+    }
+
+    ::SetClassLongPtrW(window, GCL_STYLE, ::GetClassLongPtrW(window, GCL_STYLE) | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
+    ::SetWindowLongW(window, GWL_STYLE, (::GetWindowLongW(window, GWL_STYLE) & kStyleKeep) | kStyleAdd);
+    ::SetWindowLongW(window, GWL_EXSTYLE, ::GetWindowLongW(window, GWL_EXSTYLE) & kExStyleKeep);
+    oldWndProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&duWindowProc)));
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+
+    const int width = duScaleValue(root->GetPosWidth(), dpi);
+    const int height = duScaleValue(root->GetPosHeight(), dpi);
+    if (width > 0 && height > 0) {
+        const RECT area = WorkArea();
+        const int x = root->GetPosX() == -1 ? (area.right - area.left - width) / 2 : duScaleValue(root->GetPosX(), dpi);
+        const int y = root->GetPosY() == -1 ? (area.bottom - area.top - height) / 2 : duScaleValue(root->GetPosY(), dpi);
+        ::SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+    if (tornDown)
+        return 0;  // a handler destroyed the window while it was being placed
+    if (IsLayered()) {
+        ScopedWindowDC dc(window);
+        FullPaint(dc.get());
+    }
+
+    tooltipWnd = ::CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, window, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    if (tooltipWnd)
+        ::SetWindowPos(tooltipWnd, HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    return 1;
+}
+
+void duWindowHost::PaintLayers(HDC dc, const RECT& clip)
+{
+    if (!zorderList)
+        return;
+    for (int i = zorderList->GetLayerCount() - 1; i >= 0; --i) {
+        for (duPlugin* plugin : zorderList->GetLayer(i)) {
+            if (!IsValidPlugin(plugin) || !plugin->IsShown())
+                continue;
+            RECT visible = plugin->GetVisibleRect();
+            if (::IntersectRect(&visible, &visible, &clip))
+                duPaintPlugin(visible, dc, plugin);
+        }
+    }
+}
+
+void duWindowHost::UpdateLayered(HDC source, const RECT* dirty)
+{
+    POINT origin = {0, 0};
+    BLENDFUNCTION blend = PerPixelBlend();
+    if (dirty) {
+        // Only the changed part reaches the screen, and the window is not moved again. The call
+        // is missing before Vista; the whole update below does the same there.
+        using Indirect = decltype(&::UpdateLayeredWindowIndirect);
+        static const auto indirect = reinterpret_cast<Indirect>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
+        if (indirect) {
+            UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, nullptr, nullptr, source, &origin, 0, &blend,
+                                            ULW_ALPHA, dirty};
+            if (indirect(hwnd, &info))
+                return;
+        }
+    }
+    RECT window;
+    ::GetWindowRect(hwnd, &window);
+    POINT position = {window.left, window.top};
+    SIZE size = {backWidth, backHeight};
+    ::UpdateLayeredWindow(hwnd, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA);
+}
+
+void duWindowHost::ReleaseBackBuffer()
+{
+    if (backDC && backDCBitmap_)
+        ::SelectObject(backDC.get(), backDCBitmap_);
+    backDCBitmap_ = nullptr;
+    backBuffer.reset();
+    backBits = nullptr;
+    backWidth = backHeight = 0;
+}
+
+void duWindowHost::FullPaint(HDC target)
+{
+    if (!hwnd || !zorderList)
+        return;
+    duDpiScope scaled(dpi);
+    ReleaseBackBuffer();
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    uint32_t* bits = nullptr;
+    ScopedBitmap bitmap(duCreateDib32(client.right, client.bottom, &bits));
+    if (!backDC)
+        backDC.reset(::CreateCompatibleDC(nullptr));
+    if (!bitmap || !backDC)
+        return;
+    backBuffer = std::move(bitmap);
+    backBits = bits;
+    backWidth = client.right;
+    backHeight = client.bottom;
+    backDCBitmap_ = ::SelectObject(backDC.get(), backBuffer.get());
+    PaintLayers(backDC.get(), client);
+    ::GdiFlush();
+    if (!showOnScreen)
+        return;
+    if (IsLayered()) {
+        // The caret's blink would show a stale picture during the update.
+        ::KillTimer(hwnd, caretTimerId);
+        caretDrawn = FALSE;
+        UpdateLayered(backDC.get());
+        if (caretBitmap)
+            ::SetTimer(hwnd, caretTimerId, ::GetCaretBlinkTime(), nullptr);
+    } else if (target) {
+        ::BitBlt(target, 0, 0, backWidth, backHeight, backDC.get(), 0, 0, SRCCOPY);
+    }
+}
+
+int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
+{
+    if (!IsValidPlugin(target) || !zorderList || tornDown)
+        return 0;
+    RECT area = target->GetVisibleRect();
+    if (part && !::IntersectRect(&area, &area, part))
+        return 0;
+    if (::IsRectEmpty(&area))
+        return 0;
+    const bool layered = IsLayered();
+    if (layered && !backBuffer)
+        return 0;  // nothing to update partially before the first full paint
+    // A hidden ordinary window is painted whole when it is shown; painting it now is lost work
+    // that a skin of thousands of overlapping controls turns into minutes at load.
+    if (!layered && !::IsWindowVisible(hwnd))
+        return 1;
+    duDpiScope scaled(dpi);
+    // The scratch buffer holds just the area: nothing outside it is painted or shown. A repaint
+    // started from inside a control's painting gets a buffer of its own.
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    duSurface local;
+    duSurface& scratch = scratchBusy_ ? local : scratch_;
+    if (scratch.width() == areaWidth && scratch.height() == areaHeight)
+        scratch.Fill(0);
+    else if (!scratch.Create(areaWidth, areaHeight))
+        return 0;
+    struct Busy {
+        bool& flag;
+        bool previous;
+        ~Busy() { flag = previous; }
+    } busy{scratchBusy_, scratchBusy_};
+    scratchBusy_ = true;
+    const POINT origin = {area.left, area.top};
+    const unsigned zorder = static_cast<unsigned>(target->GetZorder());
+    auto collect = [&area](duRedrawLayer& layer, duPlugin* plugin) {
+        if (!IsValidPlugin(plugin) || !plugin->IsShown())
+            return;
+        RECT visible = plugin->GetVisibleRect();
+        if (::IntersectRect(&visible, &visible, &area))
+            layer.Insert(plugin);
+    };
+    auto paint = [&area, &scratch, origin](const duRedrawLayer& layer) {
+        for (int i = layer.GetLayerCount() - 1; i >= 0; --i) {
+            for (duPlugin* plugin : layer.GetLayer(i)) {
+                RECT visible = plugin->GetVisibleRect();
+                if (::IntersectRect(&visible, &visible, &area))
+                    duPaintPlugin(visible, scratch.dc(), plugin, origin);
+            }
+        }
+    };
+
+    {
+        duRedrawLayer below;
+        bool reached = false;
+        for (int i = zorderList->GetLayerCount() - 1; i >= 0 && !reached; --i) {
+            if (static_cast<unsigned>(zorderList->GetLayerZorder(i)) > zorder)
+                break;
+            for (duPlugin* plugin : zorderList->GetLayer(i)) {
+                if (plugin == target) {
+                    reached = true;
+                    break;
+                }
+                collect(below, plugin);
+            }
+        }
+        paint(below);
+    }
+    if (target->IsShown())
+        duPaintPlugin(area, scratch.dc(), target, origin);
+    {
+        duRedrawLayer above;
+        for (int i = 0; i < zorderList->GetLayerCount(); ++i) {
+            const unsigned layerZorder = static_cast<unsigned>(zorderList->GetLayerZorder(i));
+            if (layerZorder < zorder)
+                break;
+            const std::vector<duPlugin*>& layer = zorderList->GetLayer(i);
+            auto first = layer.begin();
+            if (layerZorder == zorder) {
+                first = std::find(layer.begin(), layer.end(), target);
+                first = first == layer.end() ? first : first + 1;
+            }
+            for (auto it = first; it != layer.end(); ++it)
+                collect(above, *it);
+        }
+        paint(above);
+    }
+    ::GdiFlush();
+
+    if (layered) {
+        RECT shown;
+        const RECT buffer = {0, 0, backWidth, backHeight};
+        if (!::IntersectRect(&shown, &area, &buffer))
+            return 1;
+        // The area is cleared to transparent and the new pixels blended over it, which is a copy.
+        for (int y = shown.top; y < shown.bottom; ++y)
+            std::memcpy(backBits + static_cast<size_t>(y) * backWidth + shown.left,
+                        scratch.bits() + static_cast<size_t>(y - area.top) * scratch.width() + (shown.left - area.left),
+                        static_cast<size_t>(shown.right - shown.left) * sizeof(uint32_t));
+        if (!showOnScreen)
+            return 1;
+        // A drawn caret is gone from the screen wherever the area covers it; its whole column is
+        // updated too, so that no half caret stays.
+        const RECT dirty = caretDrawn ? Joined(shown, CaretRect(this)) : shown;
+        UpdateLayered(backDC.get(), &dirty);
+        caretDrawn = FALSE;
+    } else if (showOnScreen) {
+        HideHostCaret(this);
+        {
+            ScopedWindowDC dc(hwnd);
+            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, scratch.dc(), 0, 0,
+                     SRCCOPY);
+        }
+        ShowHostCaret(this);
+    }
+    return 1;
+}
+
+void duWindowHost::OnSized(int width, int height)
+{
+    duWindow* root = GetRoot();
+    if (!IsValidPlugin(root))
+        return;
+    duDpiScope scaled(dpi);
+    const RECT rect = {0, 0, width, height};
+    root->SetRect(&rect);
+    root->Resize(nullptr);
+    if (tornDown)
+        return;
+    if (IsLayered()) {
+        ScopedWindowDC dc(hwnd);
+        FullPaint(dc.get());
+        return;
+    }
+    duResManager* resources = windowManager ? windowManager->GetResManager() : nullptr;
+    auto* region = resources ? static_cast<duRgn*>(resources->GetResObj(root->GetRgnName(), DU_RES_RGN)) : nullptr;
+    if (!region)
+        return;
+    RECT current;
+    root->GetRect(&current);
+    HRGN shape = region->CreateRegion(current.right - current.left, current.bottom - current.top);
+    if (shape && !::SetWindowRgn(hwnd, shape, TRUE))
+        ::DeleteObject(shape);  // the system owns it only when it was set
+}
+
+int duWindowHost::ApplyDpi(int newDpi, const RECT* suggested)
+{
+    if (!hwnd || tornDown || newDpi <= 0 || !IsValidPlugin(GetRoot()))
+        return 0;
+    const int previous = dpi;
+    dpi = duClampDpi(newDpi);
+    RECT target;
+    if (suggested) {
+        target = *suggested;
+    } else {
+        // Keeps whatever size the window was given (the host may have resized it), at the new scale.
+        ::GetWindowRect(hwnd, &target);
+        target.right = target.left + ::MulDiv(target.right - target.left, dpi, previous);
+        target.bottom = target.top + ::MulDiv(target.bottom - target.top, dpi, previous);
+    }
+    if (dpi == previous && !suggested)
+        return 0;
+    ::SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (tornDown)
+        return 1;
+    // The size may be unchanged (a suggested rectangle equal to the current one): lay out anyway.
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    OnSized(client.right, client.bottom);
+    if (!tornDown && !IsLayered())
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+    return 1;
+}
+
+void duWindowHost::Teardown()
+{
+    if (tornDown)
+        return;
+    tornDown = true;
+    RemoveHost(hwnd);
+    if (windowManager)
+        windowManager->RemoveWindow(hwnd);
+    windowManager = nullptr;
+    ReleaseBackBuffer();
+    backDC.reset();
+    scratch_.Reset();
+    caretBitmap.reset();
+    if (tooltipWnd && ::IsWindow(tooltipWnd))
+        ::DestroyWindow(tooltipWnd);
+    tooltipWnd = nullptr;
+
+    std::vector<duPlugin*> plugins;
+    if (zorderList) {
+        for (duPlugin* plugin : zorderList->TopDownOrder()) {
+            if (IsValidPlugin(plugin))
+                plugins.push_back(plugin);
+        }
+    }
+    zorderList.reset();
+    timers.clear();
+    messageHooks.clear();
+    names.clear();
+    focusPlugin = hotPlugin = capturePlugin = nullptr;
+    for (duPlugin* plugin : plugins)
+        duDestroyPlugin(plugin);
+}
+
+// ---- Border hit test ----
+
+int duBorderHitCode(int x, int y, int width, int height, int border)
+{
+    if (border <= 0)
+        return HTCLIENT;
+    auto in = [](int v, int from, int to) { return v >= from && v < to; };
+    const int b = border;
+    struct Row {
+        bool hit;
+        int code;
+    };
+    const Row rows[] = {
+        {in(y, 0, b) && in(x, 0, b), HTTOPLEFT},
+        {in(y, 0, b) && in(x, width - b, width), HTTOPRIGHT},
+        {in(y, height - b, height) && in(x, 0, b), HTBOTTOMLEFT},
+        {in(y, height - b, height) && in(x, width - b, width), HTBOTTOMRIGHT},
+        {in(y, 0, b) && in(x, 0, width), HTTOP},
+        {in(y, 0, height) && in(x, 0, b), HTLEFT},
+        {in(x, width - b, width) && in(y, 0, height), HTRIGHT},
+        {in(y, height - b, height) && in(x, 0, width), HTBOTTOM},
+    };
+    for (const Row& row : rows) {
+        if (row.hit)
+            return row.code;
+    }
+    return HTCLIENT;
+}
+
+int duBorderHitTest(HWND window, POINT screen)
+{
+    duWindowHost* host = duGetWindowHost(window);
+    duWindow* root = host ? host->GetRoot() : nullptr;
+    if (!IsValidPlugin(root))
+        return HTCLIENT;
+    POINT pt = screen;
+    ::ScreenToClient(window, &pt);
+    RECT client;
+    ::GetClientRect(window, &client);
+    int code = duBorderHitCode(pt.x, pt.y, client.right, client.bottom, duScaleValue(root->GetBorderSize(), host->dpi));
+    root->SetLastHitTest(code);
+    return code;
+}
+
+// ---- Caret ----
+
+int CreateHostCaret(duWindowHost* host, int height)
+{
+    if (!host || !host->hwnd)
+        return 0;
+    if (!host->IsLayered())
+        return ::CreateCaret(host->hwnd, nullptr, 1, height) ? 1 : 0;
+    uint32_t* bits = nullptr;
+    ScopedBitmap bitmap(duCreateDib32(1, height, &bits));
+    if (!bitmap)
+        return 0;
+    std::fill(bits, bits + height, 0xFF000000u);
+    host->caretBitmap = std::move(bitmap);
+    host->caretHeight = height;
+    return 1;
+}
+
+int DestroyHostCaret(duWindowHost* host)
+{
+    if (!host)
+        return 0;
+    if (!host->IsLayered())
+        return ::DestroyCaret() ? 1 : 0;
+    host->caretBitmap.reset();
+    host->caretHeight = 0;
+    return 1;
+}
+
+int ShowHostCaret(duWindowHost* host)
+{
+    if (!host || !host->hwnd)
+        return 0;
+    if (!host->IsLayered())
+        return ::ShowCaret(host->hwnd) ? 1 : 0;
+    return ::SetTimer(host->hwnd, host->caretTimerId, ::GetCaretBlinkTime(), nullptr) ? 1 : 0;
+}
+
+int HideHostCaret(duWindowHost* host)
+{
+    if (!host || !host->hwnd)
+        return 0;
+    if (!host->IsLayered())
+        return ::HideCaret(host->hwnd) ? 1 : 0;
+    return ::KillTimer(host->hwnd, host->caretTimerId) ? 1 : 0;
+}
+
+int SetHostCaretPos(duWindowHost* host, int x, int y)
+{
+    if (!host || !host->hwnd)
+        return 0;
+    if (!host->IsLayered())
+        return ::SetCaretPos(x, y) ? 1 : 0;
+    if (!host->caretBitmap)
+        return 0;
+    const RECT stale = host->caretDrawn ? CaretRect(host) : RECT{0, 0, 0, 0};
+    host->caretDrawn = FALSE;
+    host->caretX = x;
+    host->caretY = y;
+    BlinkCaret(host, stale);
+    return 1;
+}
+
+void duCaretBlink(duWindowHost* host)
+{
+    BlinkCaret(host, RECT{0, 0, 0, 0});
+}
+
+namespace {
+
+// Only the caret's column (and where it stood before a move) reaches the screen.
+void BlinkCaret(duWindowHost* host, const RECT& stale)
+{
+    if (!host || !host->hwnd)
+        return;
+    if (!host->IsLayered()) {
+        ::KillTimer(host->hwnd, host->caretTimerId);
+        return;
+    }
+    if (host->inSizeMove || !host->backBuffer || !host->caretBitmap || !host->showOnScreen)
+        return;
+    if (host->caretDrawn) {
+        const RECT dirty = Joined(stale, CaretRect(host));
+        host->UpdateLayered(host->backDC.get(), &dirty);
+        host->caretDrawn = FALSE;
+        return;
+    }
+    // The caret is blended into the back buffer for the update and its column put back after,
+    // so that a blink costs one column rather than a copy of the window.
+    const RECT column = CaretRect(host);
+    std::vector<uint32_t> saved;
+    for (LONG y = column.top; y < column.bottom; ++y)
+        saved.push_back(host->backBits[static_cast<size_t>(y) * host->backWidth + column.left]);
+    {
+        ScopedMemoryDC caret(::CreateCompatibleDC(nullptr));
+        ScopedSelectObject select(caret.get(), host->caretBitmap.get());
+        BLENDFUNCTION blend = PerPixelBlend();
+        ::AlphaBlend(host->backDC.get(), host->caretX, host->caretY, 1, host->caretHeight, caret.get(), 0, 0, 1,
+                     host->caretHeight, blend);
+        ::GdiFlush();
+    }
+    const RECT dirty = Joined(stale, column);
+    host->UpdateLayered(host->backDC.get(), &dirty);
+    for (LONG y = column.top; y < column.bottom; ++y)
+        host->backBits[static_cast<size_t>(y) * host->backWidth + column.left] = saved[y - column.top];
+    host->caretDrawn = TRUE;
+}
+
+}  // namespace
