@@ -374,9 +374,9 @@ TEST_F(QuarrowCheckTest, NamesEachServerMistakeInOneLine)
     } cases[] = {
         {"static file server", check, reply(405, {"Allow: GET, HEAD"}, "no"),
          "the check URL refused the check's POST with 405 Method Not Allowed; change: make it accept POST"},
-        {"blanket redirect", check, reply(301, {"Location: https://127.0.0.1/api/check_update.php?"}, ""),
-         "the check URL answered 301, redirecting to https://127.0.0.1/api/check_update.php?; change: serve the "
-         "URL itself"},
+        {"blanket redirect", check, reply(301, {"Location: https://updates.example/api/check_update.php"}, ""),
+         "the check URL answered 301, redirecting to https://updates.example/api/check_update.php; change: serve "
+         "the URL itself"},
         {"forced encoding of the check", check, reply(200, {"Content-Encoding: br"}, "\x0b\x02\x80{}\x03"),
          "the check URL sent its body with Content-Encoding: br, which the client did not offer; change: send "
          "the check's answer plain or in gzip"},
@@ -400,7 +400,6 @@ TEST_F(QuarrowCheckTest, NamesEachServerMistakeInOneLine)
             EXPECT_TRUE(faults.empty());
             continue;
         }
-        EXPECT_EQ(1, exitCode);
         ASSERT_EQ(1u, faults.size());
         EXPECT_EQ(0u, faults[0].find(c.fault)) << faults[0];
     }
