@@ -23,8 +23,9 @@ bool CUpdateApp::InitInstance()
 
     if (job_.updateType == 2) {
         // Only the package this run downloaded is started: a file of the same name left by an
-        // earlier run may be anything (a partial download, an error page).
-        if (job_.PreparePackageFolder() && job_.DownloadSilently())
+        // earlier run may be anything (a partial download, an error page). The silent download
+        // holds its bytes in memory, so it continues no partial on disk.
+        if (job_.PreparePackageFolder(false) && job_.DownloadSilently())
             job_.Launch();
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include "resource_ids.h"
 #include "tray_menu_wnd.h"
+#include "partial_package.h"
 #include "update_job.h"
 #include "update_messages.h"
 
@@ -164,14 +165,21 @@ void CUpdateDlg::DeleteTrayIcon()
 void CUpdateDlg::StartDownload()
 {
     StopDownload();
-    SetControlText(L"download_static", kDownloadingText);
     SetControlVisible(L"download_layout", true);
     SetControlVisible(L"error_layout", false);
     if (!StartWorker()) {
         // No worker will ever report: offer the retry at once.
         DuTrace(L"update window: the download could not be started");
         ShowFailedView();
+        return;
     }
+    // A retry (or a later run) continues the kept partial package: the view goes on from the
+    // percentage it stood at. The worker's messages are handled after this.
+    const int kept = KeptPercentage(download_);
+    if (kept > 0)
+        ShowPercentage(kept);
+    else
+        SetControlText(L"download_static", kDownloadingText);
 }
 
 bool CUpdateDlg::StartWorker()
@@ -236,10 +244,15 @@ void CUpdateDlg::SetControlVisible(const wchar_t* name, bool visible)
 
 LRESULT CUpdateDlg::OnProgress(WPARAM, LPARAM lParam)
 {
-    wchar_t text[256];
-    swprintf(text, 256, kProgressFormat, static_cast<int>(lParam));
-    SetControlText(L"download_static", text);
+    ShowPercentage(static_cast<int>(lParam));
     return 0;
+}
+
+void CUpdateDlg::ShowPercentage(int percentage)
+{
+    wchar_t text[256];
+    swprintf(text, 256, kProgressFormat, percentage);
+    SetControlText(L"download_static", text);
 }
 
 LRESULT CUpdateDlg::OnDone(WPARAM, LPARAM)

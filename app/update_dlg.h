@@ -63,6 +63,7 @@ private:
     // The stop event and the worker; false when either could not be created.
     bool StartWorker();
     void ShowFailedView();
+    void ShowPercentage(int percentage);
     void SetControlText(const wchar_t* name, const wchar_t* text);
     void SetControlVisible(const wchar_t* name, bool visible);
 

@@ -11,6 +11,8 @@
 namespace Json {
 class Value;
 }
+struct ResumePoint;
+struct DownloadOutcome;
 
 constexpr int ClientAPI_Error_Net = 4097;   // libcurl failed or the HTTP status was not 200
 constexpr int ClientAPI_Error_Data = 4098;  // the answer was not usable
@@ -55,8 +57,11 @@ public:
     virtual int InstallSavedUpdate(const wchar_t* packagePath);
     // Slot 6: GET streamed into the file with progress; 0 on success. The partial file stays.
     // maxBytes: the package's known size; the transfer stops beyond it (0: the limits' ceiling).
+    // from: the file's bytes to continue with a range request (null: the file starts empty);
+    // outcome: what the answer did with them (request_context.h).
     virtual int DownloadFile(const std::wstring& url, const std::wstring& filePath, ProgressCallback callback,
-                             void* argument, unsigned long long maxBytes = 0);
+                             void* argument, unsigned long long maxBytes = 0, const ResumePoint* from = nullptr,
+                             DownloadOutcome* outcome = nullptr);
     // Slot 7: GET into memory, written to the file only after a complete 200; 0 on success.
     virtual int DownloadFileQuiet(const std::wstring& url, const std::wstring& filePath,
                                   unsigned long long maxBytes = 0);

@@ -1,6 +1,7 @@
 // Package download: ClientAPI::DownloadFile and DownloadFileQuiet and the update job's two
-// download routines (download.cpp), and the update application's progress callback, which posts
-// the whole percentage to the update window.
+// download routines (download.cpp: the streamed one continues a kept partial package, the silent
+// one retries on its own), and the update application's progress callback, which posts the whole
+// percentage of the package to the update window.
 #pragma once
 
 #include <windows.h>

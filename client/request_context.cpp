@@ -1,12 +1,10 @@
-// RequestContext: one libcurl exchange and its four transfer modes.
+// RequestContext: one libcurl exchange and its two in-memory exchanges (the downloads are in
+// request_download.cpp).
 #include "request_context.h"
 
 #include "system_proxy.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <share.h>
 
 namespace {
 
@@ -19,11 +17,6 @@ const char kUserAgent[] = "Quarrow PC Client/1.0";
 // Offered for the answers held in memory; libcurl decodes it with zlib. Packages are fetched
 // without any encoding: their bytes are verified as the server holds them.
 const char kAnswerEncodings[] = "gzip";
-
-// Receive buffer and file buffer of the streamed download; fixed, so memory does not grow with
-// the package.
-constexpr long kStreamBufferBytes = 4L << 20;
-constexpr size_t kFileBufferBytes = 1 << 20;
 
 const char* const kHeaderLines[] = {
     "User-Agent: Quarrow PC Client/1.0",
@@ -65,58 +58,6 @@ size_t CollectBlock(char* data, size_t size, size_t count, void* target)
         return 0;
     }
     return bytes;
-}
-
-// The streamed download's file and how many bytes it may still take.
-struct StreamTarget {
-    FILE* file;
-    unsigned long long room;
-};
-
-// A block that would pass the size limit stops the transfer before any of it is written.
-size_t WriteBlockToFile(char* data, size_t size, size_t count, void* target)
-{
-    auto* stream = static_cast<StreamTarget*>(target);
-    size_t bytes = size * count;
-    if (bytes > stream->room)
-        return 0;  // CURLE_WRITE_ERROR
-    stream->room -= bytes;
-    return std::fwrite(data, 1, bytes, stream->file);
-}
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using ScopedFile = std::unique_ptr<FILE, FileCloser>;
-
-}  // namespace
-
-// The download time rule of TransferLimits and the caller's progress callback (which has the
-// older double-valued shape).
-struct DownloadWatch {
-    std::chrono::steady_clock::time_point start;
-    long graceMs;
-    long minBytesPerSecond;
-    ProgressCallback callback;
-    void* argument;
-};
-
-namespace {
-
-int CheckDownloadProgress(void* context, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
-                          curl_off_t uploaded)
-{
-    auto* watch = static_cast<DownloadWatch*>(context);
-    double elapsedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - watch->start).count();
-    double allowedMs =
-        watch->graceMs + static_cast<double>(downloaded) * 1000.0 / std::max(1L, watch->minBytesPerSecond);
-    if (elapsedMs > allowedMs)
-        return 1;  // too slow on average: CURLE_ABORTED_BY_CALLBACK
-    if (!watch->callback)
-        return 0;
-    return watch->callback(watch->argument, static_cast<double>(downloadTotal), static_cast<double>(downloaded),
-                           static_cast<double>(uploadTotal), static_cast<double>(uploaded));
 }
 
 }  // namespace
@@ -258,76 +199,4 @@ int RequestContext::PostToMemory(const std::string& body, std::string& response)
 int RequestContext::GetToMemory(std::string& response)
 {
     return PerformToMemory(false, response);
-}
-
-void RequestContext::WatchDownload(DownloadWatch& watch)
-{
-    watch.start = std::chrono::steady_clock::now();
-    watch.graceMs = limits_.downloadGraceMs;
-    watch.minBytesPerSecond = limits_.downloadMinBytesPerSecond;
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, limits_.downloadTimeoutMs);
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &CheckDownloadProgress);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &watch);
-}
-
-void RequestContext::StopWatching()
-{
-    // Another perform on this handle must not call back into a finished frame.
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, nullptr);
-}
-
-int RequestContext::GetToMemoryThenFile(const std::wstring& filePath, unsigned long long maxBytes)
-{
-    if (!handle_)
-        return kTransferFailed;
-    curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, 1L);
-    DownloadWatch watch = {};
-    WatchDownload(watch);
-    size_t cap = limits_.maxInMemoryDownloadBytes;
-    if (maxBytes != 0 && maxBytes < cap)
-        cap = static_cast<size_t>(maxBytes);
-    CURLcode result = PerformCollecting(cap);
-    StopWatching();
-    Observe(result, false, false);
-    if (result != CURLE_OK || ResponseCode() != 200)
-        return kTransferFailed;
-
-    ScopedFile file(_wfsopen(filePath.c_str(), L"w+b", _SH_DENYWR));
-    if (!file)
-        return kFileNotWritten;
-    if (!response_.empty() && std::fwrite(response_.data(), 1, response_.size(), file.get()) != response_.size())
-        return kFileNotWritten;
-    return std::fclose(file.release()) == 0 ? 0 : kFileNotWritten;
-}
-
-int RequestContext::GetStreamedToFile(const std::wstring& filePath, ProgressCallback callback, void* argument,
-                                      unsigned long long maxBytes)
-{
-    ScopedFile file(_wfsopen(filePath.c_str(), L"wb", _SH_DENYWR));
-    if (!file || !handle_)
-        return kNotOk;
-    // Counted in the write callback, so a body without Content-Length stops at the limit too.
-    StreamTarget target = {file.get(), maxBytes != 0 ? maxBytes : limits_.maxStreamedDownloadBytes};
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &target);
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &WriteBlockToFile);
-    // An announced larger size is refused before the body comes.
-    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(target.room));
-    // Large blocks: every receive and every write is a system call, and a package is megabytes.
-    curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, kStreamBufferBytes);
-    std::setvbuf(file.get(), nullptr, _IOFBF, kFileBufferBytes);
-    DownloadWatch watch = {};
-    watch.callback = callback;
-    watch.argument = argument;
-    WatchDownload(watch);
-    CURLcode result = curl_easy_perform(handle_);
-    Observe(result, false, false);
-    bool received = result == CURLE_OK && ResponseCode() == 200;
-    StopWatching();
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
-    // The last buffered block reaches the disk only now; a failure there is a failed download.
-    bool written = std::fclose(file.release()) == 0;
-    return received && written ? 0 : kNotOk;
 }

@@ -1,7 +1,9 @@
 // The state of one exchange with the update server (libcurl easy handle, error buffer, header
 // list, body and answer) and the four transfer modes that run on it. Every request carries the
 // client's User-Agent; only the two in-memory modes send the client's other header lines and
-// offer gzip for their answers; the file transfers otherwise send libcurl's defaults.
+// offer gzip for their answers; the file transfers otherwise send libcurl's defaults. The two
+// downloads (request_download.cpp) take a body only from a 2xx answer and can continue held
+// bytes with a range request guarded by If-Range.
 #pragma once
 
 #include "cert_verify.h"
@@ -35,7 +37,17 @@ struct TransferLimits {
     // The streamed download's ceiling when the package's size is not known: the transfer stops
     // at the first byte beyond it (1 GiB).
     unsigned long long maxStreamedDownloadBytes = 1ull << 30;
+
+    // The silent update's own retries of a failed download, each under the limits above and
+    // continuing the bytes already held: at most this many more attempts, the first after
+    // silentRetryDelayMs and each later one after twice the delay before it.
+    int silentRetries = 3;
+    long silentRetryDelayMs = 2000;
 };
+
+// Writes the bytes to the file, created or truncated and denying writes to others meanwhile;
+// 0, or RequestContext::kFileNotWritten.
+int WritePackageFile(const std::wstring& filePath, const std::string& bytes);
 
 // Set before transfers start (tests shorten the limits); read when a context is opened.
 void SetTransferLimits(const TransferLimits& limits);
@@ -58,6 +70,31 @@ void SetExchangeObserver(ExchangeObserver observer);
 
 
 struct DownloadWatch;
+struct DownloadReceiver;
+
+// Bytes a download already holds, and the validator they came with; asked for again as
+// "Range: bytes=<offset>-" with "If-Range: <validator>".
+struct ResumePoint {
+    unsigned long long offset = 0;
+    std::string validator;  // a strong ETag ("\"...\"") or a Last-Modified date
+};
+
+// What a download's answer turned out to be.
+struct DownloadOutcome {
+    int transferResult = 0;  // libcurl's result (CURLcode)
+    long status = 0;
+    bool resumed = false;  // a 206 continued the held bytes
+    // A 416, or a 206 that does not continue the held bytes (another offset, another validator,
+    // another total): nothing of it was taken and the held bytes are untouched.
+    bool rangeRefused = false;
+    std::string validator;  // the taken answer's strong ETag, else its Last-Modified; empty: none
+    unsigned long long held = 0;  // bytes held afterwards
+
+    // In: called once an answer's body is taken, before its first byte is written, with that
+    // answer's validator; runs inside the transfer, so it must not throw.
+    void (*onTaken)(const void* context, const std::string& validator) = nullptr;
+    const void* onTakenContext = nullptr;
+};
 
 class RequestContext {
 public:
@@ -81,11 +118,18 @@ public:
     // The whole answer is held in memory; the file is written only after a complete 200.
     // maxBytes: the package's known size (0: unknown); a longer answer fails the transfer.
     int GetToMemoryThenFile(const std::wstring& filePath, unsigned long long maxBytes = 0);
-    // The file is created before the request, denying writes to others while it is written, and
-    // keeps whatever arrived, even on failure. The transfer stops at the first byte beyond
-    // maxBytes (0: the limits' ceiling).
+    // Into memory: body holds from->offset bytes (from null: none) and is continued on a fitting
+    // 206, replaced on a 200, left as it was on anything else; 0 when the package is complete.
+    int GetToMemoryResumable(std::string& body, unsigned long long maxBytes, const ResumePoint* from,
+                             DownloadOutcome* outcome);
+    // The file is opened before the request, denying writes to others while it is written; from
+    // null: it is created empty, else its first from->offset bytes are continued by a fitting 206
+    // (a 200 replaces them). Only a 2xx answer's body is written; whatever arrived stays on
+    // failure. The transfer stops at the first byte beyond maxBytes (0: the limits' ceiling),
+    // and the percentage is taken from maxBytes when the answer gives no length.
     int GetStreamedToFile(const std::wstring& filePath, ProgressCallback callback, void* argument,
-                          unsigned long long maxBytes = 0);
+                          unsigned long long maxBytes = 0, const ResumePoint* from = nullptr,
+                          DownloadOutcome* outcome = nullptr);
 
     const char* ErrorText() const { return errorText_.get(); }
 
@@ -98,6 +142,9 @@ private:
     // Time rule and progress of the two downloads; cleared again after the transfer.
     void WatchDownload(DownloadWatch& watch);
     void StopWatching();
+    // Runs a download into the receiver's sink; 0 when a 2xx answer arrived whole.
+    int PerformDownload(DownloadReceiver& receiver, ProgressCallback callback, void* argument,
+                        DownloadOutcome* outcome);
 
     // Reports the transfer to the observer, if one is set.
     void Observe(CURLcode result, bool post, bool encodingOffered) const;

@@ -42,16 +42,22 @@ struct UpdateJob {
     static constexpr int kReleaseRefused = 4101;
 
     // Points packagePath into a folder made afresh inside the Update folder, which then holds
-    // only the package, under the file name the check chose. False, with packagePath unchanged,
-    // when the name is not a safe package name or no folder can be made. Run on the
-    // user-interface thread before each download (a retry gets a new folder).
-    bool PreparePackageFolder();
+    // only the package, under the file name the check chose; or, with continuePartial, at the
+    // partial package a cut download of this same release kept (partial_package.h). False, with
+    // packagePath unchanged, when the name is not a safe package name or no folder can be made.
+    // Run on the user-interface thread before each download.
+    bool PreparePackageFolder(bool continuePartial = true);
 
     // Streams url to packagePath with progress (the callback gets argument); true on success.
-    // Success includes the package's verification: a package that does not match sha256 or
-    // carries a signature the system refuses counts as failed and is deleted.
+    // A kept partial of this release is continued with a range request guarded by its validator;
+    // a cut transfer keeps what arrived as that partial when the release has a digest and the
+    // server gave a validator, else deletes it. Success includes the package's verification: a
+    // package that does not match sha256 or carries a signature the system refuses counts as
+    // failed and is deleted.
     bool DownloadWithProgress(ProgressCallback callback, void* argument) const;
-    // Downloads into memory, then writes packagePath; true on success, verified as above. Both
+    // Downloads into memory, then writes packagePath; true on success, verified as above. A
+    // failed transfer is tried again (TransferLimits::silentRetries, with growing pauses),
+    // continuing the bytes held in memory; nothing is written before the package is whole. Both
     // downloads stop at packageSize when it is known (else at the transfer limits' ceiling).
     bool DownloadSilently() const;
 

@@ -104,13 +104,11 @@ SIZE duMeasureLine(HFONT font, LPCWSTR text, int length)
 {
     if (!text || length <= 0)
         return SIZE{0, 0};
-    HDC screen = ::GetDC(nullptr);
+    ScopedWindowDC screen(nullptr);
     if (!screen)
         return SIZE{0, 0};
-    HGDIOBJ previous = ::SelectObject(screen, font);
+    ScopedSelectObject select(screen.get(), font);
     RECT rect = {0, 0, 0, 0};
-    ::DrawTextW(screen, text, length, &rect, DT_CALCRECT | DT_SINGLELINE);
-    ::SelectObject(screen, previous);
-    ::ReleaseDC(nullptr, screen);
+    ::DrawTextW(screen.get(), text, length, &rect, DT_CALCRECT | DT_SINGLELINE);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }

@@ -152,14 +152,14 @@ std::string CheckInvariants(duWindowHost* host)
 {
     const std::vector<duPlugin*> controls = ListControls(host);
     const std::set<duPlugin*> inWindow(controls.begin(), controls.end());
-    for (const auto& timer : host->timers)
+    for (const auto& timer : host->Registries().Timers())
         if (!IsValidPlugin(timer.second))
             return "the window keeps timer " + std::to_string(timer.first) + " of a deleted control";
-    for (duPlugin* hook : host->messageHooks)
+    for (duPlugin* hook : host->Registries().Hooks())
         if (!IsValidPlugin(hook))
             return "the window's message hooks hold a deleted control";
     const std::pair<const char*, duPlugin*> roles[] = {
-        {"focus", host->focusPlugin}, {"hot", host->hotPlugin}, {"capture", host->capturePlugin}};
+        {"focus", host->Input().Focus()}, {"hot", host->Input().Hot()}, {"capture", host->Input().Capture()}};
     for (const auto& role : roles)
         if (role.second && !inWindow.count(role.second))
             return std::string("the window's ") + role.first + " control is not a live control of the window";

@@ -441,9 +441,9 @@ struct Driver {
         if (!host)
             return;
         UINT id = static_cast<UINT>(random.Below(64)) + 3840;
-        if (!host->timers.empty() && !random.OneIn(8)) {
-            auto it = host->timers.begin();
-            std::advance(it, static_cast<long>(random.Below(host->timers.size())));
+        if (!host->Registries().Timers().empty() && !random.OneIn(8)) {
+            auto it = host->Registries().Timers().begin();
+            std::advance(it, static_cast<long>(random.Below(host->Registries().Timers().size())));
             id = it->first;
         }
         ::SendMessageW(hwnd, WM_TIMER, id, 0);
@@ -649,8 +649,9 @@ void RunControlsTarget(const std::string& input)
     g_driver = &driver;
     g_host = hwnd;
     // Painting ends at the back buffer: the steps need no transfer to the display.
+    static duOffScreenPresenter offScreen;  // outlives every window
     if (duWindowHost* host = driver.Host())
-        host->showOnScreen = false;
+        host->SetPresenter(&offScreen);
     for (duPlugin* control : driver.Controls())
         FillControl(control, random);
     for (long step = 0; step < c.steps && ::IsWindow(hwnd); ++step) {

@@ -2,7 +2,8 @@
 # The update client's three run modes, end to end under Wine on a virtual display, against the
 # test update server on loopback, with the fake installer as the package:
 #   1. interactive update: the pop-up downloads with a climbing percentage, the first attempt is
-#      cut (error view), the tray menu is opened, the retry completes, "install now" starts the
+#      cut (error view), the tray menu is opened, the retry continues from the cut (a range
+#      request), "install now" starts the
 #      installer; screenshots of each view are saved;
 #   2. silent update (type 2): no window, the installer starts with "/s";
 #   3. no update: the program ends without showing anything; an unsigned offer likewise, with
@@ -191,17 +192,22 @@ start_server <<EOF
 [reply]
 path = /api/check_update.php
 $answer
-# The first attempt is cut at 40 %; the retry completes.
+# The first attempt is cut at 40 %; the retry continues from there with a range request, which
+# the server honours under the package's ETag (206).
 [reply]
 path = /files/QuarrowSetup.exe
 times = 1
 body-file = www/QuarrowSetup.exe
+header = ETag: "2.0.52.0"
+ranges = honour
 chunk = 1%
 delay = 60
 cut-after = 40%
 [reply]
 path = /files/QuarrowSetup.exe
 body-file = www/QuarrowSetup.exe
+header = ETag: "2.0.52.0"
+ranges = honour
 chunk = 1%
 delay = 40
 EOF
@@ -235,6 +241,8 @@ sleep 2.5
 shoot 4-retry
 sleep 4
 wait_window
+check "the retry continued the cut download: the server answered its range request with 206" \
+    grep -q 'GET /files/QuarrowSetup.exe -> 206' "$demo/server.log"
 shoot 5-downloaded
 check "the download completed: install view at $geometry (201 x 90, 10 pixels higher, scaled)" \
     eval '[ "${geometry%%+*}" = "$(px 201)x$(px 90)" ] && [ "$win_y" -eq $((first_y - $(px 10))) ] && same_picture 5-downloaded'

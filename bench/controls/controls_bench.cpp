@@ -45,6 +45,23 @@ namespace {
 
 const int kRowHeight = 20;
 
+// While it lives, the host's pictures stay in its back buffer (unless onScreen), so that a figure
+// times the engine's painting apart from the window system's transfer.
+class PaintedOffScreen {
+public:
+    PaintedOffScreen(duWindowHost* host, bool onScreen) : host_(host)
+    {
+        host_->SetPresenter(onScreen ? nullptr : &offScreen_);
+    }
+    ~PaintedOffScreen() { host_->SetPresenter(nullptr); }
+    PaintedOffScreen(const PaintedOffScreen&) = delete;
+    PaintedOffScreen& operator=(const PaintedOffScreen&) = delete;
+
+private:
+    duWindowHost* host_;
+    duOffScreenPresenter offScreen_;
+};
+
 const char kConfig[] =
     "<directui><theme><dsfont><font name=\"f\" height=\"13\" weight=\"400\" fontface=\"Tahoma\"/></dsfont><dsstyle>"
     "<style name=\"back\"><rect state=\"all\" fillcolor=\"RGB(246,248,251)\" fill=\"true\"/>"
@@ -141,13 +158,12 @@ ScrollFigures MeasureScroll(duWindowHost* host, duListBox* list, HDC dc, int rep
     const int rounds = 20;
     const int batch = std::max(1, repaints / rounds);
     std::vector<double> fulls, scrolls;
-    host->showOnScreen = onScreen;
+    PaintedOffScreen painted(host, onScreen);
     for (int round = 0; round < rounds; ++round) {
         fulls.push_back(Microseconds(batch, full));
         scrolls.push_back(Microseconds(batch, scroll));
         Pump();
     }
-    host->showOnScreen = true;
     return ScrollFigures{Median(fulls), Median(scrolls)};
 }
 
@@ -241,13 +257,12 @@ ScrollFigures MeasureViewScroll(duWindowHost* host, duScroll* bar, HDC dc, int r
     const int rounds = 10;
     const int batch = std::max(1, repaints / rounds);
     std::vector<double> fulls, scrolls;
-    host->showOnScreen = false;
+    PaintedOffScreen painted(host, false);
     for (int round = 0; round < rounds; ++round) {
         fulls.push_back(Microseconds(batch, full));
         scrolls.push_back(Microseconds(batch, scroll));
         Pump();
     }
-    host->showOnScreen = true;
     return ScrollFigures{Median(fulls), Median(scrolls)};
 }
 
@@ -268,7 +283,7 @@ ExpandFigures MeasureExpand(duWindowHost* host, duTreeCtrl* tree, HDC dc)
     tree->SetItemExpand(big, FALSE);  // the children are not shown, so not measured, until it opens
     for (int i = 0; i < 10000; ++i)
         tree->InsertItem((L"Child " + std::to_wstring(i)).c_str(), nullptr, big, DU_TVI_LAST);
-    host->showOnScreen = false;
+    PaintedOffScreen painted(host, false);
     ExpandFigures figures;
     double start = Now();
     tree->SetItemExpand(big, TRUE);
@@ -291,7 +306,6 @@ ExpandFigures MeasureExpand(duWindowHost* host, duTreeCtrl* tree, HDC dc)
         fulls.push_back(Microseconds(1, [&] { host->FullPaint(dc); }));
         Pump();
     }
-    host->showOnScreen = true;
     figures.expand = Median(expands);
     figures.collapse = Median(collapses);
     figures.expandAndRepaint = Median(repainted);
@@ -416,7 +430,7 @@ EditFigures MeasureEdits(HWND hwnd, duWindowHost* host, HDC dc, int repaints, bo
     const int batch = std::max(1, repaints / rounds);
     EditFigures figures;
     std::vector<double> types, inserts, repaints_, rewraps, longs, shorts, fulls;
-    host->showOnScreen = onScreen;
+    PaintedOffScreen painted(host, onScreen);
     for (int round = 0; round < rounds; ++round) {
         // Typing goes through the window's character message to the focused edit.
         wrapped->SetText(text.c_str());
@@ -440,7 +454,6 @@ EditFigures MeasureEdits(HWND hwnd, duWindowHost* host, HDC dc, int repaints, bo
         fulls.push_back(Microseconds(batch, [&] { host->FullPaint(dc); }));
         Pump();
     }
-    host->showOnScreen = true;
     figures.type = Median(types);
     figures.rewrap = Median(rewraps);
     figures.insert = Median(inserts);

@@ -1,15 +1,22 @@
 // bench-download: DownloadFile against the loopback test server.
 //  (a) throughput for a 256 MiB package next to two baselines fetching the same URL from the same
 //      server in the same run: a bare libcurl download to a file in this process (the limit of our
-//      own stack) and the curl command line tool; both ratios (target: at least 0.8 of the tool);
+//      own stack) and the curl command line tool; both ratios (target: at least 0.95 of the tool);
 //  (b) peak working set of a process during DownloadFile of 16 MiB and of 256 MiB (target: they
-//      differ by less than 8 MiB), each measured in a child process of its own.
+//      differ by less than 8 MiB), each measured in a child process of its own;
+//  (c) resume: the update job's download of a 64 MiB package cut at 90 %, then retried as the
+//      update window's button does (this process) and as a later run does (a child process); the
+//      server's count of body bytes the retry took, over the package (target: at most 12 %).
 //   bench-download [--curl <program>] [--rounds N]
 // The curl tool is curl.exe from the search path; under Wine without one, the host's /usr/bin/curl
 // (Wine starts host programs too), both writing into the same folder under /tmp.
 #include "ansi_text.h"
 #include "client_api.h"
+#include "data_folders.h"
 #include "download.h"
+#include "package_folder.h"
+#include "package_verify.h"
+#include "partial_package.h"
 #include "scoped_handle.h"
 #include "test_server.h"
 
@@ -182,6 +189,86 @@ Peak MeasurePeak(const std::wstring& self, const std::wstring& url, const std::w
     return peak;
 }
 
+// The release (c) downloads: pattern bytes under an ETag, whose digest the job carries.
+UpdateJob ResumeJob(const std::wstring& url, const std::wstring& sha256, uint64_t size)
+{
+    UpdateJob job;
+    job.url = url;
+    job.version = L"2.0.52.0";
+    job.sha256 = sha256;
+    job.packageSize = size;
+    job.packagePath = GetUpdateFolder() + L"\\QuarrowSetup.exe";
+    return job;
+}
+
+// One attempt as the update window runs it; the package path it used goes to path.
+bool JobDownload(const UpdateJob& job, std::wstring& path)
+{
+    UpdateJob download = job;
+    if (!download.PreparePackageFolder())
+        return false;
+    path = download.packagePath;
+    ScopedWindow window(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    bool ok = download.DownloadWithProgress(&UpdateProgressCallback, window.get());
+    MSG message;
+    while (PeekMessageW(&message, window.get(), 0, 0, PM_REMOVE)) {
+    }
+    return ok;
+}
+
+// Child of (c): the later run, which finds the partial the cut attempt kept.
+int ResumeChild(const std::wstring& url, const std::wstring& sha256, uint64_t size)
+{
+    ClientAPI::Get();
+    std::wstring path;
+    bool ok = JobDownload(ResumeJob(url, sha256, size), path);
+    std::printf("%d\n", ok ? 0 : 1);
+    std::fflush(stdout);
+    RemovePackage(path);
+    return ok ? 0 : 1;
+}
+
+struct ResumeFigure {
+    bool ok = false;
+    double share = 0;  // body bytes of the retry over the package
+};
+
+// The cut attempt, then the retry: in this process (the button) or in a child (a later run).
+ResumeFigure MeasureResume(TestServer& server, const Route& package, const std::wstring& self, const std::wstring& url,
+                           const std::wstring& sha256, bool laterRun)
+{
+    ResumeFigure figure;
+    const uint64_t size = package.reply.generatedBytes;
+    Route cut = package;
+    cut.times = 1;
+    cut.reply.ending = Reply::Ending::Cut;
+    cut.reply.endAfter = ByteAmount{90, true};
+    server.SetRoutes({cut, package});
+    const UpdateJob job = ResumeJob(url, sha256, size);
+    std::wstring path;
+    const bool whole = JobDownload(job, path);
+    UpdateJob kept = job;
+    kept.packagePath = path;
+    if (whole || PartialResumePoint(kept).offset == 0) {
+        std::fprintf(stderr, "the cut attempt kept no partial package\n");
+        RemovePackage(path);
+        return figure;
+    }
+    server.ClearRequests();
+    if (laterRun) {
+        DWORD exitCode = 1;
+        figure.ok = RunAndWait(L"\"" + self + L"\" --resume-child " + url + L" " + sha256 + L" " + std::to_wstring(size),
+                               nullptr, &exitCode) &&
+                    exitCode == 0;
+    } else {
+        figure.ok = JobDownload(job, path);
+    }
+    figure.share = static_cast<double>(server.BodyBytesSent()) / static_cast<double>(size);
+    RemovePackage(path);
+    DeleteFileW(PartialRecordPath().c_str());
+    return figure;
+}
+
 }  // namespace
 
 int main()
@@ -190,6 +277,8 @@ int main()
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc == 4 && std::wstring(argv[1]) == L"--peak")
         return PeakChild(argv[2], argv[3]);
+    if (argc == 5 && std::wstring(argv[1]) == L"--resume-child")
+        return ResumeChild(argv[2], argv[3], _wcstoui64(argv[4], nullptr, 10));
 
     CurlTool curl;
     int rounds = 3;
@@ -213,10 +302,19 @@ int main()
     // One folder both downloads write into.
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = (curl.host ? std::wstring(L"Z:\\tmp\\") : std::wstring(temp)) + L"quarrow-bench-" +
-                          std::to_wstring(GetCurrentProcessId());
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) {
-        std::fprintf(stderr, "cannot create %s\n", WideToAnsi(folder).c_str());
+    // Wine's process ids are small and repeat across prefixes: another run's folder may exist.
+    const std::wstring stem = (curl.host ? std::wstring(L"Z:\\tmp\\") : std::wstring(temp)) + L"quarrow-bench-" +
+                              std::to_wstring(GetCurrentProcessId());
+    std::wstring folder;
+    for (int n = 0; n < 100 && folder.empty(); ++n) {
+        std::wstring name = n ? stem + L"-" + std::to_wstring(n) : stem;
+        if (CreateDirectoryW(name.c_str(), nullptr))
+            folder = name;
+        else if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (folder.empty()) {
+        std::fprintf(stderr, "cannot create %s\n", WideToAnsi(stem).c_str());
         return 1;
     }
 
@@ -287,10 +385,31 @@ int main()
                 *std::min_element(curlSeconds.begin(), curlSeconds.end()), WideToAnsi(curl.program).c_str(),
                 curl.host ? ", a host program started through Wine" : "");
     std::printf("    ratio DownloadFile / bare libcurl throughput %.2f\n", ourRate / bareRate);
-    std::printf("    ratio DownloadFile / curl tool throughput %.2f (target >= 0.8)\n", ourRate / curlRate);
+    std::printf("    ratio DownloadFile / curl tool throughput %.2f (target >= 0.95)\n", ourRate / curlRate);
 
     Peak peakSmall = MeasurePeak(argv[0], smallUrl, ours, small.reply.generatedBytes);
     Peak peakBig = MeasurePeak(argv[0], bigUrl, ours, big.reply.generatedBytes);
+
+    // (c) a package with a validator and ranges, as a deployment's static server sends it.
+    Route resumable;
+    resumable.path = "/packages/resumable";
+    resumable.reply.generatedBytes = 64 * kMiB;
+    resumable.reply.ranges = Reply::Ranges::Honour;
+    resumable.reply.headers.push_back("ETag: \"bench-64\"");
+    const std::wstring reference = folder + L"\\reference.bin";
+    std::wstring sha256;
+    {
+        std::string bytes = PatternBytes(0, static_cast<size_t>(resumable.reply.generatedBytes));
+        ScopedHandle file(CreateFileW(reference.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        if (file)
+            WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+    sha256 = FileSha256(reference);
+    DeleteFileW(reference.c_str());
+    const std::wstring resumableUrl = AnsiToWide(server.BaseUrl() + resumable.path);
+    ResumeFigure button = MeasureResume(server, resumable, argv[0], resumableUrl, sha256, false);
+    ResumeFigure later = MeasureResume(server, resumable, argv[0], resumableUrl, sha256, true);
     server.Stop();
     RemoveDirectoryW(folder.c_str());
     if (!peakSmall.ok || !peakBig.ok) {
@@ -303,6 +422,14 @@ int main()
     std::printf("    256 MiB package  %7.1f MiB  (%.1f MiB)\n", peakBig.during / mib, peakBig.before / mib);
     std::printf("    difference %.2f MiB (target < 8 MiB)\n",
                 (static_cast<double>(peakBig.during) - static_cast<double>(peakSmall.during)) / mib);
+    if (!button.ok || !later.ok) {
+        std::fprintf(stderr, "a resumed download failed (button: %s, later run: %s)\n", button.ok ? "ok" : "failed",
+                     later.ok ? "ok" : "failed");
+        return 1;
+    }
+    std::printf("(c) 64 MiB package cut at 90 %%, then retried; body bytes the retry took (server's count)\n");
+    std::printf("    the button's retry  %5.1f %% of the package (target <= 12 %%)\n", button.share * 100);
+    std::printf("    a later run         %5.1f %% of the package (target <= 12 %%)\n", later.share * 100);
     LocalFree(argv);
     return 0;
 }

@@ -85,17 +85,18 @@ int main(int argc, char** argv)
     // engine's own work (painting and blending into the back buffer) is also timed on its own.
     const int rounds = 30;
     const int batch = std::max(1, iterations / rounds);
+    duOffScreenPresenter offScreen;
     struct Series {
         std::vector<double> full, hover, ratio;
     } shown, painted;
     for (int round = 0; round < rounds; ++round) {
         for (Series* series : {&shown, &painted}) {
-            host->showOnScreen = series == &shown;
+            host->SetPresenter(series == &shown ? nullptr : &offScreen);
             series->full.push_back(Microseconds(batch, full));
             series->hover.push_back(Microseconds(batch, hover));
             series->ratio.push_back(series->hover.back() / series->full.back());
         }
-        host->showOnScreen = true;
+        host->SetPresenter(nullptr);
         Pump();
     }
 

@@ -110,14 +110,12 @@ void duSplitter::InvertGhost()
     const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
     ScopedBitmap pattern(::CreateBitmap(8, 8, 1, 1, rows));
     ScopedBrush brush(::CreatePatternBrush(pattern.get()));
-    HDC screen = ::GetDC(nullptr);
+    ScopedWindowDC screen(nullptr);
     if (!screen)
         return;
-    HGDIOBJ previous = ::SelectObject(screen, brush.get());
-    ::PatBlt(screen, origin.x + ghost_.left, origin.y + ghost_.top, ghost_.right - ghost_.left,
+    ScopedSelectObject select(screen.get(), brush.get());
+    ::PatBlt(screen.get(), origin.x + ghost_.left, origin.y + ghost_.top, ghost_.right - ghost_.left,
              ghost_.bottom - ghost_.top, PATINVERT);
-    ::SelectObject(screen, previous);
-    ::ReleaseDC(nullptr, screen);
 }
 
 void duSplitter::OnMouseIn(POINT)

@@ -5,38 +5,27 @@
 #include "du_control_parts.h"
 #include "paint/du_draw_text.h"
 #include "resources/du_font.h"
+#include "scoped_handle.h"
 
 namespace {
 
 // A measuring context: the host window's device context with a font selected.
 class MeasureDC {
 public:
-    MeasureDC(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(::GetDC(hwnd))
-    {
-        if (dc_)
-            previous_ = ::SelectObject(dc_, font);
-    }
-    ~MeasureDC()
-    {
-        if (dc_) {
-            ::SelectObject(dc_, previous_);
-            ::ReleaseDC(hwnd_, dc_);
-        }
-    }
+    MeasureDC(HWND hwnd, HFONT font) : dc_(hwnd), select_(dc_.get(), dc_ ? font : nullptr) {}
     MeasureDC(const MeasureDC&) = delete;
     MeasureDC& operator=(const MeasureDC&) = delete;
-    explicit operator bool() const { return dc_ != nullptr; }
+    explicit operator bool() const { return static_cast<bool>(dc_); }
     SIZE Measure(const wchar_t* text, int length) const
     {
         RECT rect = {0, 0, 0, 0};
-        ::DrawTextW(dc_, text, length, &rect, DT_CALCRECT | DT_SINGLELINE);
+        ::DrawTextW(dc_.get(), text, length, &rect, DT_CALCRECT | DT_SINGLELINE);
         return SIZE{rect.right - rect.left, rect.bottom - rect.top};
     }
 
 private:
-    HWND hwnd_;
-    HDC dc_;
-    HGDIOBJ previous_ = nullptr;
+    ScopedWindowDC dc_;
+    ScopedSelectObject select_;
 };
 
 }  // namespace

@@ -26,11 +26,6 @@ void duRegisterTextEntryControls()
 
 namespace {
 
-bool KeyHeld(int key)
-{
-    return ::GetKeyState(key) < 0;
-}
-
 bool IsHighSurrogate(wchar_t ch)
 {
     return ch >= 0xD800 && ch <= 0xDBFF;
@@ -237,7 +232,7 @@ void duEdit::SetSelection(int start, int end)
 bool duEdit::IsFocusedControl()
 {
     duWindowHost* host = GetHost();
-    return host && host->focusPlugin == this;
+    return host && host->Input().Focus() == this;
 }
 
 void duEdit::PlaceCaret()
@@ -540,42 +535,42 @@ void duEdit::Repaint()
 
 // ---- Keyboard ----
 
+const duEditKey<duEdit> duEdit::kKeys[] = {
+    {VK_END, &duEdit::KeyEnd},       {VK_HOME, &duEdit::KeyHome},     {VK_LEFT, &duEdit::KeyLeft},
+    {VK_RIGHT, &duEdit::KeyRight},   {VK_INSERT, &duEdit::KeyInsert}, {VK_DELETE, &duEdit::DeleteKey},
+};
+
 void duEdit::OnKeyDown(UINT key, UINT, UINT)
 {
-    if (KeyHeld(VK_MENU))
-        return;
-    const bool shift = KeyHeld(VK_SHIFT);
-    const bool ctrl = KeyHeld(VK_CONTROL);
+    duDispatchEditKey(*this, kKeys, key);
+}
+
+void duEdit::MoveCaretTo(int index, bool shift)
+{
+    SetSelection(shift ? selStart_ : index, index);
+    KeepCaretVisible();
+}
+
+void duEdit::KeyEnd(bool shift, bool) { MoveCaretTo(Length(), shift); }
+void duEdit::KeyHome(bool shift, bool) { MoveCaretTo(0, shift); }
+
+void duEdit::KeyLeft(bool shift, bool ctrl)
+{
+    MoveCaretTo(ctrl ? duWordLeft(buffer_.c_str(), Length(), selEnd_) : std::max(selEnd_ - 1, 0), shift);
+}
+
+void duEdit::KeyRight(bool shift, bool ctrl)
+{
     const int length = Length();
-    auto moveTo = [&](int index) {
-        SetSelection(shift ? selStart_ : index, index);
-        KeepCaretVisible();
-    };
-    switch (key) {
-    case VK_END:
-        moveTo(length);
-        break;
-    case VK_HOME:
-        moveTo(0);
-        break;
-    case VK_LEFT:
-        moveTo(ctrl ? duWordLeft(buffer_.c_str(), length, selEnd_) : std::max(selEnd_ - 1, 0));
-        break;
-    case VK_RIGHT:
-        moveTo(ctrl ? duWordRight(buffer_.c_str(), length, selEnd_) : std::min(selEnd_ + 1, length));
-        break;
-    case VK_INSERT:
-        if (shift && !readOnly_)
-            Paste();
-        else if (ctrl)
-            Copy();
-        break;
-    case VK_DELETE:
-        DeleteKey(shift, ctrl);
-        break;
-    default:
-        break;
-    }
+    MoveCaretTo(ctrl ? duWordRight(buffer_.c_str(), length, selEnd_) : std::min(selEnd_ + 1, length), shift);
+}
+
+void duEdit::KeyInsert(bool shift, bool ctrl)
+{
+    if (shift && !readOnly_)
+        Paste();
+    else if (ctrl)
+        Copy();
 }
 
 void duEdit::DeleteKey(bool shift, bool ctrl)
@@ -606,7 +601,7 @@ void duEdit::OnChar(wchar_t ch)
             Copy();
         return;
     case 8:
-        if (readOnly_ || KeyHeld(VK_CONTROL))
+        if (readOnly_ || duKeyHeld(VK_CONTROL))
             return;
         if (selStart_ == selEnd_)
             SetSelection(selEnd_, std::max(selEnd_ - 1, 0));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "window/du_plugin.h"
+#include "text_entry/du_edit_text.h"
 #include "scoped_handle.h"
 
 #include <string>
@@ -183,5 +184,13 @@ private:
     int OffsetForCaretRight(const std::wstring& shown, int third);
     int OffsetForCaretLeft(const std::wstring& shown, int third);
     void SetMargins();
+    // Edit keys (one table, duEditKey), each with Shift and Ctrl as held.
+    static const duEditKey<duEdit> kKeys[];
+    void MoveCaretTo(int index, bool shift);
+    void KeyEnd(bool shift, bool ctrl);
+    void KeyHome(bool shift, bool ctrl);
+    void KeyLeft(bool shift, bool ctrl);
+    void KeyRight(bool shift, bool ctrl);
+    void KeyInsert(bool shift, bool ctrl);
     void DeleteKey(bool shift, bool ctrl);
 };

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 
+bool duKeyHeld(int key)
+{
+    return ::GetKeyState(key) < 0;
+}
+
 int duWordLeft(const wchar_t* text, int length, int i)
 {
     i = std::min(std::max(i, 0), length);

@@ -12,6 +12,7 @@
 #include "window/du_services.h"
 #include "resources/du_style_group.h"
 #include "window/du_window_host.h"
+#include "scoped_handle.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,11 +35,6 @@ const int kInsetLeft = 2;
 const int kInsetTop = 2;
 const int kInsetRight = 15;
 const int kInsetBottom = 2;
-
-bool KeyHeld(int key)
-{
-    return ::GetKeyState(key) < 0;
-}
 
 int FloorDiv(int a, int b)
 {
@@ -75,26 +71,18 @@ int LastWordBoundary(const wchar_t* text, int fit, int length)
 // spaces; held for the length of one operation.
 class duMLEdit::Measure {
 public:
-    Measure(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(::GetDC(hwnd))
+    Measure(HWND hwnd, HFONT font) : dc_(hwnd), select_(dc_.get(), dc_ ? font : nullptr)
     {
         if (!dc_)
             return;
-        previous_ = ::SelectObject(dc_, font);
         SIZE size = {};
-        ::GetTextExtentPoint32W(dc_, L"    ", kTabSpaces, &size);
+        ::GetTextExtentPoint32W(dc_.get(), L"    ", kTabSpaces, &size);
         tab_ = size.cx;
-    }
-    ~Measure()
-    {
-        if (!dc_)
-            return;
-        ::SelectObject(dc_, previous_);
-        ::ReleaseDC(hwnd_, dc_);
     }
     Measure(const Measure&) = delete;
     Measure& operator=(const Measure&) = delete;
 
-    HDC dc() const { return dc_; }
+    HDC dc() const { return dc_.get(); }
 
     int Width(const wchar_t* text, int length) const
     {
@@ -150,7 +138,7 @@ private:
         if (length == 1 && text[0] == L'\t')
             return tab_;
         SIZE size = {};
-        if (!dc_ || length <= 0 || !::GetTextExtentPoint32W(dc_, text, length, &size))
+        if (!dc_ || length <= 0 || !::GetTextExtentPoint32W(dc_.get(), text, length, &size))
             return 0;
         return size.cx;
     }
@@ -162,7 +150,7 @@ private:
             const int count = std::min(kFitChunk, length - done);
             INT fit = 0;
             SIZE size = {};
-            if (*room < 0 || !dc_ || !::GetTextExtentExPointW(dc_, text + done, count, *room, &fit, nullptr, &size))
+            if (*room < 0 || !dc_ || !::GetTextExtentExPointW(dc_.get(), text + done, count, *room, &fit, nullptr, &size))
                 return done;
             if (fit < count)
                 return done + fit;
@@ -172,9 +160,8 @@ private:
         return done;
     }
 
-    HWND hwnd_;
-    HDC dc_;
-    HGDIOBJ previous_ = nullptr;
+    ScopedWindowDC dc_;
+    ScopedSelectObject select_;
     int tab_ = 0;
 };
 
@@ -696,7 +683,7 @@ void duMLEdit::SetText(LPCWSTR text)
 
 // ---- Keys ----
 
-const duMLEdit::KeyRow duMLEdit::kKeys[] = {
+const duEditKey<duMLEdit> duMLEdit::kKeys[] = {
     {VK_RETURN, &duMLEdit::KeyEnter}, {VK_PRIOR, &duMLEdit::KeyPageUp}, {VK_NEXT, &duMLEdit::KeyPageDown},
     {VK_HOME, &duMLEdit::KeyHome},    {VK_END, &duMLEdit::KeyEnd},      {VK_LEFT, &duMLEdit::KeyLeft},
     {VK_RIGHT, &duMLEdit::KeyRight},  {VK_UP, &duMLEdit::KeyUp},        {VK_DOWN, &duMLEdit::KeyDown},
@@ -705,17 +692,9 @@ const duMLEdit::KeyRow duMLEdit::kKeys[] = {
 
 void duMLEdit::OnKeyDown(UINT key, UINT, UINT)
 {
-    if (KeyHeld(VK_MENU))
-        return;
-    for (const KeyRow& row : kKeys) {
-        if (row.key != key)
-            continue;
-        (this->*row.handler)(KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL));
-        if (key != VK_RETURN && IsValidPlugin(this)) {
-            MarkAll();
-            RepaintNow();
-        }
-        return;
+    if (duDispatchEditKey(*this, kKeys, key) && key != VK_RETURN && IsValidPlugin(this)) {
+        MarkAll();
+        RepaintNow();
     }
 }
 
@@ -801,7 +780,7 @@ void duMLEdit::KeyDelete(bool shift, bool ctrl)
 int duMLEdit::OnWndMessage(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     duWindowHost* host = GetHost();
-    if (message != WM_CHAR || !host || host->focusPlugin != this)
+    if (message != WM_CHAR || !host || host->Input().Focus() != this)
         return 0;
     OnChar(static_cast<wchar_t>(wParam));
     if (IsValidPlugin(this)) {
@@ -823,7 +802,7 @@ void duMLEdit::OnChar(wchar_t ch)
         Copy();
         return;
     case 8:  // Backspace
-        if (KeyHeld(VK_CONTROL))
+        if (duKeyHeld(VK_CONTROL))
             return;
         if (selStart_ == selEnd_)
             selEnd_ = StepLeft(selStart_);

@@ -119,12 +119,7 @@ protected:
 
 private:
     class Measure;
-    using KeyHandler = void (duMLEdit::*)(bool shift, bool ctrl);
-    struct KeyRow {
-        UINT key;
-        KeyHandler handler;
-    };
-    static const KeyRow kKeys[];
+    static const duEditKey<duMLEdit> kKeys[];
 
     // Lines.
     duMLEditLine BuildLine(const Measure& measure, int start, int* paragraphEnd) const;

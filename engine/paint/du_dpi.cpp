@@ -123,7 +123,7 @@ duDpiScope::~duDpiScope()
 int GetSkinWindowDpi(HWND window)
 {
     duWindowHost* host = duGetWindowHost(window);
-    return host ? host->dpi : DU_DEFAULT_DPI;
+    return host ? host->GetDpi() : DU_DEFAULT_DPI;
 }
 
 int ScaleForSkinWindow(HWND window, int value)

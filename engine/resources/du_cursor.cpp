@@ -7,10 +7,7 @@
 #include "paint/icon_file.h"
 #include "scoped_handle.h"
 
-duCursor::~duCursor()
-{
-    SetHCursor(nullptr);
-}
+duCursor::~duCursor() = default;
 
 int duCursor::LoadFromXml(const TiXmlElement* element)
 {
@@ -28,13 +25,12 @@ int duCursor::LoadFromXml(const TiXmlElement* element)
 
 LPCWSTR duCursor::GetValue() { return value_; }
 void duCursor::SetValue(LPCWSTR value) { duCopyString(value_, value); }
-HCURSOR duCursor::GetHCursor() { return cursor_; }
+HCURSOR duCursor::GetHCursor() { return cursor_.get(); }
 
 void duCursor::SetHCursor(HCURSOR cursor)
 {
-    if (cursor_ && cursor_ != cursor)
-        ::DestroyCursor(cursor_);
-    cursor_ = cursor;
+    if (cursor != cursor_.get())
+        cursor_.reset(cursor);
 }
 
 int duCursor::LoadFromFile(LPCWSTR path)

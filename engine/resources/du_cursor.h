@@ -2,6 +2,7 @@
 #pragma once
 
 #include "resources/du_res_base.h"
+#include "scoped_handle.h"
 
 class duCursor : public duResBase {
     DU_OBJECT_CLASS(duCursor)
@@ -31,5 +32,5 @@ protected:
 
 private:
     wchar_t value_[DU_NAME_CAPACITY] = {};
-    HCURSOR cursor_ = nullptr;
+    ScopedCursor cursor_;
 };

@@ -6,10 +6,7 @@
 
 #include <algorithm>
 
-duFont::~duFont()
-{
-    SetHFont(nullptr);
-}
+duFont::~duFont() = default;
 
 int duFont::LoadFromXml(const TiXmlElement* element)
 {
@@ -45,19 +42,19 @@ HFONT duFont::GetHFont()
 {
     const int dpi = duCurrentDpi();
     if (!font_ || dpi == DU_DEFAULT_DPI)
-        return font_;
+        return font_.get();
     auto found = scaled_.find(dpi);
     if (found != scaled_.end())
         return found->second.get();
     // A font set from outside is copied with its own description, only the height scaled.
     LOGFONTW description = {};
-    if (!::GetObjectW(font_, sizeof(description), &description))
-        return font_;
+    if (!::GetObjectW(font_.get(), sizeof(description), &description))
+        return font_.get();
     description.lfHeight = duScaleValue(description.lfHeight, dpi);
     description.lfWidth = duScaleValue(description.lfWidth, dpi);
     ScopedFont made(::CreateFontIndirectW(&description));
     if (!made)
-        return font_;
+        return font_.get();
     HFONT result = made.get();
     scaled_.emplace(dpi, std::move(made));
     return result;
@@ -66,9 +63,8 @@ HFONT duFont::GetHFont()
 void duFont::SetHFont(HFONT font)
 {
     scaled_.clear();
-    if (font_ && font_ != font)
-        ::DeleteObject(font_);
-    font_ = font;
+    if (font != font_.get())
+        font_.reset(font);
 }
 
 int duFont::CreateFont()
@@ -76,8 +72,8 @@ int duFont::CreateFont()
     SetHFont(nullptr);
     // Glyphs of a font thousands of pixels high take the rasteriser's cache to hundreds of MiB.
     const int height = std::clamp(height_, -kMaxFontHeight, kMaxFontHeight);
-    font_ = ::CreateFontW(-height, 0, 0, 0, weight_, italic_, underline_, strikeOut_, GB2312_CHARSET,
-                          OUT_STRING_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                          face_);
+    font_.reset(::CreateFontW(-height, 0, 0, 0, weight_, italic_, underline_, strikeOut_, GB2312_CHARSET,
+                              OUT_STRING_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                              face_));
     return font_ ? 1 : 0;
 }

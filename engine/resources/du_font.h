@@ -55,6 +55,6 @@ private:
     BOOL underline_ = FALSE;
     BOOL strikeOut_ = FALSE;
     wchar_t face_[DU_NAME_CAPACITY] = {};
-    HFONT font_ = nullptr;
+    ScopedFont font_;
     std::map<int, ScopedFont> scaled_;  // by DPI
 };

@@ -52,7 +52,7 @@ void duGridLayout::Arrange()
     // The cells are skin pixels; the grid's own width is measured on the screen.
     duWindowHost* host = GetHost();
     const long long gridWidth =
-        duUnscaleEdge(static_cast<long long>(rect_.right) - rect_.left, host ? host->dpi : DU_DEFAULT_DPI);
+        duUnscaleEdge(static_cast<long long>(rect_.right) - rect_.left, host ? host->GetDpi() : DU_DEFAULT_DPI);
     const long long rowStep = static_cast<long long>(itemHeight_) + ySpace_;
     long long x = startX_;
     long long y = startY_;

@@ -96,7 +96,7 @@ void duLayout::Arrange()
 int duLayout::Dpi()
 {
     duWindowHost* host = GetHost();
-    return host ? host->dpi : DU_DEFAULT_DPI;
+    return host ? host->GetDpi() : DU_DEFAULT_DPI;
 }
 
 // Children's placement attributes are skin pixels: a distance measured on the screen goes back

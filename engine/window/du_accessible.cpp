@@ -36,7 +36,7 @@ duWindowHost* LiveHost(duPlugin* plugin)
     if (!IsValidPlugin(plugin))
         return nullptr;
     duWindowHost* host = plugin->GetHost();
-    return host && !host->tornDown ? host : nullptr;
+    return host && !host->IsTornDown() ? host : nullptr;
 }
 
 BSTR MakeBstr(const std::wstring& text)
@@ -645,7 +645,7 @@ HRESULT duAccessible::get_accFocus(VARIANT* focus)
         duWindowHost* host = self.plugin->GetHost();
         if (::GetFocus() != self.plugin->GetHwnd())
             return S_FALSE;
-        duPlugin* focused = host->focusPlugin;
+        duPlugin* focused = host->Input().Focus();
         if (!IsValidPlugin(focused) || !duAccessibleExposed(focused))
             focused = host->GetRoot();
         const Node node = {focused, DU_ACC_SELF};

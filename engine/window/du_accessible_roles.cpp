@@ -86,7 +86,7 @@ duWindowHost* LiveHost(duPlugin* plugin)
     if (!IsValidPlugin(plugin))
         return nullptr;
     duWindowHost* host = plugin->GetHost();
-    return host && !host->tornDown ? host : nullptr;
+    return host && !host->IsTornDown() ? host : nullptr;
 }
 
 // NotifyWinEvent for a control or one of its parts; nothing while it is not live in an attached
@@ -120,7 +120,7 @@ void NotifyValueChange(duPlugin* plugin)
 std::wstring SkinAttribute(duPlugin* plugin, const char* name)
 {
     duWindowHost* host = LiveHost(plugin);
-    const TiXmlElement* element = host && host->windowManager ? plugin->GetElement() : nullptr;
+    const TiXmlElement* element = host && host->GetWindowManager() ? plugin->GetElement() : nullptr;
     return element ? duXmlAttribute(element, name) : std::wstring();
 }
 
@@ -278,10 +278,10 @@ LONG duAccessibleState(duPlugin* plugin)
         states |= STATE_SYSTEM_UNAVAILABLE;
     } else if (record.focusable) {
         states |= STATE_SYSTEM_FOCUSABLE;
-        if (host && host->focusPlugin == plugin && ::GetFocus() == hwnd)
+        if (host && host->Input().Focus() == plugin && ::GetFocus() == hwnd)
             states |= STATE_SYSTEM_FOCUSED;
     }
-    if (host && host->hotPlugin == plugin)
+    if (host && host->Input().Hot() == plugin)
         states |= STATE_SYSTEM_HOTTRACKED;
     const bool checked = (plugin->GetState() & 0xFF00) != 0;
     if (record.check == duAccessibleCheck::Checked && checked)
@@ -455,9 +455,9 @@ void duAccessibleNotified(duPlugin* plugin, UINT code)
 
 void duAccessibleFocusChanged(duWindowHost* host)
 {
-    if (!host || host->tornDown || ::GetFocus() != host->hwnd)
+    if (!host || host->IsTornDown() || ::GetFocus() != host->GetHwnd())
         return;
-    duPlugin* focus = host->focusPlugin;
+    duPlugin* focus = host->Input().Focus();
     if (IsValidPlugin(focus) && focus != host->GetRoot())
         Notify(focus, EVENT_OBJECT_FOCUS);
 }
@@ -465,6 +465,6 @@ void duAccessibleFocusChanged(duWindowHost* host)
 void duAccessibleAlert(HWND hwnd)
 {
     duWindowHost* host = duGetWindowHost(hwnd);
-    if (host && !host->tornDown)
+    if (host && !host->IsTornDown())
         ::NotifyWinEvent(EVENT_SYSTEM_ALERT, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }

@@ -23,7 +23,7 @@ namespace {
 int TabIndexOf(duWindowHost* host, duPlugin* plugin)
 {
     // A released skin's description is not read (the window then has no manager).
-    const TiXmlElement* element = host->windowManager ? plugin->GetElement() : nullptr;
+    const TiXmlElement* element = host->GetWindowManager() ? plugin->GetElement() : nullptr;
     return element ? static_cast<int>(duParseInt(duXmlAttribute(element, "tabindex").c_str())) : 0;
 }
 
@@ -44,7 +44,7 @@ void MoveFocus(duWindowHost* host, bool backwards)
     const std::vector<duPlugin*> order = duTabOrder(host);
     if (order.empty())
         return;
-    auto current = std::find(order.begin(), order.end(), host->focusPlugin);
+    auto current = std::find(order.begin(), order.end(), host->Input().Focus());
     duPlugin* next;
     if (current == order.end())
         next = backwards ? order.back() : order.front();
@@ -117,7 +117,7 @@ std::vector<duPlugin*> duTabOrder(duWindowHost* host)
 {
     std::vector<duPlugin*> order;
     duWindow* root = host ? host->GetRoot() : nullptr;
-    if (!IsValidPlugin(root) || host->tornDown)
+    if (!IsValidPlugin(root) || host->IsTornDown())
         return order;
     std::vector<std::pair<int, duPlugin*>> found;
     CollectInSkinOrder(host, root, &found);
@@ -135,43 +135,43 @@ std::vector<duPlugin*> duTabOrder(duWindowHost* host)
 
 void duKeyboardKeyDown(duWindowHost* host, UINT key, UINT flags)
 {
-    if (!host || host->tornDown)
+    if (!host || host->IsTornDown())
         return;
     if (key == VK_TAB) {
-        duPlugin* focus = host->focusPlugin;
+        duPlugin* focus = host->Input().Focus();
         if (IsValidPlugin(focus) && duGetAccessibleRole(focus).typesTab && ::GetKeyState(VK_CONTROL) >= 0)
             return;
-        host->keyboardCues = true;
+        host->Input().ShowKeyboardCues();
         MoveFocus(host, ::GetKeyState(VK_SHIFT) < 0);
         return;
     }
     if ((key != VK_SPACE && key != VK_RETURN) || (flags & KF_REPEAT))
         return;
-    duPlugin* focus = host->focusPlugin;
+    duPlugin* focus = host->Input().Focus();
     if (!IsValidPlugin(focus) || focus == host->GetRoot() || !duGetAccessibleRole(focus).action)
         return;
-    host->keyboardCues = true;
+    host->Input().ShowKeyboardCues();
     duClickPlugin(focus);
 }
 
 void duTakeFocusOnActivation(duWindowHost* host)
 {
-    if (!host || host->tornDown || ::IsIconic(host->hwnd))
+    if (!host || host->IsTornDown() || ::IsIconic(host->GetHwnd()))
         return;
     const HWND focus = ::GetFocus();
-    if (focus == host->hwnd || (focus && ::IsChild(host->hwnd, focus)))
+    if (focus == host->GetHwnd() || (focus && ::IsChild(host->GetHwnd(), focus)))
         return;
     wchar_t name[32] = {};
-    ::GetClassNameW(host->hwnd, name, 32);
+    ::GetClassNameW(host->GetHwnd(), name, 32);
     if (std::wcscmp(name, L"dulibMenuClass") != 0)
-        ::SetFocus(host->hwnd);
+        ::SetFocus(host->GetHwnd());
 }
 
 void duPaintFocusCue(HDC dc, duPlugin* plugin)
 {
     duWindowHost* host = plugin ? plugin->GetHost() : nullptr;
     // The focus flag, not the host's focus control: SetFocusPlugin repaints before it records it.
-    if (!host || !host->keyboardCues || !plugin->IsFocus() || plugin == host->GetRoot())
+    if (!host || !host->Input().KeyboardCues() || !plugin->IsFocus() || plugin == host->GetRoot())
         return;
     RECT rect;
     plugin->GetRect(&rect);

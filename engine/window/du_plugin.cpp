@@ -154,8 +154,6 @@ duPlugin::duPlugin() = default;
 duPlugin::~duPlugin()
 {
     delete propertyGroup_;
-    if (gdiHandle_)
-        ::DeleteObject(gdiHandle_);
     if (duPluginRegistry* registry = duPluginRegistry::Instance())
         registry->Remove(this);
 }
@@ -209,7 +207,7 @@ duPlugin* duPlugin::GetLastChild() { return lastChild_; }
 duPlugin* duPlugin::GetPreSibling() { return preSibling_; }
 duPlugin* duPlugin::GetNextSibling() { return nextSibling_; }
 int duPlugin::GetParam() { return param_; }
-HGDIOBJ duPlugin::GetGdiHandle() { return gdiHandle_; }
+HGDIOBJ duPlugin::GetGdiHandle() { return gdiHandle_.get(); }
 
 void duPlugin::SetName(LPCWSTR name) { duCopyString(name_, name); }
 void duPlugin::SetStyle(LPCWSTR style) { duCopyString(style_, style); }
@@ -272,9 +270,8 @@ void duPlugin::SetParam(int param) { param_ = param; }
 
 void duPlugin::SetGdiHandle(HGDIOBJ handle)
 {
-    if (gdiHandle_ && gdiHandle_ != handle)
-        ::DeleteObject(gdiHandle_);
-    gdiHandle_ = handle;
+    if (handle != gdiHandle_.get())
+        gdiHandle_.reset(handle);
 }
 
 void duPlugin::Resize(const RECT* parent)
@@ -312,7 +309,7 @@ void duPlugin::PlaceSelf(const RECT* parent)
     } else {
         const RECT p = parent ? *parent : parent_->rect_;
         duWindowHost* host = GetHost();
-        const int dpi = host ? host->dpi : DU_DEFAULT_DPI;
+        const int dpi = host ? host->GetDpi() : DU_DEFAULT_DPI;
         duPlaceAxis(horzAnchor_, left_, right_, width_, p.left, p.right, &rect_.left, &rect_.right, dpi);
         duPlaceAxis(vertAnchor_, top_, bottom_, height_, p.top, p.bottom, &rect_.top, &rect_.bottom, dpi);
     }
@@ -365,7 +362,7 @@ int duPlugin::Load(const TiXmlElement* element, duWindowHost* host)
 {
     if (!element || !host)
         return 0;
-    hwnd_ = host->hwnd;
+    hwnd_ = host->GetHwnd();
     duCopyString(type_, duXmlTag(element).c_str());
     ReadString(element, "name", name_);
     ReadString(element, "style", style_);
@@ -480,7 +477,7 @@ duWindowHost* duPlugin::GetHost()
 duResManager* duPlugin::GetResManager()
 {
     duWindowHost* host = GetHost();
-    return host && host->windowManager ? host->windowManager->GetResManager() : nullptr;
+    return host && host->GetWindowManager() ? host->GetWindowManager()->GetResManager() : nullptr;
 }
 
 duStyleGroup* duPlugin::GetStyleGroup()
@@ -570,10 +567,8 @@ duPlugin* GetPluginByName(HWND hwnd, LPCWSTR name)
     duWindowHost* host = duGetWindowHost(hwnd);
     if (!host || !name)
         return nullptr;
-    auto found = host->names.find(name);
-    if (found == host->names.end() || !IsValidPlugin(found->second))
-        return nullptr;
-    return found->second;
+    duPlugin* found = host->Registries().FindName(name);
+    return IsValidPlugin(found) ? found : nullptr;
 }
 
 int Redraw(duPlugin* plugin, BOOL flag)
@@ -597,7 +592,7 @@ void ResizePlugin(duPlugin* plugin)
     duRoutingScope scope;
     RECT before;
     plugin->GetRect(&before);
-    duDpiScope scaled(plugin->GetHost()->dpi);
+    duDpiScope scaled(plugin->GetHost()->GetDpi());
     plugin->Resize(nullptr);
     RECT after;
     plugin->GetRect(&after);
@@ -611,13 +606,13 @@ LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2)
     if (!IsValidPlugin(plugin))
         return 0;
     duWindowHost* host = plugin->GetHost();
-    if (!host || host->tornDown)
+    if (!host || host->IsTornDown())
         return 0;
     duRoutingScope scope;
-    HWND hwnd = host->hwnd;
-    duPlugin* root = host->zorderList ? host->zorderList->GetRoot() : nullptr;
+    HWND hwnd = host->GetHwnd();
+    duPlugin* root = host->GetZorderList() ? host->GetZorderList()->GetRoot() : nullptr;
     const duEventInfo* event = duGetEventInfo(code);
-    if (host->windowManager && IsValidPlugin(root) && event && *event->name) {
+    if (host->GetWindowManager() && IsValidPlugin(root) && event && *event->name) {
         // Handler names longer than 1023 characters cannot exist in the script.
         wchar_t name[1024];
         int length = std::swprintf(name, 1024, L"%ls_%ls_%ls", root->GetName(), plugin->GetName(), event->name);
@@ -626,7 +621,7 @@ LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2)
             VARIANT arguments[3] = {
                 ScriptValue(event->param2Type, param2, shells[0]), ScriptValue(event->param1Type, param1, shells[1]),
                 ScriptValue(VT_DISPATCH, reinterpret_cast<INT_PTR>(static_cast<duObject*>(plugin)), shells[2])};
-            host->windowManager->CallScript(name, 3, arguments);
+            host->GetWindowManager()->CallScript(name, 3, arguments);
         }
     }
     DuNotify notify = {static_cast<INT_PTR>(code), param1, param2};

@@ -19,6 +19,7 @@
 #include "window/du_property_group.h"
 #include "resources/du_style.h"
 #include "core/du_values.h"
+#include "scoped_handle.h"
 
 #include <windows.h>
 
@@ -230,7 +231,7 @@ protected:
     duPlugin* preSibling_ = nullptr;
     duPropertyGroup* propertyGroup_ = nullptr;
     RECT rect_ = {};
-    HGDIOBJ gdiHandle_ = nullptr;
+    ScopedGdiObject<HGDIOBJ> gdiHandle_;
     int taborder_ = 0;
     HWND hostedWindow_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <exception>
+#include <set>
 #include <vector>
 
 namespace {
@@ -46,7 +47,7 @@ void CallAndNotify(duWindowHost* host, duPlugin* plugin, PointHandler handler, U
     if (!Accepts(plugin))
         return;
     (plugin->*handler)(pt);
-    if (code && IsValidPlugin(plugin) && !host->tornDown)
+    if (code && IsValidPlugin(plugin) && !host->IsTornDown())
         NotifyHost(plugin, code, withPoint ? pt.x : 0, withPoint ? pt.y : 0);
 }
 
@@ -61,8 +62,8 @@ void TakeFocus(HWND hwnd)
 
 void FocusToHot(duWindowHost* host)
 {
-    duPlugin* hot = host->hotPlugin;
-    if (!host->tornDown && hot != host->focusPlugin && hot != host->GetRoot())
+    duPlugin* hot = host->Input().Hot();
+    if (!host->IsTornDown() && hot != host->Input().Focus() && hot != host->GetRoot())
         SetFocusPlugin(host, hot);
 }
 
@@ -106,30 +107,30 @@ void TrackMouse(HWND hwnd)
 
 void RelayToTooltip(duWindowHost* host, UINT message, WPARAM wParam, LPARAM lParam, POINT pt)
 {
-    if (!host->tooltipWnd)
+    if (!host->GetTooltipWindow())
         return;
-    MSG msg = {host->hwnd, message, wParam, lParam, 0, pt};
-    ::SendMessageW(host->tooltipWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    MSG msg = {host->GetHwnd(), message, wParam, lParam, 0, pt};
+    ::SendMessageW(host->GetTooltipWindow(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 void ChangeHot(duWindowHost* host, POINT pt)
 {
     duPlugin* hit = duHitTest(host, pt);
-    if (!hit || hit == host->hotPlugin)
+    if (!hit || hit == host->Input().Hot())
         return;
-    duPlugin* old = host->hotPlugin;
+    duPlugin* old = host->Input().Hot();
     // The hit is hot before any handler runs, so a handler that hides or deletes it clears it.
-    host->hotPlugin = hit;
+    host->Input().SetHot(hit);
     if (Accepts(old)) {
         old->OnMouseLeave(pt);
-        if (IsValidPlugin(old) && !host->tornDown)
+        if (IsValidPlugin(old) && !host->IsTornDown())
             NotifyHost(old, DUM_MOUSELEAVE, 0, 0);
     }
-    if (host->tornDown)
+    if (host->IsTornDown())
         return;
     if (Accepts(hit)) {
         hit->OnMouseIn(pt);
-        if (IsValidPlugin(hit) && !host->tornDown)
+        if (IsValidPlugin(hit) && !host->IsTornDown())
             NotifyHost(hit, DUM_MOUSEIN, pt.x, pt.y);
     }
 }
@@ -138,7 +139,7 @@ void RouteCaptured(duWindowHost* host, UINT message, POINT pt)
 {
     const ButtonRoute* route = FindButtonRoute(message);
     if (route && message != WM_MOUSEHOVER)
-        CallAndNotify(host, host->capturePlugin, route->handler, route->code, pt, route->code != 0);
+        CallAndNotify(host, host->Input().Capture(), route->handler, route->code, pt, route->code != 0);
 }
 
 void SetSizingCursor(LPCWSTR cursor)
@@ -168,7 +169,7 @@ LRESULT OnSetCursor(duWindowHost* host, LPARAM lParam)
     default:
         break;
     }
-    duPlugin* hot = host->hotPlugin;
+    duPlugin* hot = host->Input().Hot();
     if (!IsValidPlugin(hot))
         return 0;
     if (hot->IsDisable()) {
@@ -183,7 +184,7 @@ void OnMinMaxInfo(duWindowHost* host, MINMAXINFO* info)
     duWindow* root = host->GetRoot();
     if (!info || !IsValidPlugin(root))
         return;
-    const int dpi = host->dpi;
+    const int dpi = host->GetDpi();
     info->ptMinTrackSize = POINT{duScaleValue(root->GetMinWidth(), dpi), duScaleValue(root->GetMinHeight(), dpi)};
     RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -195,17 +196,17 @@ void OnMinMaxInfo(duWindowHost* host, MINMAXINFO* info)
 
 void OnTimer(duWindowHost* host, UINT id)
 {
-    if (id == host->caretTimerId) {
+    if (id == host->Caret().TimerId()) {
         duCaretBlink(host);
         return;
     }
-    auto found = host->timers.find(id);
-    if (found == host->timers.end())
+    duHostRegistries& registries = host->Registries();
+    if (!registries.HasTimer(id))
         return;
-    duPlugin* owner = found->second;
+    duPlugin* owner = registries.TimerOwner(id);
     if (!IsValidPlugin(owner)) {
-        ::KillTimer(host->hwnd, id);
-        host->timers.erase(found);
+        ::KillTimer(host->GetHwnd(), id);
+        registries.RemoveTimer(id);
         return;
     }
     owner->OnTimer(id);
@@ -218,14 +219,14 @@ void OnPaint(duWindowHost* host, WPARAM wParam)
         return;
     }
     PAINTSTRUCT paint;
-    HDC dc = ::BeginPaint(host->hwnd, &paint);
+    HDC dc = ::BeginPaint(host->GetHwnd(), &paint);
     host->FullPaint(dc);
-    ::EndPaint(host->hwnd, &paint);
+    ::EndPaint(host->GetHwnd(), &paint);
 }
 
 LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const WNDPROC old = host->oldWndProc ? host->oldWndProc : ::DefWindowProcW;
+    const WNDPROC old = host->GetOldWndProc() ? host->GetOldWndProc() : ::DefWindowProcW;
     auto passOn = [&]() { return ::CallWindowProcW(old, hwnd, message, wParam, lParam); };
 
     // Teardown runs whatever state the window is in: skipping it would leave every control live.
@@ -242,7 +243,7 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
 
     const bool mouse = IsClientMouseMessage(message);
-    const bool captured = host->capturePlugin && ::GetCapture() == hwnd;
+    const bool captured = host->Input().Capture() && ::GetCapture() == hwnd;
     if (mouse) {
         TrackMouse(hwnd);
         if (captured) {
@@ -250,21 +251,22 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
             if (message == WM_MOUSEWHEEL)
                 ::ScreenToClient(hwnd, &pt);
             else
-                host->lastMousePoint = pt;
+                host->Input().SetLastPoint(pt);
             RouteCaptured(host, message, pt);
-            return host->tornDown ? 0 : passOn();
+            return host->IsTornDown() ? 0 : passOn();
         }
     }
 
-    if (!host->messageHooks.empty()) {
-        const std::vector<duPlugin*> hooks(host->messageHooks.begin(), host->messageHooks.end());
+    if (const std::set<duPlugin*>& registered = host->Registries().Hooks(); !registered.empty()) {
+        // A copy: a hook may register or unregister hooks.
+        const std::vector<duPlugin*> hooks(registered.begin(), registered.end());
         for (duPlugin* hook : hooks) {
-            if (host->tornDown)
+            if (host->IsTornDown())
                 return 0;
-            if (Accepts(hook) && host->messageHooks.count(hook))
+            if (Accepts(hook) && host->Registries().IsHook(hook))
                 hook->OnWndMessage(hwnd, message, wParam, lParam);
         }
-        if (host->tornDown)
+        if (host->IsTornDown())
             return 0;
     }
 
@@ -273,14 +275,14 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
         if (message == WM_MOUSEWHEEL)
             ::ScreenToClient(hwnd, &pt);
         else
-            host->lastMousePoint = pt;
+            host->Input().SetLastPoint(pt);
         RelayToTooltip(host, message, wParam, lParam, pt);
         ChangeHot(host, pt);
-        if (host->tornDown)
+        if (host->IsTornDown())
             return 0;
-        if (Accepts(host->hotPlugin))
-            host->hotPlugin->OnMouseMove(pt);
-        if (host->tornDown)
+        if (Accepts(host->Input().Hot()))
+            host->Input().Hot()->OnMouseMove(pt);
+        if (host->IsTornDown())
             return 0;
     }
 
@@ -319,11 +321,11 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_KEYDOWN:
     case WM_KEYUP:
-        if (Accepts(host->focusPlugin)) {
+        if (Accepts(host->Input().Focus())) {
             auto handler = message == WM_KEYDOWN ? &duPlugin::OnKeyDown : &duPlugin::OnKeyUp;
-            (host->focusPlugin->*handler)(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+            (host->Input().Focus()->*handler)(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
         }
-        if (message == WM_KEYDOWN && !host->tornDown)
+        if (message == WM_KEYDOWN && !host->IsTornDown())
             duKeyboardKeyDown(host, static_cast<UINT>(wParam), HIWORD(lParam));
         break;
     case WM_SETFOCUS:
@@ -331,9 +333,9 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_ACTIVATE: {
         const LRESULT result = passOn();
-        if (!host->tornDown && LOWORD(wParam) != WA_INACTIVE)
+        if (!host->IsTornDown() && LOWORD(wParam) != WA_INACTIVE)
             duTakeFocusOnActivation(host);
-        return host->tornDown ? 0 : result;
+        return host->IsTornDown() ? 0 : result;
     }
     case WM_COMMAND:
         // A child edit window took the focus: no control keeps it.
@@ -344,41 +346,42 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
         OnTimer(host, static_cast<UINT>(wParam));
         break;
     case WM_MOUSEWHEEL:
-        if (Accepts(host->focusPlugin))
-            host->focusPlugin->OnMouseWheel(static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam)),
+        if (Accepts(host->Input().Focus()))
+            host->Input().Focus()->OnMouseWheel(static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam)),
                                             static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         break;
     case WM_ENTERSIZEMOVE:
-        host->inSizeMove = TRUE;
+        host->SetInSizeMove(true);
         break;
     case WM_EXITSIZEMOVE:
-        host->inSizeMove = FALSE;
+        host->SetInSizeMove(false);
         break;
     case WM_MOUSELEAVE:
         if (captured) {
-            CallAndNotify(host, host->capturePlugin, &duPlugin::OnMouseLeave, DUM_MOUSELEAVE, host->lastMousePoint,
-                          false);
+            CallAndNotify(host, host->Input().Capture(), &duPlugin::OnMouseLeave, DUM_MOUSELEAVE,
+                          host->Input().LastPoint(), false);
         } else {
-            CallAndNotify(host, host->hotPlugin, &duPlugin::OnMouseLeave, DUM_MOUSELEAVE, host->lastMousePoint, false);
-            if (!host->tornDown)
-                host->hotPlugin = host->GetRoot();
+            CallAndNotify(host, host->Input().Hot(), &duPlugin::OnMouseLeave, DUM_MOUSELEAVE, host->Input().LastPoint(),
+                          false);
+            if (!host->IsTornDown())
+                host->Input().SetHot(host->GetRoot());
         }
         break;
     case WM_MOUSEHOVER:
-        CallAndNotify(host, captured ? host->capturePlugin : host->hotPlugin, &duPlugin::OnMouseHover, DUM_MOUSEHOVER,
-                      pt);
+        CallAndNotify(host, captured ? host->Input().Capture() : host->Input().Hot(), &duPlugin::OnMouseHover,
+                      DUM_MOUSEHOVER, pt);
         break;
     default:
         if (const ButtonRoute* route = FindButtonRoute(message); route && route->code) {
             if (route->takesFocus)
                 TakeFocus(hwnd);
-            CallAndNotify(host, host->hotPlugin, route->handler, route->code, pt);
+            CallAndNotify(host, host->Input().Hot(), route->handler, route->code, pt);
             if (route->takesFocus)
                 FocusToHot(host);
         }
         break;
     }
-    return host->tornDown ? 0 : passOn();
+    return host->IsTornDown() ? 0 : passOn();
 }
 
 }  // namespace
@@ -386,45 +389,45 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
 int duClickPlugin(duPlugin* plugin)
 {
     duWindowHost* host = Accepts(plugin) ? plugin->GetHost() : nullptr;
-    if (!host || host->tornDown || !plugin->IsShown())
+    if (!host || host->IsTornDown() || !plugin->IsShown())
         return 0;
     duRoutingScope scope;
     RECT rect;
     plugin->GetRect(&rect);
     const POINT pt = {rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2};
-    duPlugin* previousHot = host->hotPlugin;
+    duPlugin* previousHot = host->Input().Hot();
     if (previousHot != plugin) {
-        host->hotPlugin = plugin;
+        host->Input().SetHot(plugin);
         if (Accepts(previousHot)) {
-            previousHot->OnMouseLeave(host->lastMousePoint);
-            if (IsValidPlugin(previousHot) && !host->tornDown)
+            previousHot->OnMouseLeave(host->Input().LastPoint());
+            if (IsValidPlugin(previousHot) && !host->IsTornDown())
                 NotifyHost(previousHot, DUM_MOUSELEAVE, 0, 0);
         }
         CallAndNotify(host, plugin, &duPlugin::OnMouseIn, DUM_MOUSEIN, pt);
     }
-    if (host->tornDown)
+    if (host->IsTornDown())
         return 1;
     CallAndNotify(host, plugin, &duPlugin::OnMouseLDown, DUM_MOUSELDOWN, pt);
-    if (!host->tornDown && IsValidPlugin(plugin) && plugin != host->focusPlugin && plugin != host->GetRoot())
+    if (!host->IsTornDown() && IsValidPlugin(plugin) && plugin != host->Input().Focus() && plugin != host->GetRoot())
         SetFocusPlugin(host, plugin);
-    if (host->tornDown)
+    if (host->IsTornDown())
         return 1;
     CallAndNotify(host, plugin, &duPlugin::OnMouseLUp, DUM_MOUSELUP, pt);
     // The mouse is not over the control: it leaves again, and the next mouse message finds what
     // really lies under the cursor.
-    if (!host->tornDown && previousHot != plugin && host->hotPlugin == plugin) {
+    if (!host->IsTornDown() && previousHot != plugin && host->Input().Hot() == plugin) {
         CallAndNotify(host, plugin, &duPlugin::OnMouseLeave, DUM_MOUSELEAVE, pt, false);
-        if (!host->tornDown && host->hotPlugin == plugin)
-            host->hotPlugin = nullptr;
+        if (!host->IsTornDown() && host->Input().Hot() == plugin)
+            host->Input().SetHot(nullptr);
     }
     return 1;
 }
 
 duPlugin* duHitTest(duWindowHost* host, POINT pt)
 {
-    if (!host || !host->zorderList)
+    if (!host || !host->GetZorderList())
         return nullptr;
-    const duZorderList& list = *host->zorderList;
+    const duZorderList& list = *host->GetZorderList();
     for (int i = 0; i < list.GetLayerCount(); ++i) {
         const std::vector<duPlugin*>& layer = list.GetLayer(i);
         for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
@@ -444,10 +447,10 @@ duPlugin* duHitTest(duWindowHost* host, POINT pt)
 LRESULT CALLBACK duWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     duWindowHost* host = duGetWindowHost(hwnd);
-    if (!host || host->tornDown)
+    if (!host || host->IsTornDown())
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     duRoutingScope scope;
-    duDpiScope scaled(host->dpi);
+    duDpiScope scaled(host->GetDpi());
     // Nothing may unwind through the window system: a message that ran out of memory ends here.
     try {
         return Route(host, hwnd, message, wParam, lParam);
@@ -460,7 +463,7 @@ LRESULT CALLBACK duWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 int duRouteMouseAt(HWND hwnd, POINT pt, bool press)
 {
     duWindowHost* host = duGetWindowHost(hwnd);
-    if (!host || host->tornDown)
+    if (!host || host->IsTornDown())
         return 0;
     const LPARAM at = MAKELPARAM(pt.x, pt.y);
     ++g_untrackedMouse;

@@ -27,7 +27,7 @@ duWindowHost* HostOf(duPlugin* plugin)
     if (!IsValidPlugin(plugin))
         return nullptr;
     duWindowHost* host = plugin->GetHost();
-    return host && !host->tornDown ? host : nullptr;
+    return host && !host->IsTornDown() ? host : nullptr;
 }
 
 std::vector<duPlugin*> Subtree(duPlugin* top)
@@ -48,14 +48,8 @@ std::vector<duPlugin*> Subtree(duPlugin* top)
 // not receive them.
 void KillTimersOf(duWindowHost* host, duPlugin* plugin)
 {
-    for (auto entry = host->timers.begin(); entry != host->timers.end();) {
-        if (entry->second != plugin) {
-            ++entry;
-            continue;
-        }
-        ::KillTimer(host->hwnd, entry->first);
-        entry = host->timers.erase(entry);
-    }
+    for (UINT id : host->Registries().RemoveTimersOf(plugin))
+        ::KillTimer(host->GetHwnd(), id);
 }
 
 // The 44-byte tool record (with lParam) that every common-controls version accepts.
@@ -88,7 +82,7 @@ void ShowPlugin(duPlugin* plugin, BOOL show)
         parent->OnChildShow(plugin, value);
     if (IsValidPlugin(plugin))
         NotifyHost(plugin, DUM_SHOWCONTROL, value, 0);
-    if (host->tornDown)
+    if (host->IsTornDown())
         return;
 
     auto leave = [](duPlugin* control) {
@@ -96,32 +90,31 @@ void ShowPlugin(duPlugin* plugin, BOOL show)
         control->GetRect(&rect);
         control->OnMouseLeave(POINT{rect.left - 1, rect.top - 1});
     };
-    duPlugin* focus = host->focusPlugin;
+    duPlugin* focus = host->Input().Focus();
     if (IsValidPlugin(focus) && !focus->IsShown()) {
         focus->SetFocus(FALSE);
         leave(focus);
-        host->focusPlugin = nullptr;
+        host->Input().SetFocus(nullptr);
     }
-    duPlugin* hot = host->hotPlugin;
-    if (!host->tornDown && IsValidPlugin(hot) && !hot->IsShown()) {
+    duPlugin* hot = host->Input().Hot();
+    if (!host->IsTornDown() && IsValidPlugin(hot) && !hot->IsShown()) {
         leave(hot);
-        host->hotPlugin = nullptr;
+        host->Input().SetHot(nullptr);
     }
-    duPlugin* capture = host->capturePlugin;
-    if (!host->tornDown && IsValidPlugin(capture) && !capture->IsShown()) {
-        if (::GetCapture() == host->hwnd)
+    duPlugin* capture = host->Input().Capture();
+    if (!host->IsTornDown() && IsValidPlugin(capture) && !capture->IsShown()) {
+        if (::GetCapture() == host->GetHwnd())
             ::ReleaseCapture();
-        host->capturePlugin = nullptr;
+        host->Input().SetCapture(nullptr);
     }
 }
 
 int SetPluginTimer(duPlugin* plugin, UINT id, UINT elapse)
 {
     duWindowHost* host = HostOf(plugin);
-    if (!host || host->timers.count(id))
+    if (!host || !host->Registries().AddTimer(id, plugin))
         return 0;
-    host->timers[id] = plugin;
-    ::SetTimer(host->hwnd, id, elapse, nullptr);
+    ::SetTimer(host->GetHwnd(), id, elapse, nullptr);
     return 1;
 }
 
@@ -130,11 +123,9 @@ int KillPluginTimer(duPlugin* plugin, UINT id)
     duWindowHost* host = HostOf(plugin);
     if (!host)
         return 0;
-    auto found = host->timers.find(id);
-    if (found == host->timers.end())
+    if (!host->Registries().RemoveTimer(id))
         return 0;
-    ::KillTimer(host->hwnd, id);
-    host->timers.erase(found);
+    ::KillTimer(host->GetHwnd(), id);
     return 1;
 }
 
@@ -144,12 +135,12 @@ duPlugin* SetPluginCapture(duPlugin* plugin)
     if (!host)
         return nullptr;
     duRoutingScope scope;
-    ::SetCapture(host->hwnd);
-    duPlugin* previous = host->capturePlugin;
+    ::SetCapture(host->GetHwnd());
+    duPlugin* previous = host->Input().Capture();
     if (IsValidPlugin(previous))
         previous->OnCaptureChanged(plugin);
-    if (!host->tornDown)
-        host->capturePlugin = plugin;
+    if (!host->IsTornDown())
+        host->Input().SetCapture(plugin);
     return previous;
 }
 
@@ -160,7 +151,7 @@ int ReleasePluginCapture(duPlugin* plugin)
         return 0;
     duRoutingScope scope;
     // Cleared first: releasing the system capture sends WM_CAPTURECHANGED and mouse messages.
-    host->capturePlugin = nullptr;
+    host->Input().SetCapture(nullptr);
     ::ReleaseCapture();
     if (IsValidPlugin(plugin))
         plugin->OnCaptureChanged(nullptr);
@@ -170,19 +161,19 @@ int ReleasePluginCapture(duPlugin* plugin)
 duPlugin* GetCapturePlugin(duPlugin* plugin)
 {
     duWindowHost* host = HostOf(plugin);
-    return host ? host->capturePlugin : nullptr;
+    return host ? host->Input().Capture() : nullptr;
 }
 
 int RegisterMessageHook(duPlugin* plugin)
 {
     duWindowHost* host = HostOf(plugin);
-    return host && host->messageHooks.insert(plugin).second ? 1 : 0;
+    return host && host->Registries().AddHook(plugin) ? 1 : 0;
 }
 
 int UnregisterMessageHook(duPlugin* plugin)
 {
     duWindowHost* host = HostOf(plugin);
-    return host ? static_cast<int>(host->messageHooks.erase(plugin)) : 0;
+    return host ? host->Registries().RemoveHook(plugin) : 0;
 }
 
 void DeletePlugin(duPlugin* plugin)
@@ -198,28 +189,26 @@ void DeletePlugin(duPlugin* plugin)
             parent->OnChildDelete(member);
     }
     // A handler may have deleted the subtree (or the window) already.
-    if (!IsValidPlugin(plugin) || host->tornDown)
+    if (!IsValidPlugin(plugin) || host->IsTornDown())
         return;
     plugin->Unlink();
     for (duPlugin* member : subtree) {
         if (!IsValidPlugin(member))
             continue;
-        if (host->focusPlugin == member)
-            host->focusPlugin = nullptr;
-        if (host->hotPlugin == member)
-            host->hotPlugin = nullptr;
-        if (host->capturePlugin == member) {
-            host->capturePlugin = nullptr;
-            if (::GetCapture() == host->hwnd)
+        if (host->Input().Focus() == member)
+            host->Input().SetFocus(nullptr);
+        if (host->Input().Hot() == member)
+            host->Input().SetHot(nullptr);
+        if (host->Input().Capture() == member) {
+            host->Input().SetCapture(nullptr);
+            if (::GetCapture() == host->GetHwnd())
                 ::ReleaseCapture();
             member->OnCaptureChanged(nullptr);
         }
-        if (host->zorderList)
-            host->zorderList->Remove(member);
-        auto named = host->names.find(member->GetName());
-        if (named != host->names.end() && named->second == member)
-            host->names.erase(named);
-        host->messageHooks.erase(member);
+        if (host->GetZorderList())
+            host->GetZorderList()->Remove(member);
+        host->Registries().RemoveName(member->GetName(), member);
+        host->Registries().RemoveHook(member);
         KillTimersOf(host, member);
         duDestroyPlugin(member);
     }
@@ -229,8 +218,8 @@ duPlugin* ClonePlugin(duPlugin* templ, duPlugin* newParent, duWindowHost* host, 
 {
     // The template's element lives in its skin's description: a window whose skin was released
     // has none left to read.
-    if (!IsValidPlugin(templ) || !IsValidPlugin(newParent) || !host || host->tornDown || !host->zorderList ||
-        !host->windowManager)
+    if (!IsValidPlugin(templ) || !IsValidPlugin(newParent) || !host || host->IsTornDown() || !host->GetZorderList() ||
+        !host->GetWindowManager())
         return nullptr;
     const TiXmlElement* element = templ->GetElement();
     if (!element)
@@ -249,8 +238,8 @@ duPlugin* ClonePlugin(duPlugin* templ, duPlugin* newParent, duWindowHost* host, 
         wchar_t name[DU_NAME_CAPACITY + 16];
         std::swprintf(name, DU_NAME_CAPACITY + 16, L"%ls%d", member->GetName(), index);
         member->SetName(name);
-        host->zorderList->Insert(member);
-        if (!host->names.emplace(member->GetName(), member).second)
+        host->GetZorderList()->Insert(member);
+        if (!host->Registries().AddName(member->GetName(), member))
             DuTrace(L"error: [%ls] is repeated\n", member->GetName());
     }
     for (duPlugin* member : subtree) {
@@ -265,10 +254,10 @@ duPlugin* ClonePlugin(duPlugin* templ, duPlugin* newParent, duWindowHost* host, 
 
 void SetFocusPlugin(duWindowHost* host, duPlugin* plugin)
 {
-    if (!host || host->tornDown || !IsValidPlugin(plugin) || plugin->IsDisable() || plugin == host->focusPlugin)
+    if (!host || host->IsTornDown() || !IsValidPlugin(plugin) || plugin->IsDisable() || plugin == host->Input().Focus())
         return;
     duRoutingScope scope;
-    duPlugin* old = host->focusPlugin;
+    duPlugin* old = host->Input().Focus();
     if (IsValidPlugin(old)) {
         old->SetFocus(FALSE);
         NotifyHost(old, DUM_KILLFOCUS, 0, 0);
@@ -277,7 +266,7 @@ void SetFocusPlugin(duWindowHost* host, duPlugin* plugin)
             Redraw(old, TRUE);
         }
     }
-    if (host->tornDown)
+    if (host->IsTornDown())
         return;
     if (IsValidPlugin(plugin)) {
         plugin->SetFocus(TRUE);
@@ -287,51 +276,51 @@ void SetFocusPlugin(duWindowHost* host, duPlugin* plugin)
             Redraw(plugin, TRUE);
         }
     }
-    if (host->tornDown)
+    if (host->IsTornDown())
         return;
-    host->focusPlugin = IsValidPlugin(plugin) ? plugin : host->GetRoot();
+    host->Input().SetFocus(IsValidPlugin(plugin) ? plugin : host->GetRoot());
     duAccessibleFocusChanged(host);
 }
 
 void ShowTooltip(duWindowHost* host, LPCWSTR text)
 {
-    if (!host || host->tornDown || !host->tooltipWnd || !text || !*text)
+    if (!host || host->IsTornDown() || !host->GetTooltipWindow() || !text || !*text)
         return;
     std::wstring copy(text);
     TTTOOLINFOW tool = {};
     tool.cbSize = kToolInfoSize;
-    tool.hwnd = host->hwnd;
+    tool.hwnd = host->GetHwnd();
     tool.lpszText = &copy[0];
-    if (UsesTrackingTool(host->hwnd)) {
+    if (UsesTrackingTool(host->GetHwnd())) {
         tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
         tool.uId = 0;
-        ::SendMessageW(host->tooltipWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(host->GetTooltipWindow(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         POINT cursor = {};
         ::GetCursorPos(&cursor);
-        ::SendMessageW(host->tooltipWnd, TTM_TRACKPOSITION, 0, MAKELPARAM(cursor.x + 15, cursor.y + 15));
-        ::SendMessageW(host->tooltipWnd, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(host->GetTooltipWindow(), TTM_TRACKPOSITION, 0, MAKELPARAM(cursor.x + 15, cursor.y + 15));
+        ::SendMessageW(host->GetTooltipWindow(), TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
         return;
     }
     tool.uFlags = 0;
     tool.uId = 1;
-    ::GetClientRect(host->hwnd, &tool.rect);
-    ::SendMessageW(host->tooltipWnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    ::SendMessageW(host->tooltipWnd, TTM_POPUP, 0, 0);
+    ::GetClientRect(host->GetHwnd(), &tool.rect);
+    ::SendMessageW(host->GetTooltipWindow(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(host->GetTooltipWindow(), TTM_POPUP, 0, 0);
 }
 
 void HideTooltip(duWindowHost* host)
 {
-    if (!host || host->tornDown || !host->tooltipWnd)
+    if (!host || host->IsTornDown() || !host->GetTooltipWindow())
         return;
     TTTOOLINFOW tool = {};
     tool.cbSize = kToolInfoSize;
-    tool.hwnd = host->hwnd;
-    if (UsesTrackingTool(host->hwnd)) {
+    tool.hwnd = host->GetHwnd();
+    if (UsesTrackingTool(host->GetHwnd())) {
         tool.uId = 0;
-        ::SendMessageW(host->tooltipWnd, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
-        ::SendMessageW(host->tooltipWnd, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(host->GetTooltipWindow(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(host->GetTooltipWindow(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         return;
     }
     tool.uId = 1;
-    ::SendMessageW(host->tooltipWnd, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(host->GetTooltipWindow(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }

@@ -20,7 +20,7 @@ void duWindow::OnMouseLDown(POINT pt)
     ::GetClientRect(hwnd_, &client);
     // In 64 bits: border and caption values come from the skin and may sit at the 32-bit limits.
     duWindowHost* host = GetHost();
-    const int dpi = host ? host->dpi : DU_DEFAULT_DPI;
+    const int dpi = host ? host->GetDpi() : DU_DEFAULT_DPI;
     const long long b = duScaleEdge(borderSize_, dpi);
     const long long width = client.right - client.left;
     const long long height = client.bottom - client.top;

@@ -1,5 +1,5 @@
 // The window host: attaching a skin window to a system window, full and per-control painting
-// (plain and layered), sizing and region, the emulated caret, the border hit test, teardown.
+// (plain and layered, shown or presented), sizing and region, the border hit test, teardown.
 #include "window/du_window_host.h"
 
 #include "window/du_control_factory.h"
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -57,23 +58,6 @@ BLENDFUNCTION PerPixelBlend()
     return BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
 }
 
-RECT WorkArea()
-{
-    RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    return area;
-}
-
-// The caret's column in the window, cut to the back buffer: what a caret update shows anew.
-RECT CaretRect(const duWindowHost* host)
-{
-    RECT caret = {host->caretX, host->caretY, host->caretX + 1, host->caretY + host->caretHeight};
-    const RECT buffer = {0, 0, host->backWidth, host->backHeight};
-    if (!::IntersectRect(&caret, &caret, &buffer))
-        return RECT{0, 0, 0, 0};
-    return caret;
-}
-
 // The union of two rectangles, either of which may be empty.
 RECT Joined(const RECT& a, const RECT& b)
 {
@@ -82,8 +66,12 @@ RECT Joined(const RECT& a, const RECT& b)
     return joined;
 }
 
-// One blink step; `stale` is where a caret still shows that is no longer drawn (a move).
-void BlinkCaret(duWindowHost* host, const RECT& stale);
+RECT WorkArea()
+{
+    RECT area = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
 
 }  // namespace
 
@@ -119,38 +107,35 @@ void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
 
 // ---- duWindowHost ----
 
-duWindowHost::duWindowHost(duWindowManager* manager) : windowManager(manager), caretTimerId(duTakeTimerId()) {}
+duWindowHost::duWindowHost(duWindowManager* manager) : windowManager_(manager), caret_(duTakeTimerId()) {}
 
-duWindowHost::~duWindowHost()
-{
-    ReleaseBackBuffer();
-}
+duWindowHost::~duWindowHost() = default;
 
 duWindow* duWindowHost::GetRoot() const
 {
-    return zorderList ? static_cast<duWindow*>(zorderList->GetRoot()) : nullptr;
+    return zorderList_ ? static_cast<duWindow*>(zorderList_->GetRoot()) : nullptr;
 }
 
 bool duWindowHost::IsLayered() const
 {
-    return hwnd && (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    return hwnd_ && (::GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
 
 void duWindowHost::RegisterNames()
 {
-    if (!zorderList)
+    if (!zorderList_)
         return;
-    for (duPlugin* plugin : zorderList->TopDownOrder()) {
+    for (duPlugin* plugin : zorderList_->TopDownOrder()) {
         if (!IsValidPlugin(plugin))
             continue;
-        if (!names.emplace(plugin->GetName(), plugin).second)
+        if (!registries_.AddName(plugin->GetName(), plugin))
             DuTrace(L"error: [%ls] is repeated\n", plugin->GetName());
     }
 }
 
 int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
 {
-    if (!window || !::IsWindow(window) || !templ || zorderList)
+    if (!window || !::IsWindow(window) || !templ || zorderList_)
         return 0;
     // A second host on the same window would subclass the engine's own procedure.
     if (::GetPropW(window, kHostProperty))
@@ -166,22 +151,22 @@ int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
         return 0;
     }
     SetHost(window, this);
-    hwnd = window;
-    dpi = duReadWindowDpi(window);
-    duDpiScope scaled(dpi);
+    hwnd_ = window;
+    dpi_ = duReadWindowDpi(window);
+    duDpiScope scaled(dpi_);
     root->SetZorder(0);
     if (!root->Load(templ, this)) {
         RemoveHost(window);
         root->Destroy();
-        hwnd = nullptr;
+        hwnd_ = nullptr;
         return 0;
     }
 
     duRoutingScope scope;
-    zorderList.reset(new duZorderList);
-    zorderList->Build(root);
+    zorderList_.reset(new duZorderList);
+    zorderList_->Build(root);
     RegisterNames();
-    for (duPlugin* plugin : zorderList->TopDownOrder()) {
+    for (duPlugin* plugin : zorderList_->TopDownOrder()) {
         if (IsValidPlugin(plugin))
             plugin->OnCreate();
     }
@@ -189,40 +174,40 @@ int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
     ::SetClassLongPtrW(window, GCL_STYLE, ::GetClassLongPtrW(window, GCL_STYLE) | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
     ::SetWindowLongW(window, GWL_STYLE, (::GetWindowLongW(window, GWL_STYLE) & kStyleKeep) | kStyleAdd);
     ::SetWindowLongW(window, GWL_EXSTYLE, ::GetWindowLongW(window, GWL_EXSTYLE) & kExStyleKeep);
-    oldWndProc = reinterpret_cast<WNDPROC>(
+    oldWndProc_ = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&duWindowProc)));
     ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
 
-    const int width = duScaleValue(root->GetPosWidth(), dpi);
-    const int height = duScaleValue(root->GetPosHeight(), dpi);
+    const int width = duScaleValue(root->GetPosWidth(), dpi_);
+    const int height = duScaleValue(root->GetPosHeight(), dpi_);
     if (width > 0 && height > 0) {
         const RECT area = WorkArea();
-        const int x = root->GetPosX() == -1 ? (area.right - area.left - width) / 2 : duScaleValue(root->GetPosX(), dpi);
-        const int y = root->GetPosY() == -1 ? (area.bottom - area.top - height) / 2 : duScaleValue(root->GetPosY(), dpi);
+        const int x = root->GetPosX() == -1 ? (area.right - area.left - width) / 2 : duScaleValue(root->GetPosX(), dpi_);
+        const int y = root->GetPosY() == -1 ? (area.bottom - area.top - height) / 2 : duScaleValue(root->GetPosY(), dpi_);
         ::SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     }
-    if (tornDown)
+    if (tornDown_)
         return 0;  // a handler destroyed the window while it was being placed
     if (IsLayered()) {
         ScopedWindowDC dc(window);
         FullPaint(dc.get());
     }
 
-    tooltipWnd = ::CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, window, nullptr,
+    tooltipWnd_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, window, nullptr,
                                    ::GetModuleHandleW(nullptr), nullptr);
-    if (tooltipWnd)
-        ::SetWindowPos(tooltipWnd, HWND_TOPMOST, 0, 0, 0, 0,
+    if (tooltipWnd_)
+        ::SetWindowPos(tooltipWnd_, HWND_TOPMOST, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     return 1;
 }
 
 void duWindowHost::PaintLayers(HDC dc, const RECT& clip)
 {
-    if (!zorderList)
+    if (!zorderList_)
         return;
-    for (int i = zorderList->GetLayerCount() - 1; i >= 0; --i) {
-        for (duPlugin* plugin : zorderList->GetLayer(i)) {
+    for (int i = zorderList_->GetLayerCount() - 1; i >= 0; --i) {
+        for (duPlugin* plugin : zorderList_->GetLayer(i)) {
             if (!IsValidPlugin(plugin) || !plugin->IsShown())
                 continue;
             RECT visible = plugin->GetVisibleRect();
@@ -245,65 +230,53 @@ void duWindowHost::UpdateLayered(HDC source, const RECT* dirty)
         if (indirect) {
             UPDATELAYEREDWINDOWINFO info = {sizeof(info), nullptr, nullptr, nullptr, source, &origin, 0, &blend,
                                             ULW_ALPHA, dirty};
-            if (indirect(hwnd, &info))
+            if (indirect(hwnd_, &info))
                 return;
         }
     }
     RECT window;
-    ::GetWindowRect(hwnd, &window);
+    ::GetWindowRect(hwnd_, &window);
     POINT position = {window.left, window.top};
-    SIZE size = {backWidth, backHeight};
-    ::UpdateLayeredWindow(hwnd, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA);
+    SIZE size = {backBuffer_.width(), backBuffer_.height()};
+    ::UpdateLayeredWindow(hwnd_, nullptr, &position, &size, source, &origin, 0, &blend, ULW_ALPHA);
 }
 
-void duWindowHost::ReleaseBackBuffer()
+bool duWindowHost::Present(const RECT& area)
 {
-    if (backDC && backDCBitmap_)
-        ::SelectObject(backDC.get(), backDCBitmap_);
-    backDCBitmap_ = nullptr;
-    backBuffer.reset();
-    backBits = nullptr;
-    backWidth = backHeight = 0;
+    if (!presenter_)
+        return false;
+    presenter_->Present(backBuffer_, area);
+    return true;
 }
 
 void duWindowHost::FullPaint(HDC target)
 {
-    if (!hwnd || !zorderList)
+    if (!hwnd_ || !zorderList_)
         return;
-    duDpiScope scaled(dpi);
-    ReleaseBackBuffer();
+    duDpiScope scaled(dpi_);
     RECT client;
-    ::GetClientRect(hwnd, &client);
-    uint32_t* bits = nullptr;
-    ScopedBitmap bitmap(duCreateDib32(client.right, client.bottom, &bits));
-    if (!backDC)
-        backDC.reset(::CreateCompatibleDC(nullptr));
-    if (!bitmap || !backDC)
+    ::GetClientRect(hwnd_, &client);
+    if (!backBuffer_.Create(client.right, client.bottom))
         return;
-    backBuffer = std::move(bitmap);
-    backBits = bits;
-    backWidth = client.right;
-    backHeight = client.bottom;
-    backDCBitmap_ = ::SelectObject(backDC.get(), backBuffer.get());
-    PaintLayers(backDC.get(), client);
+    PaintLayers(backBuffer_.dc(), client);
     ::GdiFlush();
-    if (!showOnScreen)
+    if (Present(client))
         return;
     if (IsLayered()) {
         // The caret's blink would show a stale picture during the update.
-        ::KillTimer(hwnd, caretTimerId);
-        caretDrawn = FALSE;
-        UpdateLayered(backDC.get());
-        if (caretBitmap)
-            ::SetTimer(hwnd, caretTimerId, ::GetCaretBlinkTime(), nullptr);
+        ::KillTimer(hwnd_, caret_.TimerId());
+        caret_.SetDrawn(false);
+        UpdateLayered(backBuffer_.dc());
+        if (caret_.Exists())
+            ::SetTimer(hwnd_, caret_.TimerId(), ::GetCaretBlinkTime(), nullptr);
     } else if (target) {
-        ::BitBlt(target, 0, 0, backWidth, backHeight, backDC.get(), 0, 0, SRCCOPY);
+        ::BitBlt(target, 0, 0, backBuffer_.width(), backBuffer_.height(), backBuffer_.dc(), 0, 0, SRCCOPY);
     }
 }
 
 int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
 {
-    if (!IsValidPlugin(target) || !zorderList || tornDown)
+    if (!IsValidPlugin(target) || !zorderList_ || tornDown_)
         return 0;
     RECT area = target->GetVisibleRect();
     if (part && !::IntersectRect(&area, &area, part))
@@ -311,13 +284,13 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
     if (::IsRectEmpty(&area))
         return 0;
     const bool layered = IsLayered();
-    if (layered && !backBuffer)
+    if (layered && !backBuffer_)
         return 0;  // nothing to update partially before the first full paint
     // A hidden ordinary window is painted whole when it is shown; painting it now is lost work
     // that a skin of thousands of overlapping controls turns into minutes at load.
-    if (!layered && !::IsWindowVisible(hwnd))
+    if (!layered && !::IsWindowVisible(hwnd_))
         return 1;
-    duDpiScope scaled(dpi);
+    duDpiScope scaled(dpi_);
     // The scratch buffer holds just the area: nothing outside it is painted or shown. A repaint
     // started from inside a control's painting gets a buffer of its own.
     const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
@@ -355,10 +328,10 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
     {
         duRedrawLayer below;
         bool reached = false;
-        for (int i = zorderList->GetLayerCount() - 1; i >= 0 && !reached; --i) {
-            if (static_cast<unsigned>(zorderList->GetLayerZorder(i)) > zorder)
+        for (int i = zorderList_->GetLayerCount() - 1; i >= 0 && !reached; --i) {
+            if (static_cast<unsigned>(zorderList_->GetLayerZorder(i)) > zorder)
                 break;
-            for (duPlugin* plugin : zorderList->GetLayer(i)) {
+            for (duPlugin* plugin : zorderList_->GetLayer(i)) {
                 if (plugin == target) {
                     reached = true;
                     break;
@@ -372,11 +345,11 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
         duPaintPlugin(area, scratch.dc(), target, origin);
     {
         duRedrawLayer above;
-        for (int i = 0; i < zorderList->GetLayerCount(); ++i) {
-            const unsigned layerZorder = static_cast<unsigned>(zorderList->GetLayerZorder(i));
+        for (int i = 0; i < zorderList_->GetLayerCount(); ++i) {
+            const unsigned layerZorder = static_cast<unsigned>(zorderList_->GetLayerZorder(i));
             if (layerZorder < zorder)
                 break;
-            const std::vector<duPlugin*>& layer = zorderList->GetLayer(i);
+            const std::vector<duPlugin*>& layer = zorderList_->GetLayer(i);
             auto first = layer.begin();
             if (layerZorder == zorder) {
                 first = std::find(layer.begin(), layer.end(), target);
@@ -391,25 +364,25 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
 
     if (layered) {
         RECT shown;
-        const RECT buffer = {0, 0, backWidth, backHeight};
+        const RECT buffer = backBuffer_.Bounds();
         if (!::IntersectRect(&shown, &area, &buffer))
             return 1;
         // The area is cleared to transparent and the new pixels blended over it, which is a copy.
         for (int y = shown.top; y < shown.bottom; ++y)
-            std::memcpy(backBits + static_cast<size_t>(y) * backWidth + shown.left,
+            std::memcpy(backBuffer_.bits() + static_cast<size_t>(y) * backBuffer_.width() + shown.left,
                         scratch.bits() + static_cast<size_t>(y - area.top) * scratch.width() + (shown.left - area.left),
                         static_cast<size_t>(shown.right - shown.left) * sizeof(uint32_t));
-        if (!showOnScreen)
+        if (Present(shown))
             return 1;
         // A drawn caret is gone from the screen wherever the area covers it; its whole column is
         // updated too, so that no half caret stays.
-        const RECT dirty = caretDrawn ? Joined(shown, CaretRect(this)) : shown;
-        UpdateLayered(backDC.get(), &dirty);
-        caretDrawn = FALSE;
-    } else if (showOnScreen) {
+        const RECT dirty = caret_.IsDrawn() ? Joined(shown, caret_.Column(backBuffer_)) : shown;
+        UpdateLayered(backBuffer_.dc(), &dirty);
+        caret_.SetDrawn(false);
+    } else if (ShowsOnScreen()) {
         HideHostCaret(this);
         {
-            ScopedWindowDC dc(hwnd);
+            ScopedWindowDC dc(hwnd_);
             ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, scratch.dc(), 0, 0,
                      SRCCOPY);
         }
@@ -423,87 +396,84 @@ void duWindowHost::OnSized(int width, int height)
     duWindow* root = GetRoot();
     if (!IsValidPlugin(root))
         return;
-    duDpiScope scaled(dpi);
+    duDpiScope scaled(dpi_);
     const RECT rect = {0, 0, width, height};
     root->SetRect(&rect);
     root->Resize(nullptr);
-    if (tornDown)
+    if (tornDown_)
         return;
     if (IsLayered()) {
-        ScopedWindowDC dc(hwnd);
+        ScopedWindowDC dc(hwnd_);
         FullPaint(dc.get());
         return;
     }
-    duResManager* resources = windowManager ? windowManager->GetResManager() : nullptr;
+    duResManager* resources = windowManager_ ? windowManager_->GetResManager() : nullptr;
     auto* region = resources ? static_cast<duRgn*>(resources->GetResObj(root->GetRgnName(), DU_RES_RGN)) : nullptr;
     if (!region)
         return;
     RECT current;
     root->GetRect(&current);
     HRGN shape = region->CreateRegion(current.right - current.left, current.bottom - current.top);
-    if (shape && !::SetWindowRgn(hwnd, shape, TRUE))
+    if (shape && !::SetWindowRgn(hwnd_, shape, TRUE))
         ::DeleteObject(shape);  // the system owns it only when it was set
 }
 
 int duWindowHost::ApplyDpi(int newDpi, const RECT* suggested)
 {
-    if (!hwnd || tornDown || newDpi <= 0 || !IsValidPlugin(GetRoot()))
+    if (!hwnd_ || tornDown_ || newDpi <= 0 || !IsValidPlugin(GetRoot()))
         return 0;
-    const int previous = dpi;
-    dpi = duClampDpi(newDpi);
+    const int previous = dpi_;
+    dpi_ = duClampDpi(newDpi);
     RECT target;
     if (suggested) {
         target = *suggested;
     } else {
         // Keeps whatever size the window was given (the host may have resized it), at the new scale.
-        ::GetWindowRect(hwnd, &target);
-        target.right = target.left + ::MulDiv(target.right - target.left, dpi, previous);
-        target.bottom = target.top + ::MulDiv(target.bottom - target.top, dpi, previous);
+        ::GetWindowRect(hwnd_, &target);
+        target.right = target.left + ::MulDiv(target.right - target.left, dpi_, previous);
+        target.bottom = target.top + ::MulDiv(target.bottom - target.top, dpi_, previous);
     }
-    if (dpi == previous && !suggested)
+    if (dpi_ == previous && !suggested)
         return 0;
-    ::SetWindowPos(hwnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+    ::SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    if (tornDown)
+    if (tornDown_)
         return 1;
     // The size may be unchanged (a suggested rectangle equal to the current one): lay out anyway.
     RECT client;
-    ::GetClientRect(hwnd, &client);
+    ::GetClientRect(hwnd_, &client);
     OnSized(client.right, client.bottom);
-    if (!tornDown && !IsLayered())
-        ::InvalidateRect(hwnd, nullptr, FALSE);
+    if (!tornDown_ && !IsLayered())
+        ::InvalidateRect(hwnd_, nullptr, FALSE);
     return 1;
 }
 
 void duWindowHost::Teardown()
 {
-    if (tornDown)
+    if (tornDown_)
         return;
-    tornDown = true;
-    RemoveHost(hwnd);
-    if (windowManager)
-        windowManager->RemoveWindow(hwnd);
-    windowManager = nullptr;
-    ReleaseBackBuffer();
-    backDC.reset();
+    tornDown_ = true;
+    RemoveHost(hwnd_);
+    if (windowManager_)
+        windowManager_->RemoveWindow(hwnd_);
+    windowManager_ = nullptr;
+    backBuffer_.Reset();
     scratch_.Reset();
-    caretBitmap.reset();
-    if (tooltipWnd && ::IsWindow(tooltipWnd))
-        ::DestroyWindow(tooltipWnd);
-    tooltipWnd = nullptr;
+    caret_.Destroy();
+    if (tooltipWnd_ && ::IsWindow(tooltipWnd_))
+        ::DestroyWindow(tooltipWnd_);
+    tooltipWnd_ = nullptr;
 
     std::vector<duPlugin*> plugins;
-    if (zorderList) {
-        for (duPlugin* plugin : zorderList->TopDownOrder()) {
+    if (zorderList_) {
+        for (duPlugin* plugin : zorderList_->TopDownOrder()) {
             if (IsValidPlugin(plugin))
                 plugins.push_back(plugin);
         }
     }
-    zorderList.reset();
-    timers.clear();
-    messageHooks.clear();
-    names.clear();
-    focusPlugin = hotPlugin = capturePlugin = nullptr;
+    zorderList_.reset();
+    registries_.Clear();
+    input_.ForgetControls();
     for (duPlugin* plugin : plugins)
         duDestroyPlugin(plugin);
 }
@@ -547,117 +517,8 @@ int duBorderHitTest(HWND window, POINT screen)
     ::ScreenToClient(window, &pt);
     RECT client;
     ::GetClientRect(window, &client);
-    int code = duBorderHitCode(pt.x, pt.y, client.right, client.bottom, duScaleValue(root->GetBorderSize(), host->dpi));
+    const int border = duScaleValue(root->GetBorderSize(), host->GetDpi());
+    int code = duBorderHitCode(pt.x, pt.y, client.right, client.bottom, border);
     root->SetLastHitTest(code);
     return code;
 }
-
-// ---- Caret ----
-
-int CreateHostCaret(duWindowHost* host, int height)
-{
-    if (!host || !host->hwnd)
-        return 0;
-    if (!host->IsLayered())
-        return ::CreateCaret(host->hwnd, nullptr, 1, height) ? 1 : 0;
-    uint32_t* bits = nullptr;
-    ScopedBitmap bitmap(duCreateDib32(1, height, &bits));
-    if (!bitmap)
-        return 0;
-    std::fill(bits, bits + height, 0xFF000000u);
-    host->caretBitmap = std::move(bitmap);
-    host->caretHeight = height;
-    return 1;
-}
-
-int DestroyHostCaret(duWindowHost* host)
-{
-    if (!host)
-        return 0;
-    if (!host->IsLayered())
-        return ::DestroyCaret() ? 1 : 0;
-    host->caretBitmap.reset();
-    host->caretHeight = 0;
-    return 1;
-}
-
-int ShowHostCaret(duWindowHost* host)
-{
-    if (!host || !host->hwnd)
-        return 0;
-    if (!host->IsLayered())
-        return ::ShowCaret(host->hwnd) ? 1 : 0;
-    return ::SetTimer(host->hwnd, host->caretTimerId, ::GetCaretBlinkTime(), nullptr) ? 1 : 0;
-}
-
-int HideHostCaret(duWindowHost* host)
-{
-    if (!host || !host->hwnd)
-        return 0;
-    if (!host->IsLayered())
-        return ::HideCaret(host->hwnd) ? 1 : 0;
-    return ::KillTimer(host->hwnd, host->caretTimerId) ? 1 : 0;
-}
-
-int SetHostCaretPos(duWindowHost* host, int x, int y)
-{
-    if (!host || !host->hwnd)
-        return 0;
-    if (!host->IsLayered())
-        return ::SetCaretPos(x, y) ? 1 : 0;
-    if (!host->caretBitmap)
-        return 0;
-    const RECT stale = host->caretDrawn ? CaretRect(host) : RECT{0, 0, 0, 0};
-    host->caretDrawn = FALSE;
-    host->caretX = x;
-    host->caretY = y;
-    BlinkCaret(host, stale);
-    return 1;
-}
-
-void duCaretBlink(duWindowHost* host)
-{
-    BlinkCaret(host, RECT{0, 0, 0, 0});
-}
-
-namespace {
-
-// Only the caret's column (and where it stood before a move) reaches the screen.
-void BlinkCaret(duWindowHost* host, const RECT& stale)
-{
-    if (!host || !host->hwnd)
-        return;
-    if (!host->IsLayered()) {
-        ::KillTimer(host->hwnd, host->caretTimerId);
-        return;
-    }
-    if (host->inSizeMove || !host->backBuffer || !host->caretBitmap || !host->showOnScreen)
-        return;
-    if (host->caretDrawn) {
-        const RECT dirty = Joined(stale, CaretRect(host));
-        host->UpdateLayered(host->backDC.get(), &dirty);
-        host->caretDrawn = FALSE;
-        return;
-    }
-    // The caret is blended into the back buffer for the update and its column put back after,
-    // so that a blink costs one column rather than a copy of the window.
-    const RECT column = CaretRect(host);
-    std::vector<uint32_t> saved;
-    for (LONG y = column.top; y < column.bottom; ++y)
-        saved.push_back(host->backBits[static_cast<size_t>(y) * host->backWidth + column.left]);
-    {
-        ScopedMemoryDC caret(::CreateCompatibleDC(nullptr));
-        ScopedSelectObject select(caret.get(), host->caretBitmap.get());
-        BLENDFUNCTION blend = PerPixelBlend();
-        ::AlphaBlend(host->backDC.get(), host->caretX, host->caretY, 1, host->caretHeight, caret.get(), 0, 0, 1,
-                     host->caretHeight, blend);
-        ::GdiFlush();
-    }
-    const RECT dirty = Joined(stale, column);
-    host->UpdateLayered(host->backDC.get(), &dirty);
-    for (LONG y = column.top; y < column.bottom; ++y)
-        host->backBits[static_cast<size_t>(y) * host->backWidth + column.left] = saved[y - column.top];
-    host->caretDrawn = TRUE;
-}
-
-}  // namespace

@@ -1,25 +1,23 @@
 // duWindowHost: the record of a system window that carries a skin window, kept as the window's
-// property "SYSPLUGIN". Attaching, painting (full and per control, layered or not), the emulated
-// caret of layered windows, the border hit test and the teardown at WM_NCDESTROY live here; the
-// message routing is du_routing.h, the control services du_services.h.
-//
-// The back buffer is a window-size 32-bit premultiplied top-down DIB section (du_surface.h) made
-// by every full paint and kept until the next, so that layered windows can be updated partially
-// and their caret can blink without repainting any control. The host owns it, the caret bitmap,
-// the tooltip window, the z-order list and (through it) every control of the window.
+// property "SYSPLUGIN". Attaching, painting (full and per control, layered or not), sizing, the
+// border hit test and the teardown at WM_NCDESTROY live here; the message routing is
+// du_routing.h, the control services du_services.h. Its state is split by concern into small
+// objects: the back buffer and its presenter (du_presenter.h), the emulated caret
+// (du_host_caret.h), the input state (du_input_state.h) and the services' registries
+// (du_host_registries.h). The host owns them, the tooltip window, the z-order list and (through
+// it) every control of the window.
 #pragma once
 
 #include "paint/du_surface.h"
+#include "window/du_host_caret.h"
+#include "window/du_host_registries.h"
+#include "window/du_input_state.h"
+#include "window/du_presenter.h"
 #include "window/du_zorder_list.h"
-#include "scoped_handle.h"
 
 #include <windows.h>
 
-#include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
 
 class TiXmlElement;
 class duPlugin;
@@ -61,46 +59,36 @@ public:
     duWindow* GetRoot() const;
     bool IsLayered() const;
 
-    duWindowManager* GetWindowManager() const { return windowManager; }
-    void SetWindowManager(duWindowManager* manager) { windowManager = manager; }
-
-    // Fields (the routing and the services work on them directly).
-    HWND tooltipWnd = nullptr;
-    duPlugin* focusPlugin = nullptr;
-    duPlugin* hotPlugin = nullptr;
-    duPlugin* capturePlugin = nullptr;
-    std::unique_ptr<duZorderList> zorderList;
-    duWindowManager* windowManager = nullptr;
-    HWND hwnd = nullptr;
-    WNDPROC oldWndProc = nullptr;
-    ScopedBitmap backBuffer;
-    uint32_t* backBits = nullptr;
-    int backWidth = 0;
-    int backHeight = 0;
-    // A memory DC that holds the back buffer from one full paint to the next.
-    ScopedMemoryDC backDC;
-    ScopedBitmap caretBitmap;
-    int caretHeight = 0;
-    UINT caretTimerId = 0;
-    int caretX = 0;
-    int caretY = 0;
-    BOOL caretDrawn = FALSE;
-    std::map<UINT, duPlugin*> timers;
-    std::set<duPlugin*> messageHooks;
-    std::map<std::wstring, duPlugin*> names;
-    BOOL inSizeMove = FALSE;
+    duWindowManager* GetWindowManager() const { return windowManager_; }
+    void SetWindowManager(duWindowManager* manager) { windowManager_ = manager; }
+    HWND GetHwnd() const { return hwnd_; }
+    // The window procedure that attaching replaced (null before).
+    WNDPROC GetOldWndProc() const { return oldWndProc_; }
+    HWND GetTooltipWindow() const { return tooltipWnd_; }
+    // The window's controls in z-order layers; null before attaching and after the teardown.
+    duZorderList* GetZorderList() const { return zorderList_.get(); }
     // The DPI of the window's monitor: every skin value is scaled by dpi / 96 (du_dpi.h).
-    int dpi = 96;
-    // The last client mouse position seen by the routing (WM_MOUSELEAVE carries none).
-    POINT lastMousePoint = {0, 0};
+    int GetDpi() const { return dpi_; }
     // Set by Teardown: the window is gone, routing that is still on the stack stops.
-    bool tornDown = false;
-    // Set once the keyboard moved the focus or clicked: focus rectangles are shown from then on.
-    bool keyboardCues = false;
-    // Cleared, painting stops at the back buffer and nothing reaches the screen, the caret
-    // included (the window benchmark times the engine's painting apart from the window
-    // system's transfer).
-    bool showOnScreen = true;
+    bool IsTornDown() const { return tornDown_; }
+    // Between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE (the caret does not blink).
+    bool IsInSizeMove() const { return inSizeMove_; }
+    void SetInSizeMove(bool inSizeMove) { inSizeMove_ = inSizeMove; }
+
+    duInputState& Input() { return input_; }
+    const duInputState& Input() const { return input_; }
+    duHostRegistries& Registries() { return registries_; }
+    const duHostRegistries& Registries() const { return registries_; }
+    duHostCaret& Caret() { return caret_; }
+
+    // The picture of the last full paint, kept up to date by the control repaints of a layered
+    // window; empty before the first full paint.
+    const duBackBuffer& GetBackBuffer() const { return backBuffer_; }
+    duBackBuffer& BackBuffer() { return backBuffer_; }
+    // Where the pictures go from now on: null (the default) for the screen. The presenter must
+    // outlive its use; set null again before it goes.
+    void SetPresenter(duPresenter* presenter) { presenter_ = presenter; }
+    bool ShowsOnScreen() const { return presenter_ == nullptr; }
 
     // Registers every live control's name (first registration wins, duplicates traced).
     void RegisterNames();
@@ -111,10 +99,23 @@ public:
 
 private:
     void PaintLayers(HDC dc, const RECT& clip);
-    void ReleaseBackBuffer();
+    // Hands a new picture of the area to the presenter; false when there is none (the screen).
+    bool Present(const RECT& area);
 
-    HGDIOBJ backDCBitmap_ = nullptr;  // what backDC held before the back buffer
-    duSurface scratch_;               // reused by control repaints
+    HWND tooltipWnd_ = nullptr;
+    std::unique_ptr<duZorderList> zorderList_;
+    duWindowManager* windowManager_ = nullptr;
+    HWND hwnd_ = nullptr;
+    WNDPROC oldWndProc_ = nullptr;
+    duBackBuffer backBuffer_;
+    duPresenter* presenter_ = nullptr;
+    duHostCaret caret_;
+    duInputState input_;
+    duHostRegistries registries_;
+    bool inSizeMove_ = false;
+    int dpi_ = 96;
+    bool tornDown_ = false;
+    duSurface scratch_;  // reused by control repaints
     bool scratchBusy_ = false;
 };
 
@@ -131,12 +132,3 @@ void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin = PO
 int duBorderHitTest(HWND window, POINT screen);
 // The hit code for a client point in a W x H client area with border b (the table above).
 int duBorderHitCode(int x, int y, int width, int height, int border);
-
-// Carets that also show in layered windows (edit controls use them).
-int CreateHostCaret(duWindowHost* host, int height);
-int DestroyHostCaret(duWindowHost* host);
-int ShowHostCaret(duWindowHost* host);
-int HideHostCaret(duWindowHost* host);
-int SetHostCaretPos(duWindowHost* host, int x, int y);
-// One blink step (WM_TIMER of caretTimerId).
-void duCaretBlink(duWindowHost* host);

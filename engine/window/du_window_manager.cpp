@@ -184,7 +184,7 @@ int duWindowManager::AttachWindow(HWND hwnd, LPCWSTR name)
     if (!host)
         return 0;
     if (!host->Attach(hwnd, templ)) {
-        if (!host->tornDown)
+        if (!host->IsTornDown())
             duDestroyWindowHost(host);
         return 0;
     }
@@ -325,9 +325,9 @@ int duWindowManager::ChangeSkin(LPCWSTR path)
 
     for (auto& entry : windows_) {
         duWindowHost* host = entry.second;
-        if (!host->zorderList)
+        if (!host->GetZorderList())
             continue;
-        for (duPlugin* plugin : host->zorderList->TopDownOrder()) {
+        for (duPlugin* plugin : host->GetZorderList()->TopDownOrder()) {
             if (!IsValidPlugin(plugin))
                 continue;
             if (duSkinChangeHandler handler = duGetSkinChangeHandler(plugin->GetType()))

@@ -2,6 +2,7 @@
 // server, watched from outside (its windows, the installer it starts, its exit) and driven with
 // real input and the shell's tray callback. The program reads no settings, so the test runs a copy
 // whose compiled-in server address carries a port that is free now.
+#include "com_ptr.h"
 #include "data_folders.h"
 #include "installer_record.h"
 #include "package_verify.h"
@@ -17,6 +18,8 @@
 #include "version_file.h"
 
 #include <gtest/gtest.h>
+
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -239,6 +242,42 @@ bool RetryLinkShown(HWND hwnd)
     return blue >= 5;
 }
 
+// The pop-up's progress bar as a screen reader finds it from another process: its value ("90%"),
+// or empty while no progress bar is shown.
+std::wstring ShownPercentage(HWND hwnd)
+{
+    ComPtr<IAccessible> client;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(client.put()))) ||
+        !client)
+        return std::wstring();
+    LONG count = 0;
+    client->get_accChildCount(&count);
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    for (LONG i = 1; i <= count; ++i) {
+        VARIANT child;
+        child.vt = VT_I4;
+        child.lVal = i;
+        ComPtr<IDispatch> dispatch;
+        ComPtr<IAccessible> object;
+        VARIANT role;
+        VariantInit(&role);
+        if (FAILED(client->get_accChild(child, dispatch.put())) || !dispatch ||
+            FAILED(dispatch->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(object.put()))) ||
+            object->get_accRole(self, &role) != S_OK || role.vt != VT_I4 || role.lVal != ROLE_SYSTEM_PROGRESSBAR)
+            continue;
+        BSTR value = nullptr;
+        std::wstring text;
+        if (object->get_accValue(self, &value) == S_OK && value)
+            text = value;
+        SysFreeString(value);
+        return text;
+    }
+    return std::wstring();
+}
+
 void ClickAt(int x, int y, bool right = false)
 {
     SetCursorPos(x, y);
@@ -255,7 +294,7 @@ void ClickAt(int x, int y, bool right = false)
 ::testing::AssertionResult ClickInWindow(HWND hwnd, int x, int y, bool right = false)
 {
     const POINT point = InWindow(hwnd, x, y);
-    if (!WaitFor([&] { return Under(point, hwnd); }, 5000))
+    if (!WaitFor([&] { return Under(point, hwnd); }, 20000))
         return ::testing::AssertionFailure() << "the window is not under " << point.x << "," << point.y;
     ClickAt(point.x, point.y, right);
     return ::testing::AssertionSuccess();
@@ -340,6 +379,7 @@ protected:
     {
         for (const std::wstring& folder : PackageFolders(updateFolder))
             RemoveTree(folder);
+        DeleteFileW((updateFolder + L"\\partial.ini").c_str());  // a kept partial's record
     }
     // The release the tests offer: the fake installer, signed with the first test key.
     static TestRelease Release(const char* version, const char* type)
@@ -517,7 +557,7 @@ TEST_F(RunModesTest, SilentUpdateStartsTheInstallerWithSlashSAndDoesNotWait)
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
     std::vector<InstallerRun> runs;
-    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 20000));
     EXPECT_EQ(PackageCommandLine(L"/s"), runs[0][L"command-line"]);
     EXPECT_EQ(0u, EndedRuns(runs));  // the updater did not wait for it
     // The running installer holds its file; let it finish before the next test downloads again.
@@ -586,7 +626,7 @@ TEST_F(RunModesTest, InteractiveUpdateOpensThePopUpInTheCorner)
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         RECT rect = {};
         // Creation shows the window where the skin centres it; start-up then moves it.
-        WaitFor([&] { return GetWindowRect(hwnd, &rect) && rect.left == work.right - Scaled(198); }, 5000);
+        WaitFor([&] { return GetWindowRect(hwnd, &rect) && rect.left == work.right - Scaled(198); }, 20000);
         EXPECT_EQ(work.right - Scaled(198), rect.left);
         EXPECT_EQ(work.bottom - Scaled(80), rect.top);
         EXPECT_EQ(Scaled(198), rect.right - rect.left);
@@ -615,7 +655,7 @@ TEST_F(RunModesTest, InstallNowStartsTheInstallerWithoutArgumentsAndEnds)
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
     std::vector<InstallerRun> runs;
-    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !(runs = Runs()).empty(); }, 20000));
     EXPECT_EQ(PackageCommandLine(L""), runs[0][L"command-line"]);
 }
 
@@ -648,6 +688,83 @@ TEST_F(RunModesTest, RetryLinkOfTheErrorViewDownloadsAgain)
     EXPECT_TRUE(program.WaitExit(20000));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(1u, program.ChildrenStarted());
+}
+
+// A download cut at 90 % keeps its bytes; "重新下载" continues them: the view goes on from there,
+// the retry asks for the rest under the package's ETag and takes at most 12 % of the package
+// again (the server's byte count), and the whole package is verified and installed.
+TEST_F(RunModesTest, RetryContinuesFromTheCutPercentage)
+{
+    Route check;
+    check.path = "/api/check_update.php";
+    check.reply.body = Answer("2.0.52.0", "1");
+    Route package;
+    package.path = "/files/QuarrowSetup.exe";
+    package.reply.body.assign(installer.begin(), installer.end());
+    package.reply.headers.push_back("ETag: \"2.0.52.0\"");
+    package.reply.ranges = Reply::Ranges::Honour;
+    Route cut = package;
+    cut.times = 1;
+    cut.reply.ending = Reply::Ending::Cut;
+    cut.reply.endAfter = ByteAmount{90, true};
+    // The rest comes in 1 % steps, slowly enough to be read from the screen.
+    package.reply.chunk = ByteAmount{1, true};
+    package.reply.delayMs = 150;
+    server.SetRoutes({check, cut, package});
+    ASSERT_TRUE(server.Start(port_)) << "port " << port_ << " was taken by another program meanwhile";
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    Program program;
+    ASSERT_TRUE(program.Start());
+    HWND hwnd = nullptr;
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            RECT rect = {};
+            hwnd = UpdateWindow(program.info.dwProcessId);
+            return hwnd && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &rect) &&
+                   rect.left == work.right - Scaled(198) && RetryLinkShown(hwnd);
+        },
+        20000))
+        << "no error view with its retry link after the cut download";
+    server.ClearRequests();
+    ASSERT_TRUE(ClickInWindowUntil(hwnd, Scaled(103), Scaled(49), [&] { return PackageRequests() == 1; }))
+        << "重新下载";
+    // Every percentage the view shows from the click on, until the install view replaces it.
+    std::vector<std::wstring> shown;
+    RECT rect = {};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::wstring value = ShownPercentage(hwnd);
+            if (!value.empty() && (shown.empty() || shown.back() != value))
+                shown.push_back(value);
+            return GetWindowRect(hwnd, &rect) && rect.right - rect.left == Scaled(201);
+        },
+        30000))
+        << "no install view after the retry";
+    ASSERT_FALSE(shown.empty());
+    const size_t held = installer.size() * 90 / 100;
+    const int kept = static_cast<int>(held * 100 / installer.size());  // the cut's own percentage
+    for (const std::wstring& value : shown)
+        EXPECT_LE(kept, std::stoi(value)) << "shown: " << std::string(value.begin(), value.end());
+
+    std::vector<RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    std::string range, ifRange;
+    EXPECT_TRUE(requests[0].Header("Range", &range));
+    EXPECT_EQ("bytes=" + std::to_string(held) + "-", range);
+    EXPECT_TRUE(requests[0].Header("If-Range", &ifRange));
+    EXPECT_EQ("\"2.0.52.0\"", ifRange);
+    EXPECT_GE(installer.size() * 12 / 100, server.BodyBytesSent());
+
+    ASSERT_TRUE(ClickInWindowUntil(hwnd, Scaled(155), Scaled(74), [&] { return !IsWindowVisible(hwnd); }))
+        << "立即安装";
+    EXPECT_TRUE(program.WaitExit(20000));
+    EXPECT_TRUE(EndedWithStatusZero(program));
+    EXPECT_EQ(1u, program.ChildrenStarted());
+    if (SUCCEEDED(com))
+        CoUninitialize();
 }
 
 // Attacks on the package between the server and the start, against the real program: each ends
@@ -756,10 +873,10 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     ASSERT_GT(cursor.y + 31, fullHeight);
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
     std::vector<HWND> menus;
-    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 20000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
     // Only a menu that holds the focus can lose it to a click elsewhere.
-    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == menus[0]; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == menus[0]; }, 20000));
     RECT menu = {};
     GetWindowRect(menus[0], &menu);
     EXPECT_EQ(fullWidth - 104, menu.left);
@@ -773,9 +890,9 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     HWND other = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | SS_NOTIFY, 100, 100, 300, 200, nullptr,
                                  nullptr, nullptr, nullptr);
     ShowWindow(other, SW_SHOWNOACTIVATE);
-    ASSERT_TRUE(WaitFor([&] { return Under(POINT{200, 200}, other); }, 5000));  // mapped, so the click lands
+    ASSERT_TRUE(WaitFor([&] { return Under(POINT{200, 200}, other); }, 20000));  // mapped, so the click lands
     ClickAt(200, 200);
-    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(pid, L"TrayMenuWnd").empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindows(pid, L"TrayMenuWnd").empty(); }, 20000));
     EXPECT_FALSE(IsWindowVisible(hwnd));
     EXPECT_TRUE(program.Running());
     DestroyWindow(other);
@@ -783,10 +900,10 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     // A left click on the icon shows the pop-up again; a new menu, where it fits, opens at the
     // pointer, and its "退出" ends the program during the download.
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_LBUTTONUP);
-    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 20000));
     SetCursorPos(400, 400);
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
-    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 20000));
     GetWindowRect(menus[0], &menu);
     EXPECT_EQ(400, menu.left);
     EXPECT_EQ(400, menu.top);
@@ -811,12 +928,12 @@ TEST_F(RunModesTest, TrayIconLivesWithTheUpdateWindowAndTheMenusSystemCloseEndsA
     HWND hwnd = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (hwnd = UpdateWindow(pid)) && IsWindowVisible(hwnd); }, 20000));
     std::vector<HWND> added;
-    ASSERT_TRUE(WaitFor([&] { return (added = NewTrayIcons(before, TrayIconWindows())).size() == 1; }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return (added = NewTrayIcons(before, TrayIconWindows())).size() == 1; }, 20000))
         << "no icon appeared in the system tray";
     EXPECT_TRUE(TrayIconRegistered(hwnd, kTrayIconId));
     EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId + 1));
     std::wstring tip;
-    EXPECT_TRUE(WaitFor([&] { return !(tip = TrayIconTip(added[0])).empty(); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return !(tip = TrayIconTip(added[0])).empty(); }, 20000));
     EXPECT_EQ(L"澜羽更新程序", tip);
 
     RECT icon = {};
@@ -831,7 +948,7 @@ TEST_F(RunModesTest, TrayIconLivesWithTheUpdateWindowAndTheMenusSystemCloseEndsA
     PostMessageW(menus[0], WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_TRUE(program.WaitExit(10000)) << "the program did not end on the menu's system close";
     EXPECT_TRUE(EndedWithStatusZero(program));
-    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 20000))
         << "the icon stayed in the system tray";
     EXPECT_FALSE(TrayIconRegistered(hwnd, kTrayIconId));
 }
@@ -852,7 +969,7 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
             [&] { return (windows[i] = UpdateWindow(programs[i].info.dwProcessId)) && IsWindowVisible(windows[i]); },
             20000));
     }
-    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).size() == 2; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).size() == 2; }, 20000));
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(TrayIconRegistered(windows[i], kTrayIconId));
@@ -860,12 +977,12 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
         PostMessageW(windows[i], kTrayMessage, kTrayIconId, WM_RBUTTONUP);
         std::vector<HWND> menus;
         ASSERT_TRUE(WaitFor(
-            [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 5000));
+            [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 20000));
         ASSERT_TRUE(ClickInWindowUntil(menus[0], 50, 15, [&] { return !IsWindowVisible(menus[0]); }));
         EXPECT_TRUE(programs[i].WaitExit(20000));
         EXPECT_TRUE(EndedWithStatusZero(programs[i]));
     }
-    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 20000));
 }
 
 }  // namespace

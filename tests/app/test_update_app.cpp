@@ -6,6 +6,7 @@
 #include "window/du_window_manager.h"
 #include "package_verify.h"
 #include "release_signer.h"
+#include "request_context.h"
 #include "scoped_handle.h"
 #include "started_processes.h"
 #include "test_files.h"
@@ -166,15 +167,25 @@ TEST_F(UpdateAppTest, SilentModeStartsNothingWhenTheDownloadFails)
     Reply cut = whole;
     cut.ending = Reply::Ending::Cut;
     cut.endAfter = ByteAmount{50, true};
+    // A cut is tried again (without a validator, from the start), a refusal or a finished
+    // transfer is not; short pauses keep the test quick.
+    struct RestoredLimits {
+        const TransferLimits saved = GetTransferLimits();
+        ~RestoredLimits() { SetTransferLimits(saved); }
+    } restored;
+    TransferLimits limits = restored.saved;
+    limits.silentRetryDelayMs = 20;
+    SetTransferLimits(limits);
     const struct {
         const char* name;
         Reply package;
         std::string sha256;
+        size_t requests;
     } cases[] = {
-        {"error status", missing, ""},
-        {"cut off half-way", cut, ""},
+        {"error status", missing, "", 1},
+        {"cut off half-way", cut, "", 1 + static_cast<size_t>(limits.silentRetries)},
         // The installer's bytes, but the answer promised other ones: deleted, never started.
-        {"another digest", whole, std::string(64, 'a')},
+        {"another digest", whole, std::string(64, 'a'), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +200,7 @@ TEST_F(UpdateAppTest, SilentModeStartsNothingWhenTheDownloadFails)
         Serve("2", c.package, c.sha256);
         const DWORD started = ProcessesStartedSoFar();
         EXPECT_EQ(0, Run(Skin::Product));
-        EXPECT_EQ(1u, PackageRequests());
+        EXPECT_EQ(c.requests, PackageRequests());
         EXPECT_EQ(started, ProcessesStartedSoFar());  // a launch would have happened inside Run
         EXPECT_FALSE(FileExists(update + L"\\QuarrowSetup.record.txt"));
         // The download had a fresh folder of its own and took it away again; the earlier

@@ -22,6 +22,7 @@ protected:
         TransferLimits limits;
         limits.connectTimeoutMs = 3000;
         limits.lowSpeedSeconds = 1;
+        limits.silentRetryDelayMs = 50;
         SetTransferLimits(limits);
         ASSERT_TRUE(server.Start());
     }

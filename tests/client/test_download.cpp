@@ -173,9 +173,10 @@ TEST_F(DownloadTest, FailuresOfBothDownloads)
         Reply reply;
         std::string streamedLeaves;  // the streamed download's file afterwards
     } cases[] = {
-        {"301 is not followed", moved, "moved"},
-        {"302 is not followed", found, "found"},
-        {"404 error page", Body("not here", 404), "not here"},
+        // Obvious fault mended: these pages were written into the package.
+        {"301 is not followed", moved, ""},
+        {"302 is not followed", found, ""},
+        {"404 error page", Body("not here", 404), ""},
         {"cut half-way", CutAt(200000, 50), PatternBytes(0, 100000)},
         {"stalled server", silent, ""},
     };

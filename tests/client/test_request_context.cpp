@@ -186,7 +186,8 @@ TEST_F(RequestContextTest, FileModesLeaveTheirFilesAsDescribed)
         {"streamed, complete", Mode::Streamed, Body(body), 0, true, body},
         {"streamed, cut half-way keeps the part", Mode::Streamed, Cut(40000), RequestContext::kNotOk, true,
          body.substr(0, 40000)},
-        {"streamed, error page stays", Mode::Streamed, Body("gone", 404), RequestContext::kNotOk, true, "gone"},
+        // Obvious fault mended: the error page was written into the package.
+        {"streamed, error page is not written", Mode::Streamed, Body("gone", 404), RequestContext::kNotOk, true, ""},
         {"in memory, complete", Mode::MemoryThenFile, Body(body), 0, true, body},
         {"in memory, cut half-way writes nothing", Mode::MemoryThenFile, Cut(40000),
          RequestContext::kTransferFailed, false, ""},

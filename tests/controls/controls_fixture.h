@@ -75,7 +75,7 @@ protected:
         ::SendMessageW(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))), 0);
     }
     void Tick(UINT id) { ::SendMessageW(hwnd_, WM_TIMER, id, 0); }
-    bool TimerRuns(UINT id) { return host_->timers.count(id) != 0; }
+    bool TimerRuns(UINT id) { return host_->Registries().HasTimer(id); }
     std::vector<std::wstring> Notifications(UINT code) { return EventsWith(L"N" + std::to_wstring(code) + L" "); }
 
     HWND hwnd_ = nullptr;

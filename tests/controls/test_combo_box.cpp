@@ -261,7 +261,7 @@ TEST_F(ComboBoxTest, ReadOnlyComboDropsDownFromItsTextToo)
         },
         POINT{30, 20}));  // inside the text area
     EXPECT_TRUE(opened);
-    EXPECT_FALSE(host_->caretBitmap);  // no caret for a read-only combo box
+    EXPECT_FALSE(host_->Caret().Exists());  // no caret for a read-only combo box
 }
 
 }  // namespace

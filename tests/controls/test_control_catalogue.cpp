@@ -210,7 +210,7 @@ TEST_F(CatalogueTest, BuiltTagsBindEveryAttributeWithItsTypeAndDefaultAndHookAsL
     for (size_t i = 0; i < built.size(); ++i) {
         duPlugin* plugin = Find(hwnd_, (L"c" + std::to_wstring(i)).c_str());
         ASSERT_NE(nullptr, plugin);
-        EXPECT_EQ(built[i]->messageHook, host_->messageHooks.count(plugin) == 1) << built[i]->tag;
+        EXPECT_EQ(built[i]->messageHook, host_->Registries().IsHook(plugin)) << built[i]->tag;
         duPropertyGroup* group = plugin->GetPropertyGroup();
         ASSERT_NE(nullptr, group);
         const std::vector<duCatalogueAttribute> attributes = duCatalogueAttributes(*built[i]);

@@ -113,8 +113,9 @@ protected:
             ::SendMessageW(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(dc.get()), 0);
         }
         duWindowHost* host = duGetWindowHost(hwnd);
-        ASSERT_TRUE(host && host->backBits);
-        ExpectGoldenPicture(UnpremultipliedPicture(host->backBits, host->backWidth, host->backHeight), name);
+        ASSERT_TRUE(host && host->GetBackBuffer().bits());
+        const duBackBuffer& buffer = host->GetBackBuffer();
+        ExpectGoldenPicture(UnpremultipliedPicture(buffer.bits(), buffer.width(), buffer.height()), name);
     }
     void ExpectGoldenPicture(const Picture& actual, const std::wstring& name)
     {
@@ -514,8 +515,8 @@ void CALLBACK CaptureDropDown(HWND, UINT, UINT_PTR, DWORD)
         ScopedWindowDC dc(popup);
         ::SendMessageW(popup, WM_PAINT, reinterpret_cast<WPARAM>(dc.get()), 0);
     }
-    if (host->backBits)
-        g_dropPicture = UnpremultipliedPicture(host->backBits, host->backWidth, host->backHeight);
+    if (const duBackBuffer& buffer = host->GetBackBuffer(); buffer.bits())
+        g_dropPicture = UnpremultipliedPicture(buffer.bits(), buffer.width(), buffer.height());
     g_dropCombo->SetDropClosed(TRUE);
 }
 

@@ -358,7 +358,7 @@ TEST_F(EditTest, CharactersArriveThroughTheHookForTheFocusedEditOnly)
 
     // Tab moves the focus to the next edit: characters follow it.
     SendKey(hwnd_, VK_TAB);
-    ASSERT_EQ(other, host_->focusPlugin);
+    ASSERT_EQ(other, host_->Input().Focus());
     Type(L"zz");
     EXPECT_STREQ(L"zz", other->GetText());
     EXPECT_STREQ(L"日本\xD83D\xDE00" L"e", edit_->GetText());

@@ -447,7 +447,7 @@ TEST_F(IndicatorsTest, AnimationWorkerAdvancesFramesAndIsJoinedOnStop)
                "<animation name=\"blind\" left=\"40\" top=\"0\" width=\"10\" height=\"10\" frame=\"4\"/>",
                {{L"strip", 40, 10}});
     auto* anim = Control<duAnimation>(L"anim");
-    EXPECT_EQ(1u, host_->messageHooks.count(anim));
+    EXPECT_TRUE(host_->Registries().IsHook(anim));
     EXPECT_EQ(250, anim->FrameInterval());  // time 1000 over 4 frames
     const struct {
         int frames, time, interval;

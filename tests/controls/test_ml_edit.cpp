@@ -339,9 +339,9 @@ TEST_F(MLEditTest, DeletingKeysAndCharacters)
     edit_->SetText(L"");
     Type(L"ab\rc");
     const POINT caret = edit_->PosFromChar(edit_->GetSelEnd(), false);
-    EXPECT_EQ(caret.x, host_->caretX);
-    EXPECT_EQ(caret.y, host_->caretY);
-    EXPECT_EQ(edit_->GetTextRect().top + edit_->GetLineHeight(), host_->caretY);
+    EXPECT_EQ(caret.x, host_->Caret().X());
+    EXPECT_EQ(caret.y, host_->Caret().Y());
+    EXPECT_EQ(edit_->GetTextRect().top + edit_->GetLineHeight(), host_->Caret().Y());
     // Characters reach only the focused edit.
     edit_->SetText(L"ab");
     SetFocusPlugin(host_, Find(hwnd_, L"other"));
@@ -423,9 +423,9 @@ TEST_F(MLEditTest, TabIsTypedAndCtrlTabMovesTheFocusOn)
     SendKey(hwnd_, VK_TAB);
     SendChar(hwnd_, L'\t');
     EXPECT_EQ(L"\t", Text());
-    EXPECT_EQ(edit_, host_->focusPlugin);
+    EXPECT_EQ(edit_, host_->Input().Focus());
     SendKey(hwnd_, VK_TAB, kCtrl);
-    EXPECT_EQ(Find(hwnd_, L"next"), host_->focusPlugin);
+    EXPECT_EQ(Find(hwnd_, L"next"), host_->Input().Focus());
     EXPECT_FALSE(edit_->HasFocus());
 }
 
@@ -591,7 +591,7 @@ TEST_F(MLEditTest, MouseSelectsAcrossLinesWhileTheDragTimerRuns)
     const POINT second = edit_->PosFromChar(10, false);  // "gh|ij" on the second line
     Mouse(WM_MOUSEMOVE, second.x, second.y + line / 2);
     Mouse(WM_LBUTTONDOWN, second.x, second.y + line / 2, MK_LBUTTON);
-    EXPECT_EQ(edit_, host_->focusPlugin);
+    EXPECT_EQ(edit_, host_->Input().Focus());
     EXPECT_TRUE(edit_->HasFocus());
     EXPECT_TRUE(edit_->IsDragging());
     EXPECT_TRUE(TimerRuns(edit_->GetTimerId()));

@@ -96,9 +96,9 @@ TEST_F(OutlookBarTest, HostedWindowsShowAndHideWithTheirBandsPane)
     // The focus does not stay in a pane that was closed.
     bar_->OpenBand(0);
     SetFocusPlugin(host_, Pane(0));
-    ASSERT_EQ(Pane(0), host_->focusPlugin);
+    ASSERT_EQ(Pane(0), host_->Input().Focus());
     bar_->OpenBand(1);
-    EXPECT_NE(Pane(0), host_->focusPlugin);
+    EXPECT_NE(Pane(0), host_->Input().Focus());
 }
 
 TEST_F(OutlookBarTest, HeaderStatesFollowThePointerAndBadIndexesAreRefused)

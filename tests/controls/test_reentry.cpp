@@ -170,7 +170,7 @@ public:
         // Whatever is left keeps running: timers and posted messages of the survivors.
         PumpMessages(30);
         if (host_ && ::IsWindow(hwnd_)) {
-            for (const auto& timer : host_->timers)
+            for (const auto& timer : host_->Registries().Timers())
                 EXPECT_TRUE(IsValidPlugin(timer.second)) << "a timer of a deleted control runs";
         }
         EXPECT_EQ(0u, poisoning_heap::Verify()) << "a freed block was written";

@@ -91,7 +91,7 @@ protected:
         return width;
     }
     std::wstring Handle(duTreeItem* item) { return std::to_wstring(reinterpret_cast<INT_PTR>(item)); }
-    LRESULT ToolCount() { return ::SendMessageW(host_->tooltipWnd, TTM_GETTOOLCOUNT, 0, 0); }
+    LRESULT ToolCount() { return ::SendMessageW(host_->GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0); }
     duScroll* Bar(const wchar_t* name) { return Control<duScroll>(name); }
 
     duTreeCtrl* tree_ = nullptr;
@@ -309,7 +309,7 @@ TEST_F(TreeCtrlTest, ClicksHoverAndTooltipNotifyWithTheItemAndPart)
     wchar_t text[80] = {};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.lpszText = text;
-    ASSERT_TRUE(::SendMessageW(host_->tooltipWnd, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+    ASSERT_TRUE(::SendMessageW(host_->GetTooltipWindow(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
     EXPECT_STREQ(L"B", text);
     Mouse(WM_MOUSEMOVE, 100, 90);  // same item: the tooltip stays
     EXPECT_EQ(1, ToolCount());

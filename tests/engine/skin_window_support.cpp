@@ -283,10 +283,13 @@ void PumpMessages(DWORD ms)
 uint32_t BackPixel(HWND hwnd, int x, int y)
 {
     duWindowHost* host = duGetWindowHost(hwnd);
-    if (!host || !host->backBits || x < 0 || y < 0 || x >= host->backWidth || y >= host->backHeight)
+    if (!host)
+        return 0;
+    const duBackBuffer& buffer = host->GetBackBuffer();
+    if (!buffer.bits() || x < 0 || y < 0 || x >= buffer.width() || y >= buffer.height())
         return 0;
     ::GdiFlush();
-    return host->backBits[y * host->backWidth + x];
+    return buffer.bits()[y * buffer.width() + x];
 }
 
 uint32_t Opaque(COLORREF color)

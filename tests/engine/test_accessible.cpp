@@ -604,15 +604,15 @@ TEST_F(AccessibleTest, TabVisitsFocusableControlsInSkinOrderAndKeysActivate)
     duWindowHost* host = duGetWindowHost(hwnd);
     for (const std::wstring& name : order) {
         KeyDown(hwnd, VK_TAB);
-        ASSERT_NE(nullptr, host->focusPlugin);
-        EXPECT_EQ(name, host->focusPlugin->GetName());
+        ASSERT_NE(nullptr, host->Input().Focus());
+        EXPECT_EQ(name, host->Input().Focus()->GetName());
     }
     KeyDown(hwnd, VK_TAB);  // wraps
-    EXPECT_EQ(order.front(), host->focusPlugin->GetName());
+    EXPECT_EQ(order.front(), host->Input().Focus()->GetName());
     KeyDown(hwnd, VK_TAB, true);
-    EXPECT_EQ(order.back(), host->focusPlugin->GetName());
+    EXPECT_EQ(order.back(), host->Input().Focus()->GetName());
     KeyDown(hwnd, VK_TAB, true);
-    EXPECT_EQ(L"cancel_btn", std::wstring(host->focusPlugin->GetName()));
+    EXPECT_EQ(L"cancel_btn", std::wstring(host->Input().Focus()->GetName()));
 
     // Space and Enter click the focused control as the mouse does.
     const struct {

@@ -105,7 +105,7 @@ protected:
     {
         return EventsWith(L"N" + std::to_wstring(code) + L" ");
     }
-    LRESULT ToolCount() { return ::SendMessageW(host_->tooltipWnd, TTM_GETTOOLCOUNT, 0, 0); }
+    LRESULT ToolCount() { return ::SendMessageW(host_->GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0); }
     duStyleGroup* Style(const wchar_t* name)
     {
         return static_cast<duStyleGroup*>(manager_->GetResManager()->GetResObj(name, DU_RES_STYLEGROUP));
@@ -318,7 +318,7 @@ TEST_F(ButtonTest, FadeStepsItsAlphasEveryTickUntilBothAreDone)
         }
         EXPECT_EQ(static_cast<UINT>(DU_STATE_NORMAL), fade.oldState);
         EXPECT_EQ(static_cast<UINT>(DU_STATE_OVER), fade.newState);
-        EXPECT_EQ(1u, host_->timers.count(fade.timerId));
+        EXPECT_TRUE(host_->Registries().HasTimer(fade.timerId));
         // The test sends the ticks itself: on a busy machine the window's own timer would add
         // ticks between them whenever something takes the window's messages.
         ::KillTimer(hwnd_, fade.timerId);
@@ -341,7 +341,7 @@ TEST_F(ButtonTest, FadeStepsItsAlphasEveryTickUntilBothAreDone)
             }
         }
         EXPECT_FALSE(fade.fading) << c.control;
-        EXPECT_EQ(0u, host_->timers.count(fade.timerId));
+        EXPECT_FALSE(host_->Registries().HasTimer(fade.timerId));
         EXPECT_EQ(kOver, BackPixel(hwnd_, 12, 12));
     }
 }
@@ -368,12 +368,12 @@ TEST_F(ButtonTest, FadeRunsOnItsTimerAndEndsAtARedraw)
     EXPECT_EQ(static_cast<UINT>(DU_STATE_NORMAL), fade.newState);
     Redraw(f, TRUE);
     EXPECT_FALSE(fade.fading);
-    EXPECT_EQ(0u, host_->timers.count(fade.timerId));
+    EXPECT_FALSE(host_->Registries().HasTimer(fade.timerId));
     EXPECT_EQ(kNormal, BackPixel(hwnd_, 12, 12));
     // A stray tick of the id after the fade ended stops the timer again and paints nothing.
     SetPluginTimer(f, fade.timerId, 1000);
     ::SendMessageW(hwnd_, WM_TIMER, fade.timerId, 0);
-    EXPECT_EQ(0u, host_->timers.count(fade.timerId));
+    EXPECT_FALSE(host_->Registries().HasTimer(fade.timerId));
 }
 
 TEST_F(ButtonTest, AutoSizeFollowsTheText)

@@ -209,7 +209,7 @@ TEST_F(DpiWindowTest, MovingToAMonitorOfAnotherDpiLaysTheWindowOutAgain)
     // Repainted at the new scale: the back buffer has the new size and the logo at its new place.
     duWindowHost* host = duGetWindowHost(hwnd);
     ASSERT_NE(nullptr, host);
-    EXPECT_EQ(layout->window.cx, host->backWidth);
+    EXPECT_EQ(layout->window.cx, host->GetBackBuffer().width());
     const int logo = duScaleValue(8, target) + duScaleValue(16, target) / 2;
     EXPECT_EQ(0xFFu, BackPixel(hwnd, logo, logo) >> 24);
 }

@@ -209,7 +209,7 @@ TEST_F(LayoutTest, AlwaysHotLayoutFollowsTheMouseOverItsChildren)
     ASSERT_NE(nullptr, hwnd);
     auto* layout = static_cast<duLayout*>(Find(hwnd, L"l"));
     duWindowHost* host = duGetWindowHost(hwnd);
-    EXPECT_EQ(1u, host->messageHooks.count(layout));
+    EXPECT_TRUE(host->Registries().IsHook(layout));
     const struct {
         int x, y;
         UINT state;
@@ -226,12 +226,12 @@ TEST_F(LayoutTest, AlwaysHotLayoutFollowsTheMouseOverItsChildren)
         EXPECT_EQ(step.pixel, BackPixel(hwnd, 100, 55)) << step.x << "," << step.y;
     }
     layout->SetAlwaysHot(FALSE);
-    EXPECT_EQ(0u, host->messageHooks.count(layout));
+    EXPECT_FALSE(host->Registries().IsHook(layout));
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
     EXPECT_EQ(static_cast<UINT>(DU_STATE_NORMAL), layout->GetState());
     layout->SetAlwaysHot(TRUE);
     layout->SetAlwaysHot(TRUE);
-    EXPECT_EQ(1u, host->messageHooks.count(layout));
+    EXPECT_TRUE(host->Registries().IsHook(layout));
 }
 
 }  // namespace

@@ -63,13 +63,13 @@ TEST_F(RoutingTest, MovingBetweenControlsLeavesTheOldOneBeforeEnteringTheNew)
                                              L"move a 25,21", L"leave a 120,20", L"N4 a 0,0",
                                              L"in b 120,20",  L"N3 b 120,20",   L"move b 120,20"};
     EXPECT_EQ(order, g_events);
-    EXPECT_EQ(b_, host_->hotPlugin);
+    EXPECT_EQ(b_, host_->Input().Hot());
 
     // Leaving the window: the hot control leaves at the last known point; the root becomes hot.
     g_events.clear();
     ::SendMessageW(hwnd_, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ((std::vector<std::wstring>{L"leave b 120,20", L"N4 b 0,0"}), g_events);
-    EXPECT_EQ(root_, host_->hotPlugin);
+    EXPECT_EQ(root_, host_->Input().Hot());
 }
 
 TEST_F(RoutingTest, ClicksNotifyAndMoveTheFocusButNotToTheBackground)
@@ -82,7 +82,7 @@ TEST_F(RoutingTest, ClicksNotifyAndMoveTheFocusButNotToTheBackground)
                                              L"setfocus a",   L"redraw a",      L"move a 20,20", L"lup a 20,20",
                                              L"N6 a 20,20"};
     EXPECT_EQ(first, g_events);
-    EXPECT_EQ(a_, host_->focusPlugin);
+    EXPECT_EQ(a_, host_->Input().Focus());
     EXPECT_TRUE(a_->IsFocus());
 
     Mouse(WM_MOUSEMOVE, 120, 20);
@@ -96,9 +96,9 @@ TEST_F(RoutingTest, ClicksNotifyAndMoveTheFocusButNotToTheBackground)
 
     // The window background: the root is hot, the focus stays.
     Mouse(WM_MOUSEMOVE, 180, 80);
-    EXPECT_EQ(root_, host_->hotPlugin);
+    EXPECT_EQ(root_, host_->Input().Hot());
     Click(180, 80);
-    EXPECT_EQ(b_, host_->focusPlugin);
+    EXPECT_EQ(b_, host_->Input().Focus());
 
     // Keys and the wheel go to the focus control (the wheel's point is in screen coordinates and
     // moves the hot control like any mouse message).
@@ -131,13 +131,13 @@ TEST_F(RoutingTest, DisabledControlBecomesHotButGetsNothing)
 {
     a_->SetDisable(TRUE);
     Mouse(WM_MOUSEMOVE, 20, 20);
-    EXPECT_EQ(a_, host_->hotPlugin);
+    EXPECT_EQ(a_, host_->Input().Hot());
     Click(20, 20);
     ::SendMessageW(hwnd_, WM_KEYDOWN, VK_SPACE, 1);
     EXPECT_TRUE(EventsWith(L"N").empty());
     for (const std::wstring& event : g_events)
         EXPECT_EQ(std::wstring::npos, event.find(L" a")) << event;
-    EXPECT_NE(a_, host_->focusPlugin);
+    EXPECT_NE(a_, host_->Input().Focus());
     // Its timers still tick.
     const UINT id = duTakeTimerId();
     ASSERT_EQ(1, SetPluginTimer(a_, id, 10));
@@ -162,13 +162,13 @@ TEST_F(RoutingTest, CaptureRoutesTheMouseToItsControlWithoutHitTesting)
                                                 L"lup a 120,20",  L"N6 a 120,20",     L"hover a 120,20",
                                                 L"N9 a 120,20"};
     EXPECT_EQ(expected, g_events);
-    EXPECT_EQ(a_, host_->hotPlugin);       // no hit test while captured
-    EXPECT_EQ(nullptr, host_->focusPlugin);  // and no focus change
+    EXPECT_EQ(a_, host_->Input().Hot());       // no hit test while captured
+    EXPECT_EQ(nullptr, host_->Input().Focus());  // and no focus change
 
     g_events.clear();
     ::SendMessageW(hwnd_, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ((std::vector<std::wstring>{L"leave a 120,20", L"N4 a 0,0"}), g_events);
-    EXPECT_EQ(a_, host_->hotPlugin);
+    EXPECT_EQ(a_, host_->Input().Hot());
 
     g_events.clear();
     EXPECT_EQ(a_, SetPluginCapture(b_));
@@ -190,7 +190,7 @@ TEST_F(RoutingTest, TimersAreOwnedPerWindowAndDieWithTheirControl)
     EXPECT_EQ(0, KillPluginTimer(a_, id));
 
     DeletePlugin(b_);
-    EXPECT_EQ(0u, host_->timers.count(other));  // killed with its control
+    EXPECT_FALSE(host_->Registries().HasTimer(other));  // killed with its control
     // A control made now may well get b's address: b's timer must not reach it.
     ASSERT_NE(nullptr, ClonePlugin(a_, p_, host_, 2));
     // A probe with b's interval, set after b's end: by its second tick b's timer would have come too.
@@ -229,8 +229,8 @@ TEST_F(RoutingTest, HidingTheHotControlMakesItLeave)
     ShowPlugin(a_, FALSE);
     const std::vector<std::wstring> expected = {L"childshow p a,0", L"N2 a 0,0", L"leave a 9,9", L"leave a 9,9"};
     EXPECT_EQ(expected, g_events);
-    EXPECT_EQ(nullptr, host_->hotPlugin);
-    EXPECT_EQ(nullptr, host_->focusPlugin);
+    EXPECT_EQ(nullptr, host_->Input().Hot());
+    EXPECT_EQ(nullptr, host_->Input().Focus());
     EXPECT_FALSE(a_->IsFocus());
     g_events.clear();
     ShowPlugin(a_, FALSE);  // already hidden: nothing
@@ -243,7 +243,7 @@ TEST_F(RoutingTest, HidingTheHotControlMakesItLeave)
     // Hiding the parent hides the capture control with it.
     SetPluginCapture(b_);
     ShowPlugin(p_, FALSE);
-    EXPECT_EQ(nullptr, host_->capturePlugin);
+    EXPECT_EQ(nullptr, host_->Input().Capture());
     EXPECT_NE(hwnd_, ::GetCapture());
 }
 
@@ -258,11 +258,11 @@ TEST_F(RoutingTest, DeleteRemovesTheSubtreeButNeverTheRoot)
     for (duPlugin* plugin : {p_, a_, b_})
         EXPECT_FALSE(IsValidPlugin(plugin));
     EXPECT_EQ(nullptr, Find(hwnd_, L"a"));
-    EXPECT_EQ(nullptr, host_->hotPlugin);
+    EXPECT_EQ(nullptr, host_->Input().Hot());
     EXPECT_EQ(nullptr, root_->GetFirstChild());
-    EXPECT_EQ(1u, host_->zorderList->TopDownOrder().size());
+    EXPECT_EQ(1u, host_->GetZorderList()->TopDownOrder().size());
     Mouse(WM_MOUSEMOVE, 20, 20);
-    EXPECT_EQ(root_, host_->hotPlugin);
+    EXPECT_EQ(root_, host_->Input().Hot());
 }
 
 TEST_F(RoutingTest, CloneBuildsANamedCopyAsFirstChild)
@@ -282,11 +282,11 @@ TEST_F(RoutingTest, CloneBuildsANamedCopyAsFirstChild)
 TEST_F(RoutingTest, TooltipIsAddedAndRemoved)
 {
     ShowTooltip(host_, L"");
-    EXPECT_EQ(0, ::SendMessageW(host_->tooltipWnd, TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(0, ::SendMessageW(host_->GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0));
     ShowTooltip(host_, L"tip text");
-    EXPECT_EQ(1, ::SendMessageW(host_->tooltipWnd, TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(1, ::SendMessageW(host_->GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0));
     HideTooltip(host_);
-    EXPECT_EQ(0, ::SendMessageW(host_->tooltipWnd, TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(0, ::SendMessageW(host_->GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0));
 }
 
 TEST_F(RoutingTest, DisabledInactiveWindowGetsNoEngineProcessing)
@@ -315,12 +315,12 @@ TEST_F(RoutingTest, HandlerThatDeletesItsControlDuringRouting)
     Mouse(WM_MOUSEMOVE, 20, 20);
     Click(20, 20);
     EXPECT_FALSE(IsValidPlugin(a_));
-    EXPECT_EQ(nullptr, host_->focusPlugin);  // the deleted control never got the focus
+    EXPECT_EQ(nullptr, host_->Input().Focus());  // the deleted control never got the focus
     EXPECT_TRUE(EventsWith(L"N6 a").empty());
     EXPECT_TRUE(EventsWith(L"lup a").empty());
     EXPECT_FALSE(EventsWith(L"lup p").empty());  // the release hit the parent instead
     Mouse(WM_MOUSEMOVE, 120, 20);
-    EXPECT_EQ(b_, host_->hotPlugin);
+    EXPECT_EQ(b_, host_->Input().Hot());
 }
 
 TEST_F(RoutingTest, HandlerThatDeletesTheNextHotControlAndTheNewFocus)
@@ -336,7 +336,7 @@ TEST_F(RoutingTest, HandlerThatDeletesTheNextHotControlAndTheNewFocus)
     EXPECT_FALSE(IsValidPlugin(b_));
     EXPECT_TRUE(EventsWith(L"in b").empty());
     Mouse(WM_MOUSEMOVE, 120, 20);
-    EXPECT_EQ(p_, host_->hotPlugin);
+    EXPECT_EQ(p_, host_->Input().Hot());
 
     g_onNotify = [this](duPlugin* plugin, UINT code) -> LRESULT {
         if (code == DUM_SETFOCUS && plugin == a_)
@@ -346,7 +346,7 @@ TEST_F(RoutingTest, HandlerThatDeletesTheNextHotControlAndTheNewFocus)
     Mouse(WM_MOUSEMOVE, 20, 20);
     Click(20, 20);
     EXPECT_FALSE(IsValidPlugin(a_));
-    EXPECT_EQ(root_, host_->focusPlugin);
+    EXPECT_EQ(root_, host_->Input().Focus());
 }
 
 TEST_F(RoutingTest, HandlerThatDestroysTheWindowStopsTheRouting)

@@ -7,6 +7,7 @@
 #include "resources/du_res_manager.h"
 #include "window/du_routing.h"
 #include "window/du_window.h"
+#include "window/du_presenter.h"
 #include "engine_test_support.h"
 #include "skin_archive.h"
 #include "skin_window_fixture.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -129,7 +131,7 @@ TEST_F(WindowHostTest, LayeredWindowPaintsByZorderAndIsTransparentElsewhere)
     ASSERT_NE(nullptr, hwnd);
     EXPECT_TRUE(::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
     duWindowHost* host = duGetWindowHost(hwnd);
-    ASSERT_NE(nullptr, host->backBits);  // painted at attach
+    ASSERT_NE(nullptr, host->GetBackBuffer().bits());  // painted at attach
     const struct {
         int x, y;
         uint32_t pixel;
@@ -212,7 +214,7 @@ TEST_F(WindowHostTest, DestroyingTheWindowReleasesEveryControl)
     LoadSkin("", kOverlapTemplate);
     HWND hwnd = Attach(L"win");
     duWindowHost* host = duGetWindowHost(hwnd);
-    const std::vector<duPlugin*> plugins = host->zorderList->TopDownOrder();
+    const std::vector<duPlugin*> plugins = host->GetZorderList()->TopDownOrder();
     ASSERT_EQ(5u, plugins.size());
     const size_t live = duPluginRegistry::Instance()->size();
     ::DestroyWindow(hwnd);
@@ -291,10 +293,47 @@ TEST_F(WindowHostTest, LayeredCaretIsDrawnFromItsOwnBitmap)
     EXPECT_EQ(0, SetHostCaretPos(host, 5, 5));  // no caret yet
     ASSERT_EQ(1, CreateHostCaret(host, 12));
     EXPECT_EQ(1, SetHostCaretPos(host, 150, 20));
-    EXPECT_TRUE(host->caretDrawn);
+    EXPECT_TRUE(host->Caret().IsDrawn());
     duCaretBlink(host);
-    EXPECT_FALSE(host->caretDrawn);
+    EXPECT_FALSE(host->Caret().IsDrawn());
     EXPECT_EQ(0u, BackPixel(hwnd, 150, 20));  // the back buffer itself never holds the caret
+    EXPECT_EQ(1, DestroyHostCaret(host));
+}
+
+// Records what the host presents, with the pixel at (50, 20) as each picture had it.
+class RecordingPresenter : public duPresenter {
+public:
+    void Present(const duBackBuffer& buffer, const RECT& area) override
+    {
+        areas.push_back(area);
+        pixels.push_back(buffer.bits()[20 * buffer.width() + 50]);
+    }
+    std::vector<RECT> areas;
+    std::vector<uint32_t> pixels;
+};
+
+TEST_F(WindowHostTest, PresenterTakesThePicturesInPlaceOfTheScreen)
+{
+    LoadSkin("", kOverlapTemplate);
+    HWND hwnd = Attach(L"win");
+    duWindowHost* host = duGetWindowHost(hwnd);
+    RecordingPresenter presenter;
+    host->SetPresenter(&presenter);
+    host->FullPaint(nullptr);
+    EXPECT_EQ(1, Redraw(Find(hwnd, L"high"), TRUE));
+    ASSERT_EQ(1, CreateHostCaret(host, 12));
+    EXPECT_EQ(1, SetHostCaretPos(host, 150, 20));
+    EXPECT_FALSE(host->Caret().IsDrawn());  // the caret is not shown either
+    host->SetPresenter(nullptr);
+
+    ASSERT_EQ(2u, presenter.areas.size());
+    const RECT expected[] = {{0, 0, 200, 100}, {40, 10, 90, 40}};  // the window, then the control
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(::EqualRect(&expected[i], &presenter.areas[i])) << i;
+        EXPECT_EQ(Opaque(RGB(0, 0, 255)), presenter.pixels[i]) << i;
+    }
+    EXPECT_EQ(1, SetHostCaretPos(host, 150, 20));
+    EXPECT_TRUE(host->Caret().IsDrawn());  // on screen again without a presenter
     EXPECT_EQ(1, DestroyHostCaret(host));
 }
 

@@ -388,7 +388,7 @@ TEST_F(WindowManagerTest, AHandlerMayChangeOrReleaseTheSkinThatRunsIt)
         NotifyHost(ctl, DUM_BTNCLICK, 0, 0);
         if (release) {
             managers_.pop_back();
-            EXPECT_EQ(nullptr, duGetWindowHost(hwnd)->windowManager);  // released once the handler returned
+            EXPECT_EQ(nullptr, duGetWindowHost(hwnd)->GetWindowManager());  // released once the handler returned
             EXPECT_EQ(std::vector<std::wstring>{L"N13 ctl 0,0"}, g_events);
         } else {
             EXPECT_NE(nullptr, manager->GetResManager()->GetResObj(L"new_style", DU_RES_STYLEGROUP));
@@ -405,7 +405,7 @@ TEST_F(WindowManagerTest, ReleasingTheSkinBeforeItsWindowLeavesTheWindowWithoutS
     EXPECT_EQ(1, ReleaseSkin(manager));
     duWindowHost* host = duGetWindowHost(hwnd);
     ASSERT_NE(nullptr, host);
-    EXPECT_EQ(nullptr, host->windowManager);
+    EXPECT_EQ(nullptr, host->GetWindowManager());
     duPlugin* close = GetPluginByName(hwnd, L"close_btn");
     EXPECT_EQ(1, Redraw(close, TRUE));  // paints nothing, touches no freed skin
     EXPECT_EQ(0, NotifyHost(close, DUM_BTNCLICK, 0, 0));

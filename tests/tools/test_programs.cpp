@@ -229,7 +229,9 @@ void QuarrowCheckTest::ExpectDownloads()
         }
         EXPECT_EQ(c.percentages ? 100 : 0, previous);
         if (c.percentages) {
-            EXPECT_GE(lines.size(), 10u);  // paced: the percentage climbs in steps
+            // Paced in twenty steps, the percentage climbs in several; a starved client reads
+            // a few of the paced pieces at once, so not in all twenty.
+            EXPECT_GE(lines.size(), 4u);
         }
         std::vector<char> bytes;
         ASSERT_TRUE(ReadFileBytes(file, bytes));

@@ -30,6 +30,7 @@ TEST(ReplyScriptTest, KeysFillTheRoute)
         "body-file = setup.exe\n"
         "chunk = 1%\n"
         "delay = 30\n"
+        "ranges = if-range-ignored\n"
         "cut-after = 40%\n"
         "[reply]\n"
         "body-size = 1000\n"
@@ -55,6 +56,7 @@ TEST(ReplyScriptTest, KeysFillTheRoute)
     EXPECT_TRUE(package.chunk.percent);
     EXPECT_EQ(1u, package.chunk.value);
     EXPECT_EQ(30, package.delayMs);
+    EXPECT_EQ(Reply::Ranges::HonourIgnoringIfRange, package.ranges);
     EXPECT_EQ(Reply::Ending::Cut, package.ending);
     EXPECT_FALSE(package.endBeforeReply);
     EXPECT_EQ(400u, package.endAfter.Of(1000));
@@ -85,6 +87,7 @@ TEST(ReplyScriptTest, BadLinesAreRejectedWithTheirNumber)
         {"[reply]\nunknown = 1\n", "line 2: unknown = 1"},
         {"[reply]\njust text\n", "line 2: just text"},
         {"[reply]\ncut-after = -5\n", "line 2: cut-after = -5"},
+        {"[reply]\nranges = sometimes\n", "line 2: ranges = sometimes"},
     };
     TempFolder folder;
     for (const auto& c : cases) {

@@ -27,7 +27,7 @@ bool IsMovementEvent(INT_PTR code)
 
 bool ScriptHasHandler(duWindowHost* host, const std::wstring& handler)
 {
-    duWindowManager* manager = host->windowManager;
+    duWindowManager* manager = host->GetWindowManager();
     duScriptHost* script = manager ? manager->GetScriptHost() : nullptr;
     return script && script->HasFunction(handler.c_str());
 }
@@ -162,7 +162,7 @@ void SettlePreviewWindow(HWND hwnd, DWORD ms, DWORD limitMs)
         Pump();
         const DWORD elapsed = ::GetTickCount() - start;
         duWindowHost* host = duGetWindowHost(hwnd);
-        const bool busy = host && !host->timers.empty();
+        const bool busy = host && !host->Registries().Timers().empty();
         if (elapsed >= limitMs || (elapsed >= ms && !busy))
             return;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);

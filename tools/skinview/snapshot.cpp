@@ -8,6 +8,7 @@
 #include "window/du_plugin_registry.h"
 #include "window/du_window.h"
 #include "window/du_window_host.h"
+#include "window/du_presenter.h"
 #include "png_file.h"
 #include "preview_skin.h"
 #include "preview_window.h"
@@ -18,6 +19,20 @@
 #include <oleacc.h>
 
 namespace {
+
+// Takes the picture a paint presents (straight alpha, ready for the file); nothing reaches the
+// screen meanwhile.
+class PictureTaker : public duPresenter {
+public:
+    void Present(const duBackBuffer& buffer, const RECT&) override
+    {
+        picture_ = UnpremultipliedPicture(buffer.bits(), buffer.width(), buffer.height());
+    }
+    const Picture& picture() const { return picture_; }
+
+private:
+    Picture picture_;
+};
 
 // Long enough for a layered window to be shown and for the hover timer of the routing to fire,
 // and for a fade (at most a few dozen ticks) to end.
@@ -101,17 +116,22 @@ int WriteWindowPng(const PreviewSkin& skin, const SkinviewOptions& options)
     SettlePreviewWindow(hwnd, kSettleMs, kSettleLimitMs);
 
     // One full paint of the final state through the engine's own paint message, so that plain
-    // windows (whose control repaints go to the screen only) have it in their back buffer too.
-    {
-        ScopedWindowDC dc(hwnd);
-        ::SendMessageW(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(dc.get()), 0);
+    // windows (whose control repaints go to the screen only) have it in their back buffer too; the
+    // picture is taken from it as the paint presents it.
+    PictureTaker taker;
+    if (duWindowHost* host = duGetWindowHost(hwnd)) {
+        host->SetPresenter(&taker);
+        {
+            ScopedWindowDC dc(hwnd);
+            ::SendMessageW(hwnd, WM_PAINT, reinterpret_cast<WPARAM>(dc.get()), 0);
+        }
+        host->SetPresenter(nullptr);
     }
-    duWindowHost* host = duGetWindowHost(hwnd);
-    if (!host || !host->backBits) {
+    if (taker.picture().pixels.empty()) {
         PrintError(L"window " + name + L" has nothing painted (is its size zero?)");
         return 1;
     }
-    if (!WritePng(options.png, UnpremultipliedPicture(host->backBits, host->backWidth, host->backHeight))) {
+    if (!WritePng(options.png, taker.picture())) {
         PrintError(options.png + L": cannot be written");
         return 1;
     }

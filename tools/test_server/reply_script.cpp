@@ -85,6 +85,27 @@ bool ReadFileText(const std::wstring& path, std::string& bytes)
     return true;
 }
 
+const struct {
+    const char* name;
+    Reply::Ranges ranges;
+} kRangeModes[] = {
+    {"ignore", Reply::Ranges::Ignore},
+    {"honour", Reply::Ranges::Honour},
+    {"if-range-ignored", Reply::Ranges::HonourIgnoringIfRange},
+    {"416", Reply::Ranges::Refuse},
+    {"misfit", Reply::Ranges::Misfit},
+};
+
+bool ParseRanges(const std::string& value, Reply::Ranges& ranges)
+{
+    for (const auto& mode : kRangeModes)
+        if (value == mode.name) {
+            ranges = mode.ranges;
+            return true;
+        }
+    return false;
+}
+
 // "cut-after" and "stall-after": "request" or an amount of body bytes.
 bool ParseEnding(const std::string& value, Reply::Ending ending, Reply& reply)
 {
@@ -140,6 +161,8 @@ bool ApplyKey(const std::string& key, const std::string& value, const std::wstri
         return ParseAmount(value, reply.chunk);
     if (key == "delay")
         return ParseInt(value, reply.delayMs);
+    if (key == "ranges")
+        return ParseRanges(value, reply.ranges);
     if (key == "cut-after")
         return ParseEnding(value, Reply::Ending::Cut, reply);
     if (key == "stall-after")

@@ -13,7 +13,10 @@
 //   content-length = yes | no | N     no: the body ends when the connection closes; N: claimed
 //   chunk = 1%  and  delay = 40       send the body in pieces (bytes or % of the body), pausing
 //                                     delay milliseconds between them
-//   cut-after = 40% | N | request     close after that many body bytes (request: before replying)
+//   ranges = honour | ignore          "Range: bytes=N-": 206 from N unless If-Range names another
+//            | if-range-ignored       validator than the reply's ETag/Last-Modified header (then 200);
+//            | 416 | misfit           206 whatever If-Range says; always 416; a 206 of the whole body
+//   cut-after = 40% | N | request     close at that offset of the body (request: before replying)
 //   stall-after = 0 | N% | request   send that much, then hold the connection open silently
 //
 // A check answer and a paced package download fit in one script: one block per path.

@@ -20,7 +20,7 @@ const struct {
     {100, "Continue"}, {200, "OK"}, {204, "No Content"}, {206, "Partial Content"},
     {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"}, {304, "Not Modified"},
     {307, "Temporary Redirect"}, {400, "Bad Request"}, {403, "Forbidden"}, {404, "Not Found"},
-    {500, "Internal Server Error"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
+    {405, "Method Not Allowed"}, {416, "Range Not Satisfiable"}, {500, "Internal Server Error"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
 };
 
 const char* ReasonFor(int status)
@@ -66,6 +66,72 @@ const std::string& PatternBlock()
         return bytes;
     }();
     return block;
+}
+
+// The first offset of "Range: bytes=N-"; false without one (other forms are not served).
+bool RangeStart(const RecordedRequest& request, uint64_t& start)
+{
+    std::string value;
+    static const std::string kPrefix = "bytes=";
+    if (!request.Header("Range", &value) || value.compare(0, kPrefix.size(), kPrefix) != 0 || value.back() != '-')
+        return false;
+    std::string digits = value.substr(kPrefix.size(), value.size() - kPrefix.size() - 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    start = std::strtoull(digits.c_str(), nullptr, 10);
+    return true;
+}
+
+// The value of one of the reply's own header lines, e.g. its ETag; empty when it has none.
+std::string ReplyHeader(const Reply& reply, const std::string& name)
+{
+    RecordedRequest lines;
+    lines.headerLines = reply.headers;
+    std::string value;
+    return lines.Header(name, &value) ? value : std::string();
+}
+
+// An If-Range that is absent or names the reply's current validator (ETag or date).
+bool IfRangeHolds(const RecordedRequest& request, const Reply& reply)
+{
+    std::string validator;
+    if (!request.Header("If-Range", &validator))
+        return true;
+    return !validator.empty() &&
+           (validator == ReplyHeader(reply, "ETag") || validator == ReplyHeader(reply, "Last-Modified"));
+}
+
+// How a reply answers the request's range: status, the body's first byte and the extra head line.
+struct RangeAnswer {
+    int status;
+    uint64_t start = 0;
+    std::string contentRange;  // empty: none
+};
+
+RangeAnswer AnswerRange(const Reply& reply, const RecordedRequest& request, uint64_t size)
+{
+    RangeAnswer answer = {reply.status, 0, std::string()};
+    uint64_t start = 0;
+    if (reply.status != 200 || reply.ranges == Reply::Ranges::Ignore || !RangeStart(request, start))
+        return answer;
+    auto whole = [&](uint64_t from) {
+        return std::to_string(from) + "-" + std::to_string(size - 1) + "/" + std::to_string(size);
+    };
+    switch (reply.ranges) {
+    case Reply::Ranges::Honour:
+    case Reply::Ranges::HonourIgnoringIfRange:
+        if (reply.ranges == Reply::Ranges::Honour && !IfRangeHolds(request, reply))
+            return answer;
+        if (start >= size)
+            return {416, 0, "bytes */" + std::to_string(size)};
+        return {206, start, "bytes " + whole(start)};
+    case Reply::Ranges::Refuse:
+        return {416, 0, "bytes */" + std::to_string(size)};
+    case Reply::Ranges::Misfit:
+        return {206, 0, "bytes " + whole(0)};
+    default:
+        return answer;
+    }
 }
 
 }  // namespace
@@ -201,6 +267,7 @@ void TestServer::ClearRequests()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.clear();
+    bodyBytesSent_ = 0;
 }
 
 bool TestServer::WaitForRequests(size_t count, DWORD timeoutMs) const
@@ -284,9 +351,12 @@ void TestServer::Serve(SOCKET socket)
         observer = observer_;
     }
     recorded_.notify_all();
-    if (observer)
-        observer(request, reply.status);
-    SendReply(socket, reply);
+    if (observer) {
+        // The status as sent: a range may turn the reply's 200 into a 206 or a 416.
+        uint64_t size = reply.generatedBytes ? reply.generatedBytes : Substitute(reply.body).size();
+        observer(request, AnswerRange(reply, request, size).status);
+    }
+    SendReply(socket, reply, request);
 }
 
 bool TestServer::ReadRequest(SOCKET socket, RecordedRequest& request)
@@ -380,7 +450,7 @@ std::string TestServer::Substitute(const std::string& text) const
     return out;
 }
 
-void TestServer::SendReply(SOCKET socket, const Reply& reply)
+void TestServer::SendReply(SOCKET socket, const Reply& reply, const RecordedRequest& request)
 {
     if (reply.endBeforeReply) {
         if (reply.ending == Reply::Ending::Stall)
@@ -391,13 +461,21 @@ void TestServer::SendReply(SOCKET socket, const Reply& reply)
     }
     std::string body = reply.generatedBytes ? std::string() : Substitute(reply.body);
     uint64_t size = reply.generatedBytes ? reply.generatedBytes : body.size();
+    RangeAnswer range = AnswerRange(reply, request, size);
+    // A 416 carries no part of the body.
+    uint64_t end = range.status == 416 ? range.start : size;
 
-    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
-                       (reply.reason.empty() ? ReasonFor(reply.status) : reply.reason) + "\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(range.status) + " " +
+                       (reply.reason.empty() || range.status != reply.status ? ReasonFor(range.status) : reply.reason) +
+                       "\r\n";
     if (reply.sendLength)
         head += "Content-Length: " +
-                std::to_string(reply.declaredLength >= 0 ? static_cast<uint64_t>(reply.declaredLength) : size) +
+                std::to_string(reply.declaredLength >= 0 && range.status == reply.status
+                                   ? static_cast<uint64_t>(reply.declaredLength)
+                                   : end - range.start) +
                 "\r\n";
+    if (!range.contentRange.empty())
+        head += "Content-Range: " + range.contentRange + "\r\n";
     head += "Connection: close\r\n";
     for (const std::string& line : reply.headers)
         head += Substitute(line) + "\r\n";
@@ -407,7 +485,9 @@ void TestServer::SendReply(SOCKET socket, const Reply& reply)
         return;
     }
 
-    uint64_t limit = reply.ending == Reply::Ending::Complete ? size : std::min(size, reply.endAfter.Of(size));
+    // The cut or stall lies at an offset of the whole body: a range starting past it sends nothing.
+    uint64_t stop = reply.ending == Reply::Ending::Complete ? end : std::min(end, reply.endAfter.Of(size));
+    uint64_t limit = stop > range.start ? stop - range.start : 0;
     uint64_t chunk = reply.chunk.Of(size);
     if (chunk == 0)
         chunk = kBlock;
@@ -421,9 +501,11 @@ void TestServer::SendReply(SOCKET socket, const Reply& reply)
         bool ok = true;
         for (uint64_t done = 0; ok && done < piece;) {
             size_t block = static_cast<size_t>(std::min<uint64_t>(kBlock, piece - done));
-            const char* data = reply.generatedBytes ? PatternBlock().data() + (sent + done) % 251
-                                                    : body.data() + sent + done;
+            uint64_t offset = range.start + sent + done;
+            const char* data = reply.generatedBytes ? PatternBlock().data() + offset % 251 : body.data() + offset;
             ok = SendAll(socket, data, block);
+            if (ok)
+                bodyBytesSent_ += block;
             done += block;
         }
         if (!ok) {

@@ -1,6 +1,7 @@
 // The test update server: loopback HTTP/1.1 over Winsock that records every request exactly as
 // it arrived and answers with scripted replies (any status, a body with or without
-// Content-Length, redirects, a cut after N bytes, a stall, paced sending). One connection per
+// Content-Length, redirects, byte ranges honoured or not, a cut at a byte offset, a stall, paced
+// sending), counting the body bytes it sends. One connection per
 // request: every reply carries "Connection: close". In its forward-proxy mode it instead relays
 // each request to the origin the request names (and tunnels CONNECT), recording what it relayed.
 // Used in-process by the tests and benchmarks and by the quarrow-test-server program.
@@ -28,6 +29,12 @@ struct ByteAmount {
 
 struct Reply {
     enum class Ending { Complete, Cut, Stall };
+    // What the reply does with a request's "Range: bytes=N-". Honour answers 206 from N with
+    // Content-Range while If-Range is absent or names the reply's ETag (or Last-Modified) header,
+    // else 200 with the whole body, and 416 for N at or past the end; HonourIgnoringIfRange
+    // answers 206 whatever If-Range says; Refuse answers 416; Misfit answers 206 with the whole
+    // body from byte 0, which is not what was asked for.
+    enum class Ranges { Ignore, Honour, HonourIgnoringIfRange, Refuse, Misfit };
 
     int status = 200;
     std::string reason;                // empty: the usual phrase of the status
@@ -38,9 +45,10 @@ struct Reply {
     int64_t declaredLength = -1;       // a Content-Length to claim instead of the real one
     ByteAmount chunk;                  // size of each send; 0 sends 64 KiB blocks
     int delayMs = 0;                   // pause before every chunk after the first
+    Ranges ranges = Ranges::Ignore;
     Ending ending = Ending::Complete;
     bool endBeforeReply = false;  // cut or stall before anything is sent
-    ByteAmount endAfter;          // else: body bytes sent before the cut or stall
+    ByteAmount endAfter;          // else: the body's offset of the cut or stall (a range sends up to it)
 };
 
 struct Route {
@@ -92,12 +100,16 @@ public:
 
     std::vector<RecordedRequest> Requests() const;
     size_t RequestCount() const;
+    // Forgets the recorded requests and zeroes the count of body bytes sent.
     void ClearRequests();
+    // Body bytes of every reply sent so far (heads not counted).
+    uint64_t BodyBytesSent() const { return bodyBytesSent_; }
     bool WaitForRequests(size_t count, DWORD timeoutMs) const;
     // Waits until no connection is being served (benchmarks start each timed exchange on a quiet
     // server); false on time-out.
     bool WaitUntilIdle(DWORD timeoutMs) const;
-    // Called on the connection's thread for every request, with the status it is answered with.
+    // Called on the connection's thread for every request, with the status it is answered with
+    // (206 or 416 when a range turned the reply's 200 into one).
     void SetObserver(Observer observer);
     // Forward-proxy mode: routes are not used; a request with an absolute "http://host:port/..."
     // target is relayed in origin form and the origin's reply passed back, a CONNECT request is
@@ -115,7 +127,7 @@ private:
     void Serve(SOCKET socket);
     bool ReadRequest(SOCKET socket, RecordedRequest& request);
     Reply Choose(const RecordedRequest& request);
-    void SendReply(SOCKET socket, const Reply& reply);
+    void SendReply(SOCKET socket, const Reply& reply, const RecordedRequest& request);
     bool SendAll(SOCKET socket, const char* data, size_t size);
     bool Pause(DWORD ms);  // false when the server is stopping
     void HoldUntilClosed(SOCKET socket);
@@ -138,6 +150,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> forwardProxy_{false};
     std::atomic<int> active_{0};  // connections being served
+    std::atomic<uint64_t> bodyBytesSent_{0};
     HANDLE stopEvent_ = nullptr;
     std::thread acceptThread_;
     std::list<Connection> connections_;  // touched by the accept thread and Stop only

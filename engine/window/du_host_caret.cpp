@@ -1,0 +1,166 @@
+// The host's caret: the system caret in plain windows, a blended column on a blink timer in
+// layered windows.
+#include "window/du_host_caret.h"
+
+#include "paint/du_surface.h"
+#include "window/du_window_host.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The union of two rectangles, either of which may be empty.
+RECT Joined(const RECT& a, const RECT& b)
+{
+    RECT joined = {};
+    ::UnionRect(&joined, &a, &b);
+    return joined;
+}
+
+// One blink step; `stale` is where a caret still shows that is no longer drawn (a move). Only the
+// caret's column (and where it stood before a move) reaches the screen.
+void BlinkCaret(duWindowHost* host, const RECT& stale)
+{
+    if (!host || !host->GetHwnd())
+        return;
+    duHostCaret& caret = host->Caret();
+    if (!host->IsLayered()) {
+        ::KillTimer(host->GetHwnd(), caret.TimerId());
+        return;
+    }
+    duBackBuffer& buffer = host->BackBuffer();
+    if (host->IsInSizeMove() || !buffer || !caret.Exists() || !host->ShowsOnScreen())
+        return;
+    if (caret.IsDrawn()) {
+        const RECT dirty = Joined(stale, caret.Column(buffer));
+        host->UpdateLayered(buffer.dc(), &dirty);
+        caret.SetDrawn(false);
+        return;
+    }
+    // The caret is blended into the back buffer for the update and its column put back after,
+    // so that a blink costs one column rather than a copy of the window.
+    const std::vector<uint32_t> covered = caret.DrawInto(buffer);
+    const RECT dirty = Joined(stale, caret.Column(buffer));
+    host->UpdateLayered(buffer.dc(), &dirty);
+    caret.Restore(buffer, covered);
+    caret.SetDrawn(true);
+}
+
+}  // namespace
+
+// ---- duHostCaret ----
+
+bool duHostCaret::Create(int height)
+{
+    uint32_t* bits = nullptr;
+    ScopedBitmap bitmap(duCreateDib32(1, height, &bits));
+    if (!bitmap)
+        return false;
+    std::fill(bits, bits + height, 0xFF000000u);
+    bitmap_ = std::move(bitmap);
+    height_ = height;
+    return true;
+}
+
+void duHostCaret::Destroy()
+{
+    bitmap_.reset();
+    height_ = 0;
+}
+
+void duHostCaret::MoveTo(int x, int y)
+{
+    x_ = x;
+    y_ = y;
+}
+
+RECT duHostCaret::Column(const duBackBuffer& buffer) const
+{
+    RECT column = {x_, y_, x_ + 1, y_ + height_};
+    const RECT bounds = buffer.Bounds();
+    if (!::IntersectRect(&column, &column, &bounds))
+        return RECT{0, 0, 0, 0};
+    return column;
+}
+
+std::vector<uint32_t> duHostCaret::DrawInto(duBackBuffer& buffer) const
+{
+    const RECT column = Column(buffer);
+    std::vector<uint32_t> covered;
+    for (LONG y = column.top; y < column.bottom; ++y)
+        covered.push_back(buffer.bits()[static_cast<size_t>(y) * buffer.width() + column.left]);
+    ScopedMemoryDC caret(::CreateCompatibleDC(nullptr));
+    ScopedSelectObject select(caret.get(), bitmap_.get());
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::AlphaBlend(buffer.dc(), x_, y_, 1, height_, caret.get(), 0, 0, 1, height_, blend);
+    ::GdiFlush();
+    return covered;
+}
+
+void duHostCaret::Restore(duBackBuffer& buffer, const std::vector<uint32_t>& covered) const
+{
+    const RECT column = Column(buffer);
+    for (LONG y = column.top; y < column.bottom; ++y)
+        buffer.bits()[static_cast<size_t>(y) * buffer.width() + column.left] = covered[y - column.top];
+}
+
+// ---- Caret routines ----
+
+int CreateHostCaret(duWindowHost* host, int height)
+{
+    if (!host || !host->GetHwnd())
+        return 0;
+    if (!host->IsLayered())
+        return ::CreateCaret(host->GetHwnd(), nullptr, 1, height) ? 1 : 0;
+    return host->Caret().Create(height) ? 1 : 0;
+}
+
+int DestroyHostCaret(duWindowHost* host)
+{
+    if (!host)
+        return 0;
+    if (!host->IsLayered())
+        return ::DestroyCaret() ? 1 : 0;
+    host->Caret().Destroy();
+    return 1;
+}
+
+int ShowHostCaret(duWindowHost* host)
+{
+    if (!host || !host->GetHwnd())
+        return 0;
+    if (!host->IsLayered())
+        return ::ShowCaret(host->GetHwnd()) ? 1 : 0;
+    return ::SetTimer(host->GetHwnd(), host->Caret().TimerId(), ::GetCaretBlinkTime(), nullptr) ? 1 : 0;
+}
+
+int HideHostCaret(duWindowHost* host)
+{
+    if (!host || !host->GetHwnd())
+        return 0;
+    if (!host->IsLayered())
+        return ::HideCaret(host->GetHwnd()) ? 1 : 0;
+    return ::KillTimer(host->GetHwnd(), host->Caret().TimerId()) ? 1 : 0;
+}
+
+int SetHostCaretPos(duWindowHost* host, int x, int y)
+{
+    if (!host || !host->GetHwnd())
+        return 0;
+    if (!host->IsLayered())
+        return ::SetCaretPos(x, y) ? 1 : 0;
+    duHostCaret& caret = host->Caret();
+    if (!caret.Exists())
+        return 0;
+    const RECT stale = caret.IsDrawn() ? caret.Column(host->BackBuffer()) : RECT{0, 0, 0, 0};
+    caret.SetDrawn(false);
+    caret.MoveTo(x, y);
+    BlinkCaret(host, stale);
+    return 1;
+}
+
+void duCaretBlink(duWindowHost* host)
+{
+    BlinkCaret(host, RECT{0, 0, 0, 0});
+}
