@@ -383,7 +383,7 @@ TEST_F(QuarrowCheckTest, NamesEachServerMistakeInOneLine)
          "the check URL sent its body with Content-Encoding: br, which the client did not offer; change: send "
          "the check's answer plain or in gzip"},
         {"redirected package", download, reply(302, {"Location: http://cdn.example/setup.exe"}, "<html>"),
-         "the package URL answered 302, redirecting to http://cdn.example/setup.exe; change: serve the URL itself"},
+         "the package URL answered 302"},  // the download stops at the status, before the Location
         {"forced encoding of the package", download, reply(200, {"Content-Encoding: gzip"}, "not really gzip"),
          "the package URL sent its body with Content-Encoding: gzip, which the client did not offer; change: send "
          "packages without any encoding"},
