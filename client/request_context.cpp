@@ -9,6 +9,14 @@
 namespace {
 
 TransferLimits g_limits;
+ExchangeObserver g_observer = nullptr;
+
+// Sent with every request, downloads included: some CDN and firewall rules refuse requests
+// without one.
+const char kUserAgent[] = "Quarrow PC Client/1.0";
+// Offered for the answers held in memory; libcurl decodes it with zlib. Packages are fetched
+// without any encoding: their bytes are verified as the server holds them.
+const char kAnswerEncodings[] = "gzip";
 
 const char* const kHeaderLines[] = {
     "User-Agent: Quarrow PC Client/1.0",
@@ -64,6 +72,30 @@ TransferLimits GetTransferLimits()
     return g_limits;
 }
 
+void SetExchangeObserver(ExchangeObserver observer)
+{
+    g_observer = observer;
+}
+
+void RequestContext::Observe(CURLcode result, bool post, bool encodingOffered) const
+{
+    if (!g_observer)
+        return;
+    ExchangeFacts facts;
+    facts.url = url_;
+    facts.post = post;
+    facts.curlResult = result;
+    facts.status = ResponseCode();
+    facts.encodingOffered = encodingOffered;
+    char* location = nullptr;
+    if (curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        facts.location = location;
+    curl_header* encoding = nullptr;
+    if (curl_easy_header(handle_, "Content-Encoding", 0, CURLH_HEADER, -1, &encoding) == CURLHE_OK && encoding)
+        facts.contentEncoding = encoding->value;
+    g_observer(facts);
+}
+
 RequestContext::RequestContext() : handle_(curl_easy_init()), errorText_(new char[CURL_ERROR_SIZE]())
 {
 }
@@ -79,7 +111,9 @@ void RequestContext::Open(const std::string& url)
 {
     if (!handle_)
         return;
+    url_ = url;
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle_, CURLOPT_USERAGENT, kUserAgent);
     // No FILE, LDAP, SMB or other scheme, neither asked for nor reached through a redirect.
     curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -142,8 +176,12 @@ int RequestContext::PerformToMemory(bool post, std::string& response)
     if (headers_)
         curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
     curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, limits_.exchangeTimeoutMs);
+    // The size limit counts the decoded answer: the collector sees it after decoding.
+    curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, kAnswerEncodings);
 
     CURLcode result = PerformCollecting(limits_.maxAnswerBytes);
+    curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, nullptr);
+    Observe(result, post, true);
     if (result != CURLE_OK)
         return result;
     if (ResponseCode() != 200)

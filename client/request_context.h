@@ -1,6 +1,7 @@
 // The state of one exchange with the update server (libcurl easy handle, error buffer, header
-// list, body and answer) and the four transfer modes that run on it. Only the two in-memory modes
-// send the client's own header lines; the file transfers send libcurl's defaults. The two
+// list, body and answer) and the four transfer modes that run on it. Every request carries the
+// client's User-Agent; only the two in-memory modes send the client's other header lines and
+// offer gzip for their answers; the file transfers otherwise send libcurl's defaults. The two
 // downloads (request_download.cpp) take a body only from a 2xx answer and can continue held
 // bytes with a range request guarded by If-Range.
 #pragma once
@@ -51,6 +52,21 @@ int WritePackageFile(const std::wstring& filePath, const std::string& bytes);
 // Set before transfers start (tests shorten the limits); read when a context is opened.
 void SetTransferLimits(const TransferLimits& limits);
 TransferLimits GetTransferLimits();
+
+// What one transfer met, for the deployer's diagnosis (quarrow-check); the product sets no
+// observer.
+struct ExchangeFacts {
+    std::string url;
+    bool post = false;
+    int curlResult = 0;          // CURLcode
+    long status = 0;             // HTTP status; 0 when none arrived
+    std::string location;        // a redirect's target, not followed
+    std::string contentEncoding; // as the answer named it
+    bool encodingOffered = false;  // the request offered gzip
+};
+using ExchangeObserver = void (*)(const ExchangeFacts& facts);
+// Set before transfers start; called on the transferring thread after each transfer.
+void SetExchangeObserver(ExchangeObserver observer);
 
 
 struct DownloadWatch;
@@ -130,7 +146,11 @@ private:
     int PerformDownload(DownloadReceiver& receiver, ProgressCallback callback, void* argument,
                         DownloadOutcome* outcome);
 
+    // Reports the transfer to the observer, if one is set.
+    void Observe(CURLcode result, bool post, bool encodingOffered) const;
+
     CURL* handle_;
+    std::string url_;
     TransferLimits limits_;  // as they were when the context was opened
     std::unique_ptr<char[]> errorText_;  // CURL_ERROR_SIZE (256) bytes
     curl_slist* headers_ = nullptr;

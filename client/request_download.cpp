@@ -382,6 +382,7 @@ int RequestContext::PerformDownload(DownloadReceiver& receiver, ProgressCallback
     watch.receiver = &receiver;
     WatchDownload(watch);
     CURLcode result = curl_easy_perform(handle_);
+    Observe(result, false, false);
     StopWatching();
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, nullptr);

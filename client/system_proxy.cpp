@@ -11,12 +11,21 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
 const wchar_t kInternetSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+// The connection settings the system's proxy dialog stores: a version, a change counter, then the
+// flags of the connection (INTERNET_PER_CONN_FLAGS) and the texts.
+const wchar_t kConnections[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+const wchar_t kDefaultConnection[] = L"DefaultConnectionSettings";
+// A policy that keeps the proxy settings for the whole machine instead of per user.
+const wchar_t kPolicySettings[] = L"Software\\Policies\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+constexpr size_t kFlagsOffset = 8;
+constexpr DWORD kFlagAutoDetect = 0x08;  // PROXY_TYPE_AUTO_DETECT
 // Bounds each step of fetching a configuration script.
 constexpr int kScriptTimeoutMs = 5000;
 
@@ -181,6 +190,32 @@ bool ReadNumber(HKEY key, const wchar_t* name, DWORD& number)
            type == REG_DWORD;
 }
 
+// Whether the stored connection settings ask for automatic detection. Nothing stored asks for
+// nothing: the system then reports a direct connection.
+bool StoredSettingsAskForDetection()
+{
+    HKEY root = HKEY_CURRENT_USER;
+    ScopedRegKey policy;
+    DWORD perUser = 1;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicySettings, 0, KEY_QUERY_VALUE, policy.put()) == ERROR_SUCCESS &&
+        ReadNumber(policy.get(), L"ProxySettingsPerUser", perUser) && perUser == 0)
+        root = HKEY_LOCAL_MACHINE;
+    ScopedRegKey key;
+    if (RegOpenKeyExW(root, kConnections, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key.get(), kDefaultConnection, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_BINARY || size < kFlagsOffset + sizeof(DWORD) || size > 65536)
+        return false;
+    std::vector<BYTE> value(size);
+    if (RegQueryValueExW(key.get(), kDefaultConnection, nullptr, nullptr, value.data(), &size) != ERROR_SUCCESS ||
+        size < kFlagsOffset + sizeof(DWORD))
+        return false;
+    DWORD flags = 0;
+    std::memcpy(&flags, value.data() + kFlagsOffset, sizeof(flags));
+    return (flags & kFlagAutoDetect) != 0;
+}
+
 // WinHTTP's proxy functions, loaded from the system folder once and kept for the process.
 struct WinHttp {
     decltype(&::WinHttpGetIEProxyConfigForCurrentUser) getUserConfig = nullptr;
@@ -294,11 +329,14 @@ ProxySettings ReadProxySettings()
         ReadText(key.get(), L"ProxyOverride", settings.bypass);
         ReadText(key.get(), L"AutoConfigURL", settings.autoConfigUrl);
     }
-    // WinHTTP knows the settings the system's own dialog keeps, including automatic detection.
+    // Detection only when the stored settings ask for it: WinHTTP reports it switched on for a
+    // user who never stored any, and a search that finds no proxy there can hold the start for
+    // a tenth of a second or more.
+    settings.autoDetect = StoredSettingsAskForDetection();
+    // WinHTTP knows the settings the system's own dialog keeps.
     const WinHttp& api = WinHttpFunctions();
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config = {};
     if (api.getUserConfig && api.getUserConfig(&config)) {
-        settings.autoDetect = config.fAutoDetect != FALSE;
         std::wstring script = TakeGlobalText(config.lpszAutoConfigUrl);
         std::wstring server = TakeGlobalText(config.lpszProxy);
         std::wstring bypass = TakeGlobalText(config.lpszProxyBypass);

@@ -20,7 +20,8 @@ target_compile_definitions(deps::tinyxml INTERFACE TIXML_USE_STL)
 
 quarrow_import(deps::curl libcurl.a)
 target_compile_definitions(deps::curl INTERFACE CURL_STATICLIB)
-target_link_libraries(deps::curl INTERFACE ws2_32 crypt32 secur32 bcrypt advapi32)
+# zlib decodes the gzip answers libcurl is offered.
+target_link_libraries(deps::curl INTERFACE deps::zlib ws2_32 crypt32 secur32 bcrypt advapi32)
 
 quarrow_import(deps::sodium libsodium.a)
 target_compile_definitions(deps::sodium INTERFACE SODIUM_STATIC)

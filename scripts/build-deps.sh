@@ -11,6 +11,9 @@ sources=$3
 triple=i686-w64-mingw32
 jobs=${QUARROW_JOBS:-2}
 toolchain="$(cd "$(dirname "$0")/.." && pwd)/cmake/toolchain-i686-mingw.cmake"
+# Every function and object in a section of its own, so that the program's link keeps only what
+# it reaches (--gc-sections).
+sections="-ffunction-sections -fdata-sections"
 
 mkdir -p "$prefix"/{include,lib} "$work"
 cd "$work"
@@ -31,6 +34,7 @@ cmake_cross() {
     cmake -S "$src" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUARROW_DEPS="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_C_FLAGS="$sections" -DCMAKE_CXX_FLAGS="$sections" \
         -DBUILD_SHARED_LIBS=OFF "$@" >"$build.configure.log" 2>&1 \
         || { tail -n 40 "$build.configure.log"; exit 1; }
     cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { tail -n 40 "$build.build.log"; exit 1; }
@@ -44,8 +48,8 @@ archive() {
     for f in "$@"; do
         local o="$work/obj-$name-$(basename "$f").o"
         case $f in
-            *.c)   $triple-gcc-posix -O2 $flags -c "$f" -o "$o" ;;
-            *)     $triple-g++-posix -O2 -std=c++17 $flags -c "$f" -o "$o" ;;
+            *.c)   $triple-gcc-posix -O2 $sections $flags -c "$f" -o "$o" ;;
+            *)     $triple-g++-posix -O2 -std=c++17 $sections $flags -c "$f" -o "$o" ;;
         esac
         objs+=("$o")
     done
@@ -70,14 +74,23 @@ build_zlib_minizip() {
 
 build_curl() {
     local src; src=$(srcdir curl)
-    log "curl from $src (HTTP, HTTPS through Schannel)"
+    log "curl from $src (HTTP, HTTPS through Schannel, gzip through zlib)"
+    # Only what the client uses: HTTP(S) through a proxy or direct, the check's answer in gzip.
+    # No cookies, authentication, netrc, alt-svc, HSTS, DoH, MIME forms or progress meter.
     cmake_cross "$src" "$work/build-curl" \
         -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCURL_STATICLIB=ON \
         -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON \
         -DCURL_ENABLE_SSL=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
         -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
         -DCURL_USE_LIBPSL=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF \
-        -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DENABLE_UNIX_SOCKETS=OFF
+        -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+        -DENABLE_UNIX_SOCKETS=OFF \
+        -DCURL_DISABLE_COOKIES=ON -DCURL_DISABLE_HTTP_AUTH=ON -DCURL_DISABLE_CRYPTO_AUTH=ON \
+        -DCURL_DISABLE_NTLM=ON -DCURL_DISABLE_NETRC=ON -DCURL_DISABLE_ALTSVC=ON -DCURL_DISABLE_HSTS=ON \
+        -DCURL_DISABLE_DOH=ON -DCURL_DISABLE_MIME=ON -DCURL_DISABLE_GETOPTIONS=ON \
+        -DCURL_DISABLE_PROGRESS_METER=ON -DCURL_DISABLE_LIBCURL_OPTION=ON
+    grep -q '^#define HAVE_LIBZ 1' "$work/build-curl/lib/curl_config.h" \
+        || { log "curl was configured without zlib"; exit 1; }
 }
 
 build_jsoncpp() {

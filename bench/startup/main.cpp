@@ -1,9 +1,11 @@
 // bench-startup: the whole no-update run of the update program (process start to exit, against
 // the loopback test server on its compiled-in address) next to bare-post, a minimal program that
 // only sends the same POST, both started the same way in the same run; medians and their ratio
-// (target: at most 1.3). Then the time from process start to the pop-up shown in its corner in
-// the interactive mode.
-//   bench-startup [runs]     (QuarrowUpdate.exe and bare-post.exe beside it)
+// (target: at most 1.1). Then the time from process start to the pop-up shown in its corner in
+// the interactive mode next to bare-popup, a program that only shows a layered window of the
+// pop-up's size in the same corner (target: at most 1.5), and the program's size (goal: at most
+// 1.5 MB).
+//   bench-startup [runs]     (QuarrowUpdate.exe, bare-post.exe and bare-popup.exe beside it)
 #include "release_signer.h"
 #include "test_server.h"
 
@@ -44,10 +46,10 @@ std::wstring BesideThisProgram(const wchar_t* name)
     return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
 }
 
-bool StartProgram(const wchar_t* name, PROCESS_INFORMATION& info)
+bool StartProgram(const wchar_t* name, PROCESS_INFORMATION& info, const std::wstring& arguments = std::wstring())
 {
     std::wstring program = BesideThisProgram(name);
-    std::wstring commandLine = L"\"" + program + L"\"";
+    std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -85,6 +87,7 @@ double TimeRun(const wchar_t* program)
 struct PopUp {
     DWORD pid;
     bool inCorner;
+    SIZE size;
 };
 
 BOOL CALLBACK FindPopUp(HWND hwnd, LPARAM argument)
@@ -99,24 +102,28 @@ BOOL CALLBACK FindPopUp(HWND hwnd, LPARAM argument)
     GetWindowRect(hwnd, &rect);
     if (rect.right == work.right && rect.bottom == work.bottom) {
         popUp->inCorner = true;
+        popUp->size = {rect.right - rect.left, rect.bottom - rect.top};
         return FALSE;
     }
     return TRUE;
 }
 
-// Start to the pop-up standing in its corner (it is painted while it is attached, before it moves).
-double TimeToPopUp()
+// Start to the window standing in its corner (the pop-up is painted while it is attached, before
+// it moves); size gets the window's size.
+double TimeToPopUp(const wchar_t* program, const std::wstring& arguments, SIZE* size = nullptr)
 {
     PROCESS_INFORMATION info = {};
     Clock::time_point start = Clock::now();
-    if (!StartProgram(L"QuarrowUpdate.exe", info))
+    if (!StartProgram(program, info, arguments))
         return -1;
-    PopUp popUp = {info.dwProcessId, false};
+    PopUp popUp = {info.dwProcessId, false, {0, 0}};
     double ms = -1;
     while (WaitForSingleObject(info.hProcess, 1) == WAIT_TIMEOUT) {
         EnumWindows(&FindPopUp, reinterpret_cast<LPARAM>(&popUp));
         if (popUp.inCorner) {
             ms = Milliseconds(Clock::now() - start);
+            if (size)
+                *size = popUp.size;
             break;
         }
     }
@@ -166,7 +173,7 @@ int main(int argc, char** argv)
     }
     double programMs = Median(program), bareMs = Median(bare);
     std::printf("no-update run (median of %d): update program %.1f ms, bare POST program %.1f ms, ratio %.2f "
-                "(target <= 1.3)\n",
+                "(target <= 1.1)\n",
                 runs, programMs, bareMs, bareMs > 0 ? programMs / bareMs : 0.0);
 
     Route package;
@@ -175,16 +182,35 @@ int main(int argc, char** argv)
     package.reply.chunk = ByteAmount{1, true};
     package.reply.delayMs = 100;
     server.SetRoutes({Answer("2.0.52.0", "1"), package});
-    std::vector<double> popUp;
-    for (int i = 0; i < std::max(3, runs / 3); ++i)
-        popUp.push_back(TimeToPopUp());
-    if (AnyFailed(popUp)) {
-        std::fprintf(stderr, "the pop-up did not show in its corner in every run\n");
+    // The first run learns the pop-up's size for the bare window; then the two alternate.
+    SIZE size = {0, 0};
+    if (TimeToPopUp(L"QuarrowUpdate.exe", std::wstring(), &size) < 0 || size.cx <= 0) {
+        std::fprintf(stderr, "the pop-up did not show in its corner\n");
         server.Stop();
         return 1;
     }
-    std::printf("interactive: process start to the pop-up in its corner, median of %zu: %.1f ms\n", popUp.size(),
-                Median(popUp));
+    std::wstring bareSize = std::to_wstring(size.cx) + L" " + std::to_wstring(size.cy);
+    TimeToPopUp(L"bare-popup.exe", bareSize);
+    std::vector<double> popUp, barePopUp;
+    for (int i = 0; i < std::max(3, runs / 3); ++i) {
+        popUp.push_back(TimeToPopUp(L"QuarrowUpdate.exe", std::wstring()));
+        barePopUp.push_back(TimeToPopUp(L"bare-popup.exe", bareSize));
+    }
     server.Stop();
+    if (AnyFailed(popUp) || AnyFailed(barePopUp)) {
+        std::fprintf(stderr, "a window did not show in its corner in every run\n");
+        return 1;
+    }
+    double popUpMs = Median(popUp), barePopUpMs = Median(barePopUp);
+    std::printf("start to pop-up (median of %zu): update program %.1f ms, bare layered window %ldx%ld %.1f ms, ratio "
+                "%.2f (target <= 1.5)\n",
+                popUp.size(), popUpMs, size.cx, size.cy, barePopUpMs, barePopUpMs > 0 ? popUpMs / barePopUpMs : 0.0);
+
+    WIN32_FILE_ATTRIBUTE_DATA attributes = {};
+    if (GetFileAttributesExW(BesideThisProgram(L"QuarrowUpdate.exe").c_str(), GetFileExInfoStandard, &attributes)) {
+        double mb = (static_cast<double>(attributes.nFileSizeHigh) * 4294967296.0 + attributes.nFileSizeLow) /
+                    (1024.0 * 1024.0);
+        std::printf("program size: QuarrowUpdate.exe %.2f MB (goal <= 1.5 MB)\n", mb);
+    }
     return 0;
 }

@@ -117,7 +117,9 @@ TEST_F(DownloadTest, StreamedDownloadPostsRisingPercentagesUpTo100)
     ASSERT_FALSE(posted.empty());
     ExpectStrictlyIncreasing(posted);
     EXPECT_EQ(100, posted.back());
-    EXPECT_FALSE(LastRequest().Header("User-Agent"));
+    std::string agent;
+    EXPECT_TRUE(LastRequest().Header("User-Agent", &agent));
+    EXPECT_EQ("Quarrow PC Client/1.0", agent);
 }
 
 TEST_F(DownloadTest, WithoutContentLengthThereIsNoPercentage)

@@ -5,6 +5,8 @@
 
 #include "ansi_text.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -38,6 +40,23 @@ Reply Cut(uint64_t afterBytes, bool beforeReply = false)
     reply.endAfter.value = afterBytes;
     reply.endBeforeReply = beforeReply;
     return reply;
+}
+
+// The text as a gzip member, as a server that compresses its answers sends it.
+std::string Gzip(const std::string& text)
+{
+    z_stream stream = {};
+    std::string packed(compressBound(static_cast<uLong>(text.size())) + 32, '\0');
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::string();
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+    stream.avail_out = static_cast<uInt>(packed.size());
+    int result = deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? packed : std::string();
 }
 
 unsigned short UnusedPort()
@@ -94,6 +113,8 @@ TEST_F(RequestContextTest, RefusedConnectionIsLibcurlsOwnResult)
     EXPECT_EQ(RequestContext::kNotOk, Transfer(Mode::Streamed, url, TempFolder().File(L"x")));
 }
 
+// Every request carries the User-Agent, which some CDN and firewall rules require; the other
+// client lines and the offer of gzip go only with the answers held in memory.
 TEST_F(RequestContextTest, OnlyInMemoryModesSendTheClientsHeaderLines)
 {
     TempFolder folder;
@@ -124,8 +145,10 @@ TEST_F(RequestContextTest, OnlyInMemoryModesSendTheClientsHeaderLines)
                 at = std::find(at, lines.end(), expected);
                 EXPECT_NE(lines.end(), at) << "out of order: " << expected;
             }
+            EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Accept-Encoding: gzip"));
         } else {
-            EXPECT_FALSE(request.Header("User-Agent"));
+            EXPECT_EQ(1, std::count(lines.begin(), lines.end(), ClientHeaderLines()[0]));
+            EXPECT_FALSE(request.Header("Accept-Encoding"));
             EXPECT_FALSE(request.Header("Accept-Charset"));
             EXPECT_FALSE(request.Header("Accept-Language"));
             EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Accept: */*"));
@@ -442,4 +465,34 @@ TEST_F(RequestContextTest, TransferLimitsSetForTheProcessApply)
     for (SOCKET filler : fillers)
         closesocket(filler);
     closesocket(listener);
+}
+
+// A server that always compresses: the answers held in memory are read decoded, within the size
+// limit counted on the decoded text; the file modes, which offered nothing, keep the bytes sent.
+TEST_F(RequestContextTest, GzipAnswersAreDecodedForTheInMemoryModes)
+{
+    TempFolder folder;
+    const std::string text = R"({"version_number":"2.0.52.0","version_explain":")" + std::string(3000, 'n') + "\"}";
+    Reply gzipped = Body(Gzip(text));
+    gzipped.headers.push_back("Content-Encoding: gzip");
+    ASSERT_LT(gzipped.body.size(), text.size());
+    Serve(gzipped);
+    for (Mode mode : {Mode::Post, Mode::Get}) {
+        std::string response;
+        EXPECT_EQ(0, Transfer(mode, Url("/x"), std::wstring(), &response));
+        EXPECT_EQ(text, response);
+    }
+    const std::wstring file = folder.File(L"setup.exe");
+    ASSERT_EQ(0, Transfer(Mode::Streamed, Url("/x"), file));
+    std::vector<char> bytes;
+    ASSERT_TRUE(ReadFileBytes(file, bytes));
+    EXPECT_EQ(gzipped.body, std::string(bytes.begin(), bytes.end()));
+
+    TransferLimits small = GetTransferLimits();
+    TransferLimits saved = small;
+    small.maxAnswerBytes = text.size() - 1;  // the packed body fits, the text does not
+    SetTransferLimits(small);
+    std::string response;
+    EXPECT_NE(0, Transfer(Mode::Post, Url("/x"), std::wstring(), &response));
+    SetTransferLimits(saved);
 }

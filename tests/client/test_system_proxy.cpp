@@ -224,3 +224,37 @@ TEST_F(SystemProxyTest, ConfigurationScriptChoosesTheProxy)
     EXPECT_TRUE(outcome.quietComplete);
     EXPECT_EQ(2u, proxy.RequestCount());  // the two downloads; the check went direct
 }
+
+// Automatic detection is asked for only by the flag the system's proxy dialog stores with the
+// connection settings; a user who never stored any does not wait for a search.
+TEST(ProxySettingsTest, DetectionOnlyWhenTheStoredSettingsAskForIt)
+{
+    SavedRegistryValue stored{HKEY_CURRENT_USER, std::wstring(kInternetSettings) + L"\\Connections",
+                              L"DefaultConnectionSettings", 0};
+    // Version, change counter, flags (1 direct, 8 automatic detection), then the empty texts.
+    auto settings = [](BYTE flags) {
+        std::vector<BYTE> bytes = {0x46, 0, 0, 0, 0x02, 0, 0, 0, flags, 0, 0, 0};
+        bytes.resize(bytes.size() + 16, 0);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        bool present;
+        std::vector<BYTE> value;
+        bool detect;
+    } cases[] = {
+        {"nothing stored", false, {}, false},
+        {"direct only", true, settings(0x01), false},
+        {"direct and detection", true, settings(0x09), true},
+        {"detection and a script", true, settings(0x0D), true},
+        {"cut before the flags", true, {0x46, 0, 0, 0, 0x02, 0, 0, 0, 0x09}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.present)
+            stored.SetBinary(c.value);
+        else
+            stored.Set(nullptr);
+        EXPECT_EQ(c.detect, ReadProxySettings().autoDetect);
+    }
+}

@@ -131,6 +131,14 @@ void SavedRegistryValue::SetNumber(DWORD number) const
                        sizeof(number));
 }
 
+void SavedRegistryValue::SetBinary(const std::vector<BYTE>& bytes) const
+{
+    ScopedRegKey key;
+    if (RegCreateKeyExW(root_, subkey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view_, nullptr, key.put(),
+                        nullptr) == ERROR_SUCCESS)
+        RegSetValueExW(key.get(), name_.c_str(), 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
 bool SavedRegistryValue::Get(std::wstring& text) const
 {
     ScopedRegKey key;

@@ -40,6 +40,8 @@ public:
     void Set(const wchar_t* text) const;
     // Sets the value as REG_DWORD (creating the key).
     void SetNumber(DWORD number) const;
+    // Sets the value as REG_BINARY (creating the key).
+    void SetBinary(const std::vector<BYTE>& bytes) const;
     // Current value; false when absent.
     bool Get(std::wstring& text) const;
 

@@ -1,5 +1,6 @@
 // The programs as their users start them: quarrow-check against the in-process test server, and
 // quarrow-test-server started with a reply script.
+#include "ansi_text.h"
 #include "client_api.h"
 #include "program.h"
 #include "registry_key.h"
@@ -350,4 +351,58 @@ TEST_F(QuarrowCheckTest, ShowsTheProxyOfTheUsersSettings)
     EXPECT_EQ("proxy_source=static", lines[11]);
     ASSERT_EQ(1u, proxy.RequestCount());
     EXPECT_EQ(0u, proxy.Requests()[0].target.find(server.BaseUrl() + "/api/check_update.php?aut="));
+}
+
+// Each server mistake a deployer makes is named in one line with what to change; a sound answer
+// names none.
+TEST_F(QuarrowCheckTest, NamesEachServerMistakeInOneLine)
+{
+    TempFolder folder;
+    const std::string check = server.BaseUrl() + "/api/check_update.php?";
+    const std::string download = "download " + server.BaseUrl() + "/files/setup.exe " +
+                                 WideToAnsi(folder.File(L"setup.exe"));
+    auto reply = [](int status, std::vector<std::string> headers, std::string body) {
+        Reply r;
+        r.status = status;
+        r.headers = std::move(headers);
+        r.body = std::move(body);
+        return r;
+    };
+    const struct {
+        const char* name;
+        std::string command;
+        Reply reply;
+        const char* fault;  // null: no fault line
+    } cases[] = {
+        {"static file server", check, reply(405, {"Allow: GET, HEAD"}, "no"),
+         "the check URL refused the check's POST with 405 Method Not Allowed; change: make it accept POST"},
+        {"blanket redirect", check, reply(301, {"Location: https://updates.example/api/check_update.php"}, ""),
+         "the check URL answered 301, redirecting to https://updates.example/api/check_update.php; change: serve "
+         "the URL itself"},
+        {"forced encoding of the check", check, reply(200, {"Content-Encoding: br"}, "\x0b\x02\x80{}\x03"),
+         "the check URL sent its body with Content-Encoding: br, which the client did not offer; change: send "
+         "the check's answer plain or in gzip"},
+        {"redirected package", download, reply(302, {"Location: http://cdn.example/setup.exe"}, "<html>"),
+         "the package URL answered 302"},  // the download stops at the status, before the Location
+        {"forced encoding of the package", download, reply(200, {"Content-Encoding: gzip"}, "not really gzip"),
+         "the package URL sent its body with Content-Encoding: gzip, which the client did not offer; change: send "
+         "packages without any encoding"},
+        {"no update", check, reply(200, {}, "null"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.reply);
+        int exitCode = -1;
+        std::vector<std::string> lines = Run(c.command, exitCode);
+        std::vector<std::string> faults;
+        for (const std::string& line : lines)
+            if (line.compare(0, 13, "server_fault=") == 0)
+                faults.push_back(line.substr(13));
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, faults.size());
+        EXPECT_EQ(0u, faults[0].find(c.fault)) << faults[0];
+    }
 }

@@ -10,24 +10,94 @@
 // reason it was refused); after a complete
 // download the package's verification against the digest given (as the answer's file_32_sha256)
 // and its signature (a refused package is deleted, as the product deletes it); last the proxy the
-// system's settings give for the URL and what decided it. Exit status 0 when the check or the
-// download (with its verification) succeeded.
+// system's settings give for the URL and what decided it. Before those, one server_fault= line for
+// each server mistake the transfers met, saying what the server did and what the deployer must
+// change. Exit status 0 when the check or the download (with its verification) succeeded.
 #include "ansi_text.h"
 #include "client_api.h"
 #include "download.h"
 #include "package_verify.h"
 #include "release_record.h"
+#include "request_context.h"
 #include "system_proxy.h"
 
 #include <shellapi.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr UINT kDownloadEnded = WM_APP + 1;  // wParam: the download's result
+
+// The transfers of this run as the transport saw them (the download's come from its worker).
+std::mutex g_exchangesLock;
+std::vector<ExchangeFacts> g_exchanges;
+
+void RecordExchange(const ExchangeFacts& facts)
+{
+    std::lock_guard<std::mutex> lock(g_exchangesLock);
+    g_exchanges.push_back(facts);
+}
+
+bool IsRedirect(long status)
+{
+    return status >= 300 && status < 400 && status != 304;
+}
+
+bool UnofferedEncoding(const ExchangeFacts& facts)
+{
+    if (facts.curlResult == CURLE_BAD_CONTENT_ENCODING)
+        return true;
+    const std::string& encoding = facts.contentEncoding;
+    bool none = encoding.empty() || _stricmp(encoding.c_str(), "identity") == 0;
+    return !none && !(facts.encodingOffered && _stricmp(encoding.c_str(), "gzip") == 0);
+}
+
+// One line per mistake: what the server did, then what the deployer must change.
+std::string FaultOf(const ExchangeFacts& facts)
+{
+    const char* what = facts.post ? "the check URL" : "the package URL";
+    char line[1024];
+    if (facts.post && facts.status == 405) {
+        std::snprintf(line, sizeof(line),
+                      "%s refused the check's POST with 405 Method Not Allowed; change: make it accept POST "
+                      "(serve the check endpoint there, not a static file)",
+                      what);
+    } else if (IsRedirect(facts.status)) {
+        std::snprintf(line, sizeof(line),
+                      "%s answered %ld, redirecting to %s; change: serve the URL itself, the client follows no "
+                      "redirect (configure the final URL instead)",
+                      what, facts.status, facts.location.empty() ? "(no Location)" : facts.location.c_str());
+    } else if (facts.curlResult == CURLE_SSL_CONNECT_ERROR) {
+        std::snprintf(line, sizeof(line),
+                      "%s failed in the TLS handshake; change: offer TLS 1.2 (and its common ciphers) beside any "
+                      "later version, which the client's Windows may not speak",
+                      what);
+    } else if (UnofferedEncoding(facts)) {
+        std::snprintf(line, sizeof(line),
+                      "%s sent its body with Content-Encoding: %s, which the client did not offer; change: send "
+                      "%s",
+                      what, facts.contentEncoding.empty() ? "(unknown)" : facts.contentEncoding.c_str(),
+                      facts.encodingOffered ? "the check's answer plain or in gzip" : "packages without any encoding");
+    } else {
+        return std::string();
+    }
+    return line;
+}
+
+void PrintServerFaults()
+{
+    std::lock_guard<std::mutex> lock(g_exchangesLock);
+    for (const ExchangeFacts& facts : g_exchanges) {
+        std::string fault = FaultOf(facts);
+        if (!fault.empty())
+            std::printf("server_fault=%s\n", fault.c_str());
+    }
+}
 
 void PrintField(const char* name, const std::wstring& value)
 {
@@ -45,6 +115,7 @@ void PrintField(const char* name, const std::wstring& value)
 
 void PrintProxy(const std::wstring& url)
 {
+    PrintServerFaults();
     ProxyChoice choice = ChooseProxy(WideToAnsi(url));
     std::printf("proxy=%s\nproxy_source=%s\n", choice.proxy.empty() ? "direct" : choice.proxy.c_str(), choice.source);
 }
@@ -145,6 +216,7 @@ int main()
     if (!argv)
         return Usage();
     std::wstring command = argc > 1 ? argv[1] : L"";
+    SetExchangeObserver(&RecordExchange);
     int exitCode;
     if (argc == 2 && command.compare(0, 1, L"-") != 0)
         exitCode = Check(command);
