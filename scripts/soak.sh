@@ -7,8 +7,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
 log=${2:-$root/build/soak.log}
-eval "$("$root/scripts/build.sh")" >/dev/null || exit 1
 mkdir -p "$(dirname "$log")"
+"$root/scripts/build.sh" >"$log.build" 2>&1 || { echo "the build failed: see $log.build" >&2; exit 1; }
 
 bash -c 'while :; do :; done' &
 hog=$!
