@@ -93,6 +93,7 @@ int duListBox::UpdateScrollBar()
 
 void duListBox::Resize(const RECT* parent)
 {
+    pixels_.Changed();
     duPlugin::Resize(parent);
     UpdateScrollBar();
 }
@@ -224,10 +225,9 @@ void duListBox::OnVScroll(int code, int position)
         return;
     }
     if (position != scrollPos_) {
+        const int moved = position - scrollPos_;
         scrollPos_ = position;
-        Redraw(this, TRUE);
-        if (duScroll* bar = GetVertScrollBarControl())
-            bar->NoteOwnerRepainted();
+        pixels_.Scrolled(this, moved, GetVertScrollBarControl());
     }
 }
 
@@ -247,6 +247,13 @@ void duListBox::OnCreate()
 {
     timerId_ = duTakeTimerId();
     UpdateScrollBar();
+    // The rows move with the scroll position over the list's own style.
+    pixels_.Enable(
+        [this] {
+            const RECT rect = duRectOf(this);
+            return RECT{0, 0, RowWidth(), rect.bottom - rect.top};
+        },
+        [this](HDC dc) { duDrawPluginStyle(this, dc); });
 }
 
 void duListBox::DrawItem(HDC dc, int index, const RECT& row)
@@ -280,16 +287,21 @@ void duListBox::DrawItem(HDC dc, int index, const RECT& row)
 
 void duListBox::DrawObject(HDC dc)
 {
+    pixels_.NotePaint(this, dc);
     duDrawPluginStyle(this, dc);
     const int height = GetItemHeight();
     if (height == 0 || items_.empty())
         return;
     const RECT rect = duRectOf(this);
     const int width = rect.right - rect.left;
-    const int visible = rect.bottom - rect.top;
-    // Only the rows that meet the control are painted, whatever the item count.
-    const long long first = std::max(0, scrollPos_) / height;
-    const long long last = std::min<long long>((static_cast<long long>(scrollPos_) + visible) / height,
+    // Only the rows that meet the control and the part being painted are painted, whatever the
+    // item count (a scroll paints the rows it uncovers).
+    RECT box = {0, 0, width, rect.bottom - rect.top};
+    RECT clip;
+    if (::GetClipBox(dc, &clip) != ERROR && !::IntersectRect(&box, &box, &clip))
+        return;
+    const long long first = std::max(0LL, static_cast<long long>(scrollPos_) + box.top) / height;
+    const long long last = std::min<long long>((static_cast<long long>(scrollPos_) + box.bottom - 1) / height,
                                                static_cast<long long>(items_.size()) - 1);
     for (long long i = first; i <= last; ++i) {
         const long long top = i * height - scrollPos_;
@@ -308,6 +320,7 @@ int duListBox::SetCurSel(int index)
     if (index != -1 && !Find(index))
         return 0;
     (dropDown_ ? hot_ : selected_) = index;
+    pixels_.Changed();
     return 1;
 }
 
@@ -327,6 +340,7 @@ int duListBox::InsertItem(int index, LPCWSTR text, LPCWSTR icon)
     if (icon)
         item.icon.assign(icon, std::min<size_t>(wcslen(icon), DU_NAME_CAPACITY - 1));
     items_.insert(items_.begin() + index, std::move(item));
+    pixels_.Changed();
     // The hot and selected rows keep pointing at the same items.
     for (int* tracked : {&hot_, &selected_}) {
         if (*tracked >= index)
@@ -341,6 +355,7 @@ int duListBox::DeleteItem(int index)
     if (!Find(index))
         return 0;
     items_.erase(items_.begin() + index);
+    pixels_.Changed();
     for (int* tracked : {&hot_, &selected_}) {
         if (*tracked == index)
             *tracked = -1;
@@ -354,24 +369,25 @@ int duListBox::DeleteItem(int index)
 void duListBox::ResetContent()
 {
     items_.clear();
+    pixels_.Changed();
     hot_ = selected_ = -1;
     StopFade();
     UpdateScrollBar();
 }
 
 LPCWSTR duListBox::GetItemText(int index) { return duItemText(Find(index)); }
-int duListBox::SetItemText(int index, LPCWSTR text) { return duSetItemText(Find(index), text); }
+int duListBox::SetItemText(int index, LPCWSTR text) { return Touch(duSetItemText(Find(index), text)); }
 LPCWSTR duListBox::GetItemIcon(int index) { return duItemIcon(Find(index)); }
-int duListBox::SetItemIcon(int index, LPCWSTR icon) { return duSetItemIcon(Find(index), icon); }
+int duListBox::SetItemIcon(int index, LPCWSTR icon) { return Touch(duSetItemIcon(Find(index), icon)); }
 
 int duListBox::GetItemIconX(int index) { return duItemField(Find(index), &Item::iconX, itemIconX_); }
 int duListBox::GetItemIconY(int index) { return duItemField(Find(index), &Item::iconY, itemIconY_); }
 int duListBox::GetItemIconWidth(int index) { return duItemField(Find(index), &Item::iconWidth, itemIconWidth_); }
 int duListBox::GetItemIconHeight(int index) { return duItemField(Find(index), &Item::iconHeight, itemIconHeight_); }
-int duListBox::SetItemIconX(int index, int value) { return duSetItemField(Find(index), &Item::iconX, value); }
-int duListBox::SetItemIconY(int index, int value) { return duSetItemField(Find(index), &Item::iconY, value); }
-int duListBox::SetItemIconWidth(int index, int value) { return duSetItemField(Find(index), &Item::iconWidth, value); }
-int duListBox::SetItemIconHeight(int index, int value) { return duSetItemField(Find(index), &Item::iconHeight, value); }
+int duListBox::SetItemIconX(int index, int value) { return Touch(duSetItemField(Find(index), &Item::iconX, value)); }
+int duListBox::SetItemIconY(int index, int value) { return Touch(duSetItemField(Find(index), &Item::iconY, value)); }
+int duListBox::SetItemIconWidth(int index, int value) { return Touch(duSetItemField(Find(index), &Item::iconWidth, value)); }
+int duListBox::SetItemIconHeight(int index, int value) { return Touch(duSetItemField(Find(index), &Item::iconHeight, value)); }
 
 BOOL duListBox::IsItemDisable(int index) { return duItemField(Find(index), &Item::disabled, FALSE); }
 
@@ -381,6 +397,7 @@ int duListBox::SetItemDisable(int index, BOOL disable)
     if (!item)
         return 0;
     item->disabled = disable;
+    pixels_.Changed();
     if (disable && index == hot_) {
         hot_ = -1;
         StopFade();

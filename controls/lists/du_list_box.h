@@ -4,6 +4,7 @@
 // listboxex, impanelnode) are registered from du_list_box.cpp.
 #pragma once
 
+#include "scrolling/du_pixel_scroll.h"
 #include "window/du_plugin.h"
 
 #include <string>
@@ -94,6 +95,12 @@ private:
     };
 
     Item* Find(int index);
+    // A setter's result, after noting that what the list shows may have changed unpainted.
+    int Touch(int result)
+    {
+        pixels_.Changed();
+        return result;
+    }
     // The highlight of a new hot item: fading in from 0, or at once.
     void StartHighlight();
     void StopFade();
@@ -119,4 +126,5 @@ private:
     BOOL fading_ = FALSE;
     int fadeAlpha_ = 0;
     UINT timerId_ = 0;
+    duPixelScroll pixels_;
 };

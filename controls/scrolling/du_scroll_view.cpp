@@ -32,6 +32,7 @@ int duScrollView::UpdateScrollBar()
     int viewHeight = 0;
     GetViewSize(&viewWidth, &viewHeight);
     const RECT rect = duRectOf(this);
+    pixels_.Changed();  // callers change the document first, and the offsets may move here
     if (!duUpdateScrollBarPair(bars, rect.right - rect.left, rect.bottom - rect.top, viewWidth, viewHeight))
         return 0;
     vertShown_ = bars.vert->IsVisible();
@@ -74,9 +75,10 @@ void duScrollView::OnChildShow(duPlugin* child, BOOL visible)
 
 void duScrollView::OnVScroll(int code, int position)
 {
+    const int before = yOffset_;
     if (!duTakeScrollPosition(code, position, true, &yOffset_))
         return;
-    duRepaintScrolledOwner(this, GetBars().vert);
+    pixels_.Scrolled(this, yOffset_ - before, GetBars().vert);
 }
 
 void duScrollView::OnHScroll(int code, int position)

@@ -4,6 +4,7 @@
 // handlers, which all work in document coordinates.
 #pragma once
 
+#include "scrolling/du_pixel_scroll.h"
 #include "window/du_plugin.h"
 #include "scrolling/du_scroll_bars.h"
 
@@ -62,6 +63,9 @@ public:
 protected:
     ~duScrollView() = default;
 
+    // Vertical scrolls move the view's pixels once a subclass enables it (du_pixel_scroll.h).
+    duPixelScroll& Pixels() { return pixels_; }
+
 private:
     wchar_t vertBar_[DU_NAME_CAPACITY] = {};
     wchar_t horzBar_[DU_NAME_CAPACITY] = {};
@@ -70,4 +74,5 @@ private:
     BOOL vertShown_ = FALSE;
     int xOffset_ = 0;
     int yOffset_ = 0;
+    duPixelScroll pixels_;
 };

@@ -55,6 +55,8 @@ COLORREF TextColorOf(duStyleGroup* style, UINT state)
 duTreeCtrl::duTreeCtrl()
 {
     root_.text = L"ROOT";
+    // The rows move with the vertical offset over the tree's own style.
+    Pixels().Enable([this] { return GetViewArea(); }, [this](HDC dc) { duDrawPluginStyle(this, dc); });
 }
 
 duTreeCtrl::~duTreeCtrl()
@@ -335,6 +337,7 @@ BOOL duTreeCtrl::SetItemText(duTreeItem* item, LPCWSTR text)
         CountRow(target, -1);
     target->text = text ? text : L"";
     target->textWidth = 0;
+    Pixels().Changed();
     if (shown) {
         CountRow(target, 1);
         UpdateScrollBar();
@@ -354,6 +357,7 @@ BOOL duTreeCtrl::SetItemImage(duTreeItem* item, LPCWSTR image)
     if (!target)
         return FALSE;
     target->image = NameOf(image);
+    Pixels().Changed();
     return TRUE;
 }
 
@@ -452,9 +456,15 @@ void duTreeCtrl::OnCreate()
 }
 
 LPCWSTR duTreeCtrl::GetItemStyle() { return itemStyle_; }
-void duTreeCtrl::SetItemStyle(LPCWSTR style) { duCopyString(itemStyle_, style); }
+void duTreeCtrl::SetItemStyle(LPCWSTR style) {
+    duCopyString(itemStyle_, style);
+    Pixels().Changed();
+}
 LPCWSTR duTreeCtrl::GetIndentStyle() { return indentStyle_; }
-void duTreeCtrl::SetIndentStyle(LPCWSTR style) { duCopyString(indentStyle_, style); }
+void duTreeCtrl::SetIndentStyle(LPCWSTR style) {
+    duCopyString(indentStyle_, style);
+    Pixels().Changed();
+}
 LPCWSTR duTreeCtrl::GetFont() { return font_; }
 
 void duTreeCtrl::SetFont(LPCWSTR font)
@@ -475,10 +485,14 @@ void duTreeCtrl::SetIndentWidth(int width)
 {
     indentWidth_ = width;
     widthsDirty_ = true;
+    Pixels().Changed();
 }
 
 int duTreeCtrl::GetIndentHeight() { return indentHeight_; }
-void duTreeCtrl::SetIndentHeight(int height) { indentHeight_ = height; }
+void duTreeCtrl::SetIndentHeight(int height) {
+    indentHeight_ = height;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetItemHeight() { return itemHeight_; }
 
 void duTreeCtrl::SetItemHeight(int height)
@@ -491,13 +505,25 @@ void duTreeCtrl::SetItemHeight(int height)
 }
 
 int duTreeCtrl::GetIconWidth() { return iconWidth_; }
-void duTreeCtrl::SetIconWidth(int width) { iconWidth_ = width; }
+void duTreeCtrl::SetIconWidth(int width) {
+    iconWidth_ = width;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetIconHeight() { return iconHeight_; }
-void duTreeCtrl::SetIconHeight(int height) { iconHeight_ = height; }
+void duTreeCtrl::SetIconHeight(int height) {
+    iconHeight_ = height;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetIndentIconSpace() { return indentIconSpace_; }
-void duTreeCtrl::SetIndentIconSpace(int space) { indentIconSpace_ = space; }
+void duTreeCtrl::SetIndentIconSpace(int space) {
+    indentIconSpace_ = space;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetIconTextSpace() { return iconTextSpace_; }
-void duTreeCtrl::SetIconTextSpace(int space) { iconTextSpace_ = space; }
+void duTreeCtrl::SetIconTextSpace(int space) {
+    iconTextSpace_ = space;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetUserValue() { return userValue_; }
 void duTreeCtrl::SetUserValue(int value) { userValue_ = value; }
 int duTreeCtrl::GetHitPart() { return hitPart_; }
@@ -598,6 +624,7 @@ void duTreeCtrl::DrawObject(HDC dc)
     const RECT area = GetViewArea();
     if (::IsRectEmpty(&area))
         return;
+    Pixels().NotePaint(this, dc);
     duPaintOnSurface(this, dc, [&](HDC canvas) {
         duDrawPluginStyle(this, canvas);
         DrawRows(canvas, area);
@@ -614,12 +641,20 @@ void duTreeCtrl::DrawRows(HDC canvas, const RECT& area)
     duStyleGroup* itemStyle = duFindStyleGroup(this, itemStyle_);
     HFONT font = duFontOrDefault(this, font_);
     const int alpha = GetAlpha();
-    // Only the rows that meet the view are painted, whatever the item count.
-    const int first = std::max(0, GetYOffset()) / itemHeight_;
+    // Only the rows that meet the view and the part being painted are painted, whatever the item
+    // count (a scroll paints the rows it uncovers).
+    RECT box = area;
+    RECT clip;
+    if (::GetClipBox(canvas, &clip) != ERROR && !::IntersectRect(&box, &box, &clip)) {
+        ::RestoreDC(canvas, saved);
+        return;
+    }
+    const long long firstY = static_cast<long long>(std::max(0, GetYOffset())) + box.top - area.top;
+    const int first = static_cast<int>(std::max(0LL, firstY) / itemHeight_);
     for (int row = first; row < static_cast<int>(order_.size()); ++row) {
         duTreeItem* item = order_[row];
         const RowLayout layout = LayoutRow(item, row);
-        if (layout.row.top >= area.bottom)
+        if (layout.row.top >= box.bottom)
             break;
         const UINT state = item == selected_ ? DU_STATE_PRESS : item == hot_ ? DU_STATE_OVER : DU_STATE_NORMAL;
         if (itemStyle)
