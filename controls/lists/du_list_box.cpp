@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 
 void duRegisterListControls()
 {
@@ -70,6 +71,18 @@ int duListBox::UpdateScrollBar()
     const RECT rect = duRectOf(this);
     const int height = rect.bottom - rect.top;
     const int content = ContentHeight();
+    // A fill changes only the range of a bar already shown and placed for this rectangle: the
+    // bar is not shown or placed again for every row.
+    if (bar == placedBar_ && ::EqualRect(&rect, &placedFor_) && barShown_ && bar->IsVisible() && height < content &&
+        bar->GetPage() == height) {
+        if (bar->GetMaxPos() != content)
+            bar->SetMaxPos(content);
+        if (bar->GetPos() > content - height)
+            bar->SetPos(content - height);
+        scrollPos_ = bar->GetPos();
+        return 1;
+    }
+    placedBar_ = nullptr;
     duLiveGuard guard(this);
     if (height < content) {
         duShowIfChanged(bar, TRUE);
@@ -81,6 +94,8 @@ int duListBox::UpdateScrollBar()
             bar->SetPos(content - height);
         bar->Resize(nullptr);
         scrollPos_ = bar->GetPos();
+        placedBar_ = bar;
+        placedFor_ = rect;
     } else {
         duShowIfChanged(bar, FALSE);
         if (!guard.Alive() || !IsValidPlugin(bar))
@@ -407,10 +422,25 @@ int duListBox::SetItemDisable(int index, BOOL disable)
 
 duScroll* duListBox::GetVertScrollBarControl()
 {
-    return duFindScrollBar(this, vertBar_);
+    // The bar found last time, while it is still this list's child of that name (a deleted child
+    // is dropped in OnChildDelete); any other bar is looked up by name.
+    if (bar_ && std::wcscmp(bar_->GetName(), vertBar_) == 0)
+        return bar_;
+    duScroll* bar = duFindScrollBar(this, vertBar_);
+    bar_ = bar && bar->GetParent() == this ? bar : nullptr;
+    return bar;
 }
 
 void duListBox::SetVertScrollBar(LPCWSTR name)
 {
     duCopyString(vertBar_, name);
+    bar_ = placedBar_ = nullptr;
+}
+
+void duListBox::OnChildDelete(duPlugin* child)
+{
+    if (child == bar_)
+        bar_ = nullptr;
+    if (child == placedBar_)
+        placedBar_ = nullptr;
 }

@@ -34,6 +34,7 @@ public:
     void STDMETHODCALLTYPE OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void STDMETHODCALLTYPE OnTimer(UINT id) override;
     void STDMETHODCALLTYPE OnVScroll(int code, int position) override;
+    void STDMETHODCALLTYPE OnChildDelete(duPlugin* child) override;
     void STDMETHODCALLTYPE RegisterControlProperty() override;
     void STDMETHODCALLTYPE OnCreate() override;
     void STDMETHODCALLTYPE DrawObject(HDC dc) override;
@@ -127,4 +128,7 @@ private:
     int fadeAlpha_ = 0;
     UINT timerId_ = 0;
     duPixelScroll pixels_;
+    duScroll* bar_ = nullptr;        // the named bar when it is this list's child
+    duScroll* placedBar_ = nullptr;  // the bar as last shown and placed, for placedFor_
+    RECT placedFor_ = {};
 };

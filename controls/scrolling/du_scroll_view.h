@@ -24,6 +24,7 @@ public:
     void STDMETHODCALLTYPE OnMouseDbClick(POINT pt) override;
     void STDMETHODCALLTYPE OnMouseWheel(int keys, int delta, int x, int y) override;
     void STDMETHODCALLTYPE OnChildShow(duPlugin* child, BOOL visible) override;
+    void STDMETHODCALLTYPE OnChildDelete(duPlugin* child) override;
     void STDMETHODCALLTYPE OnVScroll(int code, int position) override;
     void STDMETHODCALLTYPE OnHScroll(int code, int position) override;
     int STDMETHODCALLTYPE OnSetCursor() override;
@@ -75,4 +76,7 @@ private:
     int xOffset_ = 0;
     int yOffset_ = 0;
     duPixelScroll pixels_;
+    duScrollBarPair keptBars_;  // the named bars when they are this view's children
+    duScrollBarPair placed_;    // the bars as last shown and placed, for placedFor_
+    RECT placedFor_ = {};
 };

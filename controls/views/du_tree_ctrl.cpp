@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 void duRegisterViewControls()
 {
@@ -102,6 +103,35 @@ bool duTreeCtrl::IsShown(duTreeItem* item) const
     return true;
 }
 
+void duTreeCtrl::TakeCharWidths(HFONT font)
+{
+    charWidthsFont_ = font;
+    charWidthsUsable_ = false;
+    // The characters 32-255 in one string: the extent after each is the sum of the widths so far.
+    wchar_t chars[kCharWidths - 32];
+    for (int i = 0; i < kCharWidths - 32; ++i)
+        chars[i] = static_cast<wchar_t>(32 + i);
+    INT extents[kCharWidths - 32] = {};
+    INT fit = 0;
+    SIZE size = {};
+    ScopedSelectObject selected(measureDc_.get(), font);
+    if (!::GetTextExtentExPointW(measureDc_.get(), chars, kCharWidths - 32, INT_MAX, &fit, extents, &size))
+        return;
+    for (int i = 0; i < kCharWidths - 32; ++i) {
+        charWidths_[32 + i] = extents[i] - (i ? extents[i - 1] : 0);
+        if (charWidths_[32 + i] < 0)
+            return;
+    }
+    // The widths add up as the extent of a text does (no kerning, no fallback font).
+    const wchar_t sample[] = L"Item 10 Folder_(Wyvern) - AVA To.txt #42 {Kerning} fi ffl";
+    const int length = static_cast<int>(std::size(sample)) - 1;
+    SIZE measured = {};
+    int sum = 0;
+    for (int i = 0; i < length; ++i)
+        sum += charWidths_[sample[i]];
+    charWidthsUsable_ = ::GetTextExtentPoint32W(measureDc_.get(), sample, length, &measured) && measured.cx == sum;
+}
+
 int duTreeCtrl::TextWidth(duTreeItem* item)
 {
     if (item->textWidth > 0 || item->text.empty())
@@ -110,8 +140,28 @@ int duTreeCtrl::TextWidth(duTreeItem* item)
         measureDc_.reset(::CreateCompatibleDC(nullptr));
     if (!measureDc_)
         return 0;
+    HFONT rowFont = duFontOrDefault(this, font_);
+    if (rowFont != charWidthsFont_)
+        TakeCharWidths(rowFont);
+    if (charWidthsUsable_) {
+        // A text of characters 32-255 is measured by adding their widths: a fill of many rows
+        // does not ask GDI once per row.
+        int sum = 0;
+        bool simple = true;
+        for (wchar_t c : item->text) {
+            if (c < 32 || c >= kCharWidths) {
+                simple = false;
+                break;
+            }
+            sum += charWidths_[c];
+        }
+        if (simple) {
+            item->textWidth = std::max(0, sum);
+            return item->textWidth;
+        }
+    }
     // One line without prefix processing: the extent is what the row's text takes.
-    ScopedSelectObject font(measureDc_.get(), duFontOrDefault(this, font_));
+    ScopedSelectObject font(measureDc_.get(), rowFont);
     SIZE size = {};
     ::GetTextExtentPoint32W(measureDc_.get(), item->text.c_str(), static_cast<int>(item->text.size()), &size);
     item->textWidth = std::max(0, static_cast<int>(size.cx));
