@@ -248,6 +248,7 @@ TEST_F(ScrollPixelsTest, WhatMovingWouldGetWrongIsRepainted)
         Open(tree, c.extra, c.windowStyle);
         Scroll(2);
         Scroll(-1);
+        Scroll(1);
         ExpectAsRepaintedWhole(c.what);
     }
 }
