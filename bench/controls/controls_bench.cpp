@@ -493,9 +493,11 @@ void RunEditBench(int repaints, const LayeredFloor& floor)
     std::printf("  %-48s %12.1f %12.1f\n", "full re-wrap of the text", shown.rewrap, painted.rewrap);
     std::printf("  %-48s %12.3f %12.3f   (target <= 0.10, shown)\n", "type / full re-wrap", shown.type / shown.rewrap,
                 painted.type / painted.rewrap);
+    // A typed character is shown twice, each time with a part marked: the caret at its new place,
+    // then the repainted rows; a caret move once, the caret.
     std::printf("  %-48s %12.1f\n", "  floor: bare UpdateLayeredWindow, part marked", floor.part);
     std::printf("  %-48s %12.3f\n", "  type / full re-wrap, shown, without the floor",
-                (shown.type - floor.part) / shown.rewrap);
+                (shown.type - 2 * floor.part) / shown.rewrap);
     std::printf("  %-48s %12.1f %12.1f\n", "Right key near the end of a 60,000-char line", shown.moveLong,
                 painted.moveLong);
     std::printf("  %-48s %12.1f %12.1f\n", "Right/Left key on a short line", shown.moveShort, painted.moveShort);
@@ -503,7 +505,7 @@ void RunEditBench(int repaints, const LayeredFloor& floor)
     std::printf("  %-48s %12.2f %12.2f   (target <= 1.20)\n", "long-line move / short-line move",
                 shown.moveLong / shown.moveShort, painted.moveLong / painted.moveShort);
     std::printf("  %-48s %12.2f\n", "  shown, without the floor (the caret's update)",
-                (shown.moveLong - floor.whole) / (shown.moveShort - floor.whole));
+                (shown.moveLong - floor.part) / (shown.moveShort - floor.part));
     std::printf("  %-48s %12.2f %12.2f\n", "long-line move / full repaint", shown.moveLong / shown.full,
                 painted.moveLong / painted.full);
     ReleaseDC(hwnd, dc);
