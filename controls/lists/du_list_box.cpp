@@ -94,7 +94,8 @@ int duListBox::UpdateScrollBar()
             bar->SetPos(content - height);
         bar->Resize(nullptr);
         scrollPos_ = bar->GetPos();
-        placedBar_ = bar;
+        // Only the list's own bar is remembered: its deletion reaches OnChildDelete.
+        placedBar_ = bar == bar_ ? bar : nullptr;
         placedFor_ = rect;
     } else {
         duShowIfChanged(bar, FALSE);

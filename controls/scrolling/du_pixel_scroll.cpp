@@ -7,7 +7,6 @@
 #include "window/du_plugin.h"
 
 #include <functional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,10 +18,12 @@ void duPixelScroll::Enable(std::function<RECT()> area, std::function<void(HDC)> 
 
 unsigned long long duPixelScroll::Look(duPlugin* plugin)
 {
-    const LPCWSTR style = plugin->GetStyle();
-    const unsigned long long name = std::hash<std::wstring>()(style ? style : L"");
-    return (name << 32) ^ (static_cast<unsigned long long>(plugin->GetState()) << 8) ^
-           static_cast<unsigned long long>(plugin->GetAlpha());
+    // FNV-1a over the style's name, with the state and alpha beside it.
+    unsigned long long name = 14695981039346656037ULL;
+    for (LPCWSTR c = plugin->GetStyle(); c && *c; ++c)
+        name = (name ^ static_cast<unsigned long long>(*c)) * 1099511628211ULL;
+    return name ^ (static_cast<unsigned long long>(plugin->GetState()) << 40) ^
+           (static_cast<unsigned long long>(plugin->GetAlpha()) << 32);
 }
 
 RECT duPixelScroll::AreaInWindow(duPlugin* plugin) const

@@ -61,7 +61,8 @@ int duScrollView::UpdateScrollBar()
         placed_ = duScrollBarPair{};
         if (!duUpdateScrollBarPair(bars, rect.right - rect.left, rect.bottom - rect.top, viewWidth, viewHeight))
             return 0;
-        if (IsValidPlugin(bars.vert) && IsValidPlugin(bars.horz)) {
+        // Only the view's own bars are remembered: their deletion reaches OnChildDelete.
+        if (bars.vert == keptBars_.vert && bars.horz == keptBars_.horz) {
             placed_ = bars;
             placedFor_ = rect;
         }
