@@ -329,6 +329,29 @@ void ClickAt(int x, int y, bool right = false)
     return ::testing::AssertionFailure() << "three posts of message " << message << " had no effect";
 }
 
+// Clicks the tray menu's "退出" until the program ends. A menu that lost the focus before the
+// click landed has closed without ending anything, so each later attempt opens a new one.
+::testing::AssertionResult ExitThroughTrayMenu(HWND updateWindow, const Program& program, HWND menu = nullptr)
+{
+    const DWORD pid = program.info.dwProcessId;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!menu || !IsWindowVisible(menu)) {
+            std::vector<HWND> menus;
+            ::testing::AssertionResult opened = PostUntil(updateWindow, kTrayMessage, kTrayIconId, WM_RBUTTONUP,
+                                                          [&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); });
+            if (!opened)
+                return opened;
+            menu = menus[0];
+        }
+        ::testing::AssertionResult clicked = ClickInWindow(menu, 50, 15);
+        if (!clicked)
+            return clicked;
+        if (program.WaitExit(10000))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "three clicks on the menu's exit did not end the program";
+}
+
 class RunModesTest : public ::testing::Test {
 protected:
     // One program copy for the whole run, on a port that was free when it was chosen.
@@ -921,8 +944,7 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     GetWindowRect(menus[0], &menu);
     EXPECT_EQ(400, menu.left);
     EXPECT_EQ(400, menu.top);
-    ASSERT_TRUE(ClickInWindowUntil(menus[0], 50, 15, [&] { return !IsWindowVisible(menus[0]); }));
-    EXPECT_TRUE(program.WaitExit(20000));
+    ASSERT_TRUE(ExitThroughTrayMenu(hwnd, program, menus[0]));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(0u, program.ChildrenStarted());
     EXPECT_TRUE(Runs().empty());  // nothing was installed
@@ -988,12 +1010,7 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
         SCOPED_TRACE(i);
         EXPECT_TRUE(TrayIconRegistered(windows[i], kTrayIconId));
         SetCursorPos(400, 400);
-        std::vector<HWND> menus;
-        ASSERT_TRUE(PostUntil(windows[i], kTrayMessage, kTrayIconId, WM_RBUTTONUP, [&] {
-            return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty();
-        }));
-        ASSERT_TRUE(ClickInWindowUntil(menus[0], 50, 15, [&] { return !IsWindowVisible(menus[0]); }));
-        EXPECT_TRUE(programs[i].WaitExit(20000));
+        ASSERT_TRUE(ExitThroughTrayMenu(windows[i], programs[i]));
         EXPECT_TRUE(EndedWithStatusZero(programs[i]));
     }
     EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 20000));
