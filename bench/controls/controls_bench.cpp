@@ -2,25 +2,30 @@
 // its bar (a fifth of the window), a caption and a side panel of labels:
 //  (a) filling the list box: microseconds per appended row for 100,000 rows, next to the same for
 //      1,000 rows and to appending the same texts to a bare vector, in the same run (medians of
-//      repeated fills);
-//  (b) scrolling by one row (a wheel notch on the bar: it moves one row, the list repaints) next to a full repaint of
-//      the window, for 1,000 and 100,000 rows, and their ratio; the target is at most a third,
-//      and neither may grow with the row count.
+//      repeated fills); the target is at most 3x the bare append;
+//  (b) scrolling by one row (a wheel notch on the bar: it moves one row, the list repaints) next to
+//      a full repaint of the window, for 1,000 and 100,000 rows, and their ratio; the target is at
+//      most a tenth painted and blended, and neither may grow by more than 1.1x with the row count.
+//      Shown on screen, the figures are also given without the floor of Wine's own layered-window
+//      transfer (a bare UpdateLayeredWindow of the window's size, timed in the same run);
 // and, in a second window, a tree control and a report view of 5 columns:
 //  (c) inserting: microseconds per item for 10,000 and 100,000 items (rows), and their ratio (1.0
-//      for an insert that stays linear), next to appending to a bare vector;
+//      for an insert that stays linear), next to appending to a bare vector (target for the tree:
+//      at most 5x);
 //  (d) expanding (and collapsing) a node of 10,000 children in a tree of 100,000 items, alone and
 //      with the repaint that follows, next to a full repaint of the window;
 //  (e) scrolling each view by one row against a full repaint, for 1,000 and 100,000 items, and
-//      the ratio of the 100,000 cost to the 1,000 cost (1.0: independent of the item count).
+//      the ratio of the 100,000 cost to the 1,000 cost (targets: a tenth, and at most 1.1x).
 // And on a third window with two multi-line edits (wrapped, and with a horizontal bar):
 //  (f) typing one character at the end of a wrapped 60,000-character text (the re-wrap and the
 //      repaint, through the window's character message) next to a full re-wrap of the same text;
-//      the target is at most a tenth;
+//      the target is at most a tenth shown, given with and without the transfer's floor;
 //  (g) moving the caret one character (the Right key, with its repaint) near the end of one
-//      60,000-character line next to the same on a short line and to a full repaint of the window.
+//      60,000-character line next to the same on a short line (target: at most 1.2x) and to a full
+//      repaint of the window.
 // Usage: controls_bench [repaints]
 #include "bench_support.h"
+#include "layered_floor.h"
 #include "du_control_library.h"
 #include "window/du_engine.h"
 #include "lists/du_list_box.h"
@@ -316,11 +321,12 @@ ExpandFigures MeasureExpand(duWindowHost* host, duTreeCtrl* tree, HDC dc)
 void PrintScrollRows(const char* what, const ScrollFigures& small, const ScrollFigures& large)
 {
     std::printf("  %s, painted and blended (median us)\n", what);
-    std::printf("    %-46s %12.1f %12.1f %10.2f\n", "full repaint of the window", small.full, large.full,
-                large.full / small.full);
-    std::printf("    %-46s %12.1f %12.1f %10.2f\n", "scroll by one row", small.scroll, large.scroll,
-                large.scroll / small.scroll);
-    std::printf("    %-46s %12.2f %12.2f\n", "scroll / full", small.scroll / small.full, large.scroll / large.full);
+    std::printf("    %-46s %12.1f %12.1f %10.2f   (target <= 1.10)\n", "full repaint of the window", small.full,
+                large.full, large.full / small.full);
+    std::printf("    %-46s %12.1f %12.1f %10.2f   (target <= 1.10)\n", "scroll by one row", small.scroll,
+                large.scroll, large.scroll / small.scroll);
+    std::printf("    %-46s %12.3f %12.3f              (target <= 0.10)\n", "scroll / full",
+                small.scroll / small.full, large.scroll / large.full);
 }
 
 int BenchDataViews(int repaints)
@@ -373,6 +379,8 @@ int BenchDataViews(int repaints)
                 treeLarge / treeSmall);
     std::printf("  %-48s %12.3f %12.3f %10.2f\n", "  bare vector append, one text", bareTreeSmall, bareTreeLarge,
                 bareTreeLarge / bareTreeSmall);
+    std::printf("  %-48s %12.2f %12.2f              (target <= 5)\n", "  tree insert / bare append",
+                treeSmall / bareTreeSmall, treeLarge / bareTreeLarge);
     std::printf("  %-48s %12.3f %12.3f %10.2f   (linear: about 1)\n", "report row of 5 cells", reportSmall,
                 reportLarge, reportLarge / reportSmall);
     std::printf("  %-48s %12.3f %12.3f %10.2f\n", "  bare vector append, five texts", bareReportSmall,
@@ -464,7 +472,7 @@ EditFigures MeasureEdits(HWND hwnd, duWindowHost* host, HDC dc, int repaints, bo
     return figures;
 }
 
-void RunEditBench(int repaints)
+void RunEditBench(int repaints, const LayeredFloor& floor)
 {
     const std::vector<unsigned char> archive = BuildZip({{"config.xml", Utf16File(kEditConfig), true}});
     duWindowManager* manager = LoadSkinFromMemory(archive.data(), static_cast<int>(archive.size()));
@@ -483,14 +491,21 @@ void RunEditBench(int repaints)
     std::printf("  %-48s %12.1f %12.1f\n", "  its insertion and re-wrap alone", shown.insert, painted.insert);
     std::printf("  %-48s %12.1f %12.1f\n", "  its repaint of the edit alone", shown.repaint, painted.repaint);
     std::printf("  %-48s %12.1f %12.1f\n", "full re-wrap of the text", shown.rewrap, painted.rewrap);
-    std::printf("  %-48s %12.3f %12.3f   (target <= 0.10)\n", "type / full re-wrap", shown.type / shown.rewrap,
+    std::printf("  %-48s %12.3f %12.3f   (target <= 0.10, shown)\n", "type / full re-wrap", shown.type / shown.rewrap,
                 painted.type / painted.rewrap);
+    // A typed character is shown twice, each time with a part marked: the caret at its new place,
+    // then the repainted rows; a caret move once, the caret.
+    std::printf("  %-48s %12.1f\n", "  floor: bare UpdateLayeredWindow, part marked", floor.part);
+    std::printf("  %-48s %12.3f\n", "  type / full re-wrap, shown, without the floor",
+                (shown.type - 2 * floor.part) / shown.rewrap);
     std::printf("  %-48s %12.1f %12.1f\n", "Right key near the end of a 60,000-char line", shown.moveLong,
                 painted.moveLong);
     std::printf("  %-48s %12.1f %12.1f\n", "Right/Left key on a short line", shown.moveShort, painted.moveShort);
     std::printf("  %-48s %12.1f %12.1f\n", "full repaint of the window", shown.full, painted.full);
-    std::printf("  %-48s %12.2f %12.2f\n", "long-line move / short-line move", shown.moveLong / shown.moveShort,
-                painted.moveLong / painted.moveShort);
+    std::printf("  %-48s %12.2f %12.2f   (target <= 1.20)\n", "long-line move / short-line move",
+                shown.moveLong / shown.moveShort, painted.moveLong / painted.moveShort);
+    std::printf("  %-48s %12.2f\n", "  shown, without the floor (the caret's update)",
+                (shown.moveLong - floor.part) / (shown.moveShort - floor.part));
     std::printf("  %-48s %12.2f %12.2f\n", "long-line move / full repaint", shown.moveLong / shown.full,
                 painted.moveLong / painted.full);
     ReleaseDC(hwnd, dc);
@@ -533,12 +548,17 @@ int main(int argc, char** argv)
     const double fillLarge = medianOf(3, [&] { return FillPerRow(list, large); });
     const ScrollFigures largeShown = MeasureScroll(host, list, dc, repaints, true);
     const ScrollFigures largePainted = MeasureScroll(host, list, dc, repaints, false);
+    RECT listRect;
+    list->GetRect(&listRect);
+    const LayeredFloor floor = MeasureLayeredFloor(640, 400, listRect, repaints);
 
     std::printf("controls benchmark: list box 200 x 280 (20 px rows) in a 640 x 400 layered window\n");
     std::printf("  %-48s %12s %12s\n", "", "1,000 rows", "100,000 rows");
     std::printf("  %-48s %12.3f %12.3f\n", "fill, us per row", fillSmall, fillLarge);
     std::printf("  %-48s %12.3f %12.3f\n", "bare vector append, us per row", bareSmall, bareLarge);
-    std::printf("  %-48s %12.1f %12.1f\n", "fill / bare append", fillSmall / bareSmall, fillLarge / bareLarge);
+    std::printf("  %-48s %12.1f %12.1f   (target <= 3)\n", "fill / bare append", fillSmall / bareSmall,
+                fillLarge / bareLarge);
+    std::printf("  %-48s %12s %12s %10s\n", "", "1,000 rows", "100,000 rows", "ratio");
     const struct {
         const char* what;
         const ScrollFigures& small;
@@ -547,15 +567,24 @@ int main(int argc, char** argv)
                   {"painted and blended (no screen transfer)", smallPainted, largePainted}};
     for (const auto& table : tables) {
         std::printf("  %s (median us)\n", table.what);
-        std::printf("    %-46s %12.1f %12.1f\n", "full repaint of the window", table.small.full, table.large.full);
-        std::printf("    %-46s %12.1f %12.1f\n", "scroll by one row", table.small.scroll, table.large.scroll);
-        std::printf("    %-46s %12.2f %12.2f   (target <= 0.33)\n", "scroll / full", table.small.scroll / table.small.full,
-                    table.large.scroll / table.large.full);
+        std::printf("    %-46s %12.1f %12.1f %10.2f   (target <= 1.10)\n", "full repaint of the window",
+                    table.small.full, table.large.full, table.large.full / table.small.full);
+        std::printf("    %-46s %12.1f %12.1f %10.2f   (target <= 1.10)\n", "scroll by one row", table.small.scroll,
+                    table.large.scroll, table.large.scroll / table.small.scroll);
+        std::printf("    %-46s %12.3f %12.3f              (target <= 0.10)\n", "scroll / full",
+                    table.small.scroll / table.small.full, table.large.scroll / table.large.full);
     }
+    // Each shown figure holds one transfer: the whole window for a full repaint, the list's part
+    // for a scroll.
+    std::printf("  floor: bare UpdateLayeredWindow of 640 x 400 (median us): whole %.1f, the list's part marked %.1f\n",
+                floor.whole, floor.part);
+    std::printf("    %-46s %12.3f %12.3f\n", "scroll / full, shown, without the floor",
+                (smallShown.scroll - floor.part) / (smallShown.full - floor.whole),
+                (largeShown.scroll - floor.part) / (largeShown.full - floor.whole));
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);
-    RunEditBench(repaints);
+    RunEditBench(repaints, floor);
     const int views = BenchDataViews(std::max(20, repaints / 4));
     UninitDirectUI();
     return views;

@@ -2,7 +2,9 @@
 // list control whose 20 px rows are layouts of three labels cloned from a template: scrolling by
 // one row (the bar moves a row, the list re-places the rows in view and repaints) next to a full
 // repaint of the window, with 1,000 and 10,000 rows in the same run. Only the rows in view are
-// placed, so neither figure should grow with the row count; fill time per row is shown beside.
+// placed and painted, so neither figure may grow by more than 1.1x with the row count, and a scroll,
+// which moves the rows' pixels and paints the row it uncovers, costs at most a tenth of the full
+// repaint; fill time per row is shown beside.
 // Usage: list_ctrl_bench [repaints]
 #include "bench_support.h"
 #include "du_control_library.h"
@@ -91,12 +93,16 @@ ScrollFigures MeasureScroll(duWindowHost* host, duListCtrl* list, duScroll* bar,
     const int rounds = 20;
     const int batch = std::max(1, repaints / rounds);
     std::vector<double> fulls, scrolls, places;
+    // Painted and blended: the pictures stay in the back buffer, apart from the screen's transfer.
+    duOffScreenPresenter offScreen;
+    host->SetPresenter(&offScreen);
     for (int round = 0; round < rounds; ++round) {
         fulls.push_back(Microseconds(batch, full));
         scrolls.push_back(Microseconds(batch, scroll));
         places.push_back(Microseconds(batch, place));
         Pump();
     }
+    host->SetPresenter(nullptr);
     return ScrollFigures{Median(fulls), Median(scrolls), Median(places)};
 }
 
@@ -128,18 +134,19 @@ int main(int argc, char** argv)
     const double fillLarge = FillTo(list, 10000);
     const ScrollFigures large = MeasureScroll(host, list, bar, dc, repaints);
 
-    std::printf("list control benchmark: 300 x 280 list of cloned 20 px rows in a 640 x 400 layered window\n");
+    std::printf("list control benchmark: 300 x 280 list of cloned 20 px rows in a 640 x 400 layered window, "
+                "painted and blended\n");
     std::printf("  %-44s %12s %12s %8s\n", "", "1,000 rows", "10,000 rows", "10k/1k");
     std::printf("  %-44s %12.1f %12.1f %8.2f\n", "fill, us per row (up to the count)", fillSmall, fillLarge,
                 fillLarge / fillSmall);
-    std::printf("  %-44s %12.1f %12.1f %8.2f\n", "full repaint of the window, median us", small.full, large.full,
-                large.full / small.full);
-    std::printf("  %-44s %12.1f %12.1f %8.2f\n", "scroll by one row, median us", small.scroll, large.scroll,
-                large.scroll / small.scroll);
+    std::printf("  %-44s %12.1f %12.1f %8.2f   (target <= 1.10)\n", "full repaint of the window, median us",
+                small.full, large.full, large.full / small.full);
+    std::printf("  %-44s %12.1f %12.1f %8.2f   (target <= 1.10)\n", "scroll by one row, median us", small.scroll,
+                large.scroll, large.scroll / small.scroll);
     std::printf("  %-44s %12.1f %12.1f %8.2f\n", "re-placing the rows of a one-row scroll, us", small.place,
                 large.place, large.place / small.place);
-    std::printf("  %-44s %12.2f %12.2f\n", "scroll / full repaint", small.scroll / small.full,
-                large.scroll / large.full);
+    std::printf("  %-44s %12.3f %12.3f            (target <= 0.10, painted and blended)\n", "scroll / full repaint",
+                small.scroll / small.full, large.scroll / large.full);
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 
 void duRegisterListControls()
 {
@@ -70,6 +71,18 @@ int duListBox::UpdateScrollBar()
     const RECT rect = duRectOf(this);
     const int height = rect.bottom - rect.top;
     const int content = ContentHeight();
+    // A fill changes only the range of a bar already shown and placed for this rectangle: the
+    // bar is not shown or placed again for every row.
+    if (bar == placedBar_ && ::EqualRect(&rect, &placedFor_) && barShown_ && bar->IsVisible() && height < content &&
+        bar->GetPage() == height) {
+        if (bar->GetMaxPos() != content)
+            bar->SetMaxPos(content);
+        if (bar->GetPos() > content - height)
+            bar->SetPos(content - height);
+        scrollPos_ = bar->GetPos();
+        return 1;
+    }
+    placedBar_ = nullptr;
     duLiveGuard guard(this);
     if (height < content) {
         duShowIfChanged(bar, TRUE);
@@ -81,6 +94,9 @@ int duListBox::UpdateScrollBar()
             bar->SetPos(content - height);
         bar->Resize(nullptr);
         scrollPos_ = bar->GetPos();
+        // Only the list's own bar is remembered: its deletion reaches OnChildDelete.
+        placedBar_ = bar == bar_ ? bar : nullptr;
+        placedFor_ = rect;
     } else {
         duShowIfChanged(bar, FALSE);
         if (!guard.Alive() || !IsValidPlugin(bar))
@@ -93,6 +109,7 @@ int duListBox::UpdateScrollBar()
 
 void duListBox::Resize(const RECT* parent)
 {
+    pixels_.Changed();
     duPlugin::Resize(parent);
     UpdateScrollBar();
 }
@@ -224,10 +241,9 @@ void duListBox::OnVScroll(int code, int position)
         return;
     }
     if (position != scrollPos_) {
+        const int moved = position - scrollPos_;
         scrollPos_ = position;
-        Redraw(this, TRUE);
-        if (duScroll* bar = GetVertScrollBarControl())
-            bar->NoteOwnerRepainted();
+        pixels_.Scrolled(this, moved, GetVertScrollBarControl());
     }
 }
 
@@ -247,6 +263,13 @@ void duListBox::OnCreate()
 {
     timerId_ = duTakeTimerId();
     UpdateScrollBar();
+    // The rows move with the scroll position over the list's own style.
+    pixels_.Enable(
+        [this] {
+            const RECT rect = duRectOf(this);
+            return RECT{0, 0, RowWidth(), rect.bottom - rect.top};
+        },
+        [this](HDC dc) { duDrawPluginStyle(this, dc); });
 }
 
 void duListBox::DrawItem(HDC dc, int index, const RECT& row)
@@ -280,16 +303,21 @@ void duListBox::DrawItem(HDC dc, int index, const RECT& row)
 
 void duListBox::DrawObject(HDC dc)
 {
+    pixels_.NotePaint(this, dc);
     duDrawPluginStyle(this, dc);
     const int height = GetItemHeight();
     if (height == 0 || items_.empty())
         return;
     const RECT rect = duRectOf(this);
     const int width = rect.right - rect.left;
-    const int visible = rect.bottom - rect.top;
-    // Only the rows that meet the control are painted, whatever the item count.
-    const long long first = std::max(0, scrollPos_) / height;
-    const long long last = std::min<long long>((static_cast<long long>(scrollPos_) + visible) / height,
+    // Only the rows that meet the control and the part being painted are painted, whatever the
+    // item count (a scroll paints the rows it uncovers).
+    RECT box = {0, 0, width, rect.bottom - rect.top};
+    RECT clip;
+    if (::GetClipBox(dc, &clip) != ERROR && !::IntersectRect(&box, &box, &clip))
+        return;
+    const long long first = std::max(0LL, static_cast<long long>(scrollPos_) + box.top) / height;
+    const long long last = std::min<long long>((static_cast<long long>(scrollPos_) + box.bottom - 1) / height,
                                                static_cast<long long>(items_.size()) - 1);
     for (long long i = first; i <= last; ++i) {
         const long long top = i * height - scrollPos_;
@@ -308,6 +336,7 @@ int duListBox::SetCurSel(int index)
     if (index != -1 && !Find(index))
         return 0;
     (dropDown_ ? hot_ : selected_) = index;
+    pixels_.Changed();
     return 1;
 }
 
@@ -327,6 +356,7 @@ int duListBox::InsertItem(int index, LPCWSTR text, LPCWSTR icon)
     if (icon)
         item.icon.assign(icon, std::min<size_t>(wcslen(icon), DU_NAME_CAPACITY - 1));
     items_.insert(items_.begin() + index, std::move(item));
+    pixels_.Changed();
     // The hot and selected rows keep pointing at the same items.
     for (int* tracked : {&hot_, &selected_}) {
         if (*tracked >= index)
@@ -341,6 +371,7 @@ int duListBox::DeleteItem(int index)
     if (!Find(index))
         return 0;
     items_.erase(items_.begin() + index);
+    pixels_.Changed();
     for (int* tracked : {&hot_, &selected_}) {
         if (*tracked == index)
             *tracked = -1;
@@ -354,24 +385,25 @@ int duListBox::DeleteItem(int index)
 void duListBox::ResetContent()
 {
     items_.clear();
+    pixels_.Changed();
     hot_ = selected_ = -1;
     StopFade();
     UpdateScrollBar();
 }
 
 LPCWSTR duListBox::GetItemText(int index) { return duItemText(Find(index)); }
-int duListBox::SetItemText(int index, LPCWSTR text) { return duSetItemText(Find(index), text); }
+int duListBox::SetItemText(int index, LPCWSTR text) { return Touch(duSetItemText(Find(index), text)); }
 LPCWSTR duListBox::GetItemIcon(int index) { return duItemIcon(Find(index)); }
-int duListBox::SetItemIcon(int index, LPCWSTR icon) { return duSetItemIcon(Find(index), icon); }
+int duListBox::SetItemIcon(int index, LPCWSTR icon) { return Touch(duSetItemIcon(Find(index), icon)); }
 
 int duListBox::GetItemIconX(int index) { return duItemField(Find(index), &Item::iconX, itemIconX_); }
 int duListBox::GetItemIconY(int index) { return duItemField(Find(index), &Item::iconY, itemIconY_); }
 int duListBox::GetItemIconWidth(int index) { return duItemField(Find(index), &Item::iconWidth, itemIconWidth_); }
 int duListBox::GetItemIconHeight(int index) { return duItemField(Find(index), &Item::iconHeight, itemIconHeight_); }
-int duListBox::SetItemIconX(int index, int value) { return duSetItemField(Find(index), &Item::iconX, value); }
-int duListBox::SetItemIconY(int index, int value) { return duSetItemField(Find(index), &Item::iconY, value); }
-int duListBox::SetItemIconWidth(int index, int value) { return duSetItemField(Find(index), &Item::iconWidth, value); }
-int duListBox::SetItemIconHeight(int index, int value) { return duSetItemField(Find(index), &Item::iconHeight, value); }
+int duListBox::SetItemIconX(int index, int value) { return Touch(duSetItemField(Find(index), &Item::iconX, value)); }
+int duListBox::SetItemIconY(int index, int value) { return Touch(duSetItemField(Find(index), &Item::iconY, value)); }
+int duListBox::SetItemIconWidth(int index, int value) { return Touch(duSetItemField(Find(index), &Item::iconWidth, value)); }
+int duListBox::SetItemIconHeight(int index, int value) { return Touch(duSetItemField(Find(index), &Item::iconHeight, value)); }
 
 BOOL duListBox::IsItemDisable(int index) { return duItemField(Find(index), &Item::disabled, FALSE); }
 
@@ -381,6 +413,7 @@ int duListBox::SetItemDisable(int index, BOOL disable)
     if (!item)
         return 0;
     item->disabled = disable;
+    pixels_.Changed();
     if (disable && index == hot_) {
         hot_ = -1;
         StopFade();
@@ -390,10 +423,25 @@ int duListBox::SetItemDisable(int index, BOOL disable)
 
 duScroll* duListBox::GetVertScrollBarControl()
 {
-    return duFindScrollBar(this, vertBar_);
+    // The bar found last time, while it is still this list's child of that name (a deleted child
+    // is dropped in OnChildDelete); any other bar is looked up by name.
+    if (bar_ && std::wcscmp(bar_->GetName(), vertBar_) == 0)
+        return bar_;
+    duScroll* bar = duFindScrollBar(this, vertBar_);
+    bar_ = bar && bar->GetParent() == this ? bar : nullptr;
+    return bar;
 }
 
 void duListBox::SetVertScrollBar(LPCWSTR name)
 {
     duCopyString(vertBar_, name);
+    bar_ = placedBar_ = nullptr;
+}
+
+void duListBox::OnChildDelete(duPlugin* child)
+{
+    if (child == bar_)
+        bar_ = nullptr;
+    if (child == placedBar_)
+        placedBar_ = nullptr;
 }

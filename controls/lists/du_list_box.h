@@ -4,6 +4,7 @@
 // listboxex, impanelnode) are registered from du_list_box.cpp.
 #pragma once
 
+#include "scrolling/du_pixel_scroll.h"
 #include "window/du_plugin.h"
 
 #include <string>
@@ -33,6 +34,7 @@ public:
     void STDMETHODCALLTYPE OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void STDMETHODCALLTYPE OnTimer(UINT id) override;
     void STDMETHODCALLTYPE OnVScroll(int code, int position) override;
+    void STDMETHODCALLTYPE OnChildDelete(duPlugin* child) override;
     void STDMETHODCALLTYPE RegisterControlProperty() override;
     void STDMETHODCALLTYPE OnCreate() override;
     void STDMETHODCALLTYPE DrawObject(HDC dc) override;
@@ -94,6 +96,12 @@ private:
     };
 
     Item* Find(int index);
+    // A setter's result, after noting that what the list shows may have changed unpainted.
+    int Touch(int result)
+    {
+        pixels_.Changed();
+        return result;
+    }
     // The highlight of a new hot item: fading in from 0, or at once.
     void StartHighlight();
     void StopFade();
@@ -119,4 +127,8 @@ private:
     BOOL fading_ = FALSE;
     int fadeAlpha_ = 0;
     UINT timerId_ = 0;
+    duPixelScroll pixels_;
+    duScroll* bar_ = nullptr;        // the named bar when it is this list's child
+    duScroll* placedBar_ = nullptr;  // the bar as last shown and placed, for placedFor_
+    RECT placedFor_ = {};
 };

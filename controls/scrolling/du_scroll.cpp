@@ -345,8 +345,41 @@ void duScroll::OnCreate()
     timerId_ = duTakeTimerId();
 }
 
+duScroll::Look duScroll::CurrentLook()
+{
+    return Look{duRectOf(this), up_, down_, thumb_, GetState(), upState_, downState_, thumbState_, GetAlpha()};
+}
+
+RECT duScroll::TakeChangedPart()
+{
+    const Look now = CurrentLook();
+    const Look before = painted_;
+    const bool valid = paintedValid_;
+    painted_ = now;
+    paintedValid_ = true;
+    const bool onlyThumb = valid && ::EqualRect(&before.rect, &now.rect) && ::EqualRect(&before.up, &now.up) &&
+                           ::EqualRect(&before.down, &now.down) && before.state == now.state &&
+                           before.upState == now.upState && before.downState == now.downState &&
+                           before.thumbState == now.thumbState && before.alpha == now.alpha;
+    if (!onlyThumb)
+        return now.rect;
+    if (::EqualRect(&before.thumb, &now.thumb))
+        return RECT{};
+    RECT part;
+    ::UnionRect(&part, &before.thumb, &now.thumb);
+    ::OffsetRect(&part, now.rect.left, now.rect.top);
+    return part;
+}
+
 void duScroll::DrawObject(HDC dc)
 {
+    RECT clip;
+    const RECT local = {0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
+    if (::GetClipBox(dc, &clip) != ERROR && clip.left <= 0 && clip.top <= 0 && clip.right >= local.right &&
+        clip.bottom >= local.bottom) {
+        painted_ = CurrentLook();
+        paintedValid_ = true;
+    }
     duDrawPluginStyle(this, dc);
     const int alpha = GetAlpha();
     duDrawNamedStyle(this, dc, upStyle_, up_, upState_, nullptr, alpha);

@@ -87,6 +87,10 @@ public:
     // Called by an owner that repainted itself (its children, this bar among them, included)
     // while handling this bar's OnVScroll / OnHScroll: the bar then skips its own repaint.
     void NoteOwnerRepainted() { ownerRepainted_ = true; }
+    // The part of the bar (window client coordinates) whose picture changed since it was painted
+    // whole, for an owner that repaints it: the thumb's old and new places when only the thumb
+    // moved, the whole bar otherwise, empty when nothing changed. The bar counts it as repainted.
+    RECT TakeChangedPart();
 
 protected:
     ~duScroll() = default;
@@ -133,6 +137,15 @@ private:
     UINT timerId_ = 0;
     int minThumbSize_ = 0;
     bool ownerRepainted_ = false;
+    // What the bar looked like when it was last painted whole.
+    struct Look {
+        RECT rect, up, down, thumb;
+        UINT state, upState, downState, thumbState;
+        int alpha;
+    };
+    Look CurrentLook();
+    Look painted_ = {};
+    bool paintedValid_ = false;
 };
 
 // The scroll bar of a control: the live duScroll named `name` in the control's window, or null.

@@ -45,6 +45,60 @@ void Hide(duScroll* bar)
 
 }  // namespace
 
+namespace {
+
+struct BarsShown {
+    bool vert;
+    bool horz;
+};
+
+// Which bars the rule shows for a control of width x height over content of viewWidth x viewHeight.
+BarsShown BarsToShow(duScroll* vert, duScroll* horz, int width, int height, int viewWidth, int viewHeight)
+{
+    const int barWidth = duBarThickness(vert);
+    const int barHeight = duBarThickness(horz);
+    const bool needH = width < viewWidth;
+    const bool needV = height < viewHeight;
+    BarsShown shown = {needV, needH};
+    // One bar takes room from the other axis and may make that bar needed too.
+    if (needV && !needH)
+        shown.horz = width < viewWidth + barWidth;
+    if (needH && !needV)
+        shown.vert = height < viewHeight + barHeight;
+    return shown;
+}
+
+void SetContent(duScroll* bar, int content)
+{
+    if (bar->GetMaxPos() != content)
+        bar->SetMaxPos(content);
+    const int page = bar->GetPage();
+    if (bar->GetPos() > content - page)
+        bar->SetPos(std::max(content - page, 0));
+}
+
+}  // namespace
+
+bool duSameScrollBarPair(const duScrollBarPair& bars, int width, int height, int viewWidth, int viewHeight)
+{
+    const BarsShown shown = BarsToShow(bars.vert, bars.horz, width, height, viewWidth, viewHeight);
+    return shown.vert == (bars.vert->IsVisible() != FALSE) && shown.horz == (bars.horz->IsVisible() != FALSE);
+}
+
+void duUpdateScrollBarRanges(const duScrollBarPair& bars, int viewWidth, int viewHeight)
+{
+    const struct {
+        duScroll* bar;
+        int content;
+    } axes[] = {{bars.vert, viewHeight}, {bars.horz, viewWidth}};
+    for (const auto& axis : axes) {
+        if (axis.bar->IsVisible())
+            SetContent(axis.bar, axis.content);
+        else if (axis.bar->GetPos() != 0)
+            axis.bar->SetPos(0);
+    }
+}
+
 int duUpdateScrollBarPair(const duScrollBarPair& bars, int width, int height, int viewWidth, int viewHeight)
 {
     duScroll* vert = bars.vert;
@@ -53,15 +107,9 @@ int duUpdateScrollBarPair(const duScrollBarPair& bars, int width, int height, in
         return 0;
     const int barWidth = duBarThickness(vert);
     const int barHeight = duBarThickness(horz);
-    const bool needH = width < viewWidth;
-    const bool needV = height < viewHeight;
-    bool showV = needV;
-    bool showH = needH;
-    // One bar takes room from the other axis and may make that bar needed too.
-    if (needV && !needH)
-        showH = width < viewWidth + barWidth;
-    if (needH && !needV)
-        showV = height < viewHeight + barHeight;
+    const BarsShown shown = BarsToShow(vert, horz, width, height, viewWidth, viewHeight);
+    const bool showV = shown.vert;
+    const bool showH = shown.horz;
     duShowIfChanged(vert, showV);
     duShowIfChanged(horz, showH);
     if (!IsValidPlugin(vert) || !IsValidPlugin(horz))

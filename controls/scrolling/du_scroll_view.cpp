@@ -9,9 +9,28 @@
 #include "scrolling/du_scroll.h"
 #include "core/du_trace.h"
 
+#include <cwchar>
+
 duScrollBarPair duScrollView::GetBars()
 {
-    return duScrollBarPair{duFindScrollBar(this, vertBar_), duFindScrollBar(this, horzBar_)};
+    // The bars found last time while they are still this view's children of those names (a
+    // deleted child is dropped in OnChildDelete); others are looked up by name.
+    auto find = [this](duScroll*& kept, const wchar_t* name) {
+        if (kept && std::wcscmp(kept->GetName(), name) == 0)
+            return kept;
+        duScroll* bar = duFindScrollBar(this, name);
+        kept = bar && bar->GetParent() == this ? bar : nullptr;
+        return bar;
+    };
+    return duScrollBarPair{find(keptBars_.vert, vertBar_), find(keptBars_.horz, horzBar_)};
+}
+
+void duScrollView::OnChildDelete(duPlugin* child)
+{
+    for (duScroll** bar : {&keptBars_.vert, &keptBars_.horz, &placed_.vert, &placed_.horz}) {
+        if (*bar == child)
+            *bar = nullptr;
+    }
 }
 
 RECT duScrollView::GetViewArea()
@@ -32,8 +51,22 @@ int duScrollView::UpdateScrollBar()
     int viewHeight = 0;
     GetViewSize(&viewWidth, &viewHeight);
     const RECT rect = duRectOf(this);
-    if (!duUpdateScrollBarPair(bars, rect.right - rect.left, rect.bottom - rect.top, viewWidth, viewHeight))
-        return 0;
+    pixels_.Changed();  // callers change the document first, and the offsets may move here
+    // While the bars stay shown or hidden as they are and were placed for this rectangle, a
+    // change of the document changes only their ranges: an insert does not place them again.
+    if (placed_ && bars.vert == placed_.vert && bars.horz == placed_.horz && ::EqualRect(&rect, &placedFor_) &&
+        duSameScrollBarPair(bars, rect.right - rect.left, rect.bottom - rect.top, viewWidth, viewHeight)) {
+        duUpdateScrollBarRanges(bars, viewWidth, viewHeight);
+    } else {
+        placed_ = duScrollBarPair{};
+        if (!duUpdateScrollBarPair(bars, rect.right - rect.left, rect.bottom - rect.top, viewWidth, viewHeight))
+            return 0;
+        // Only the view's own bars are remembered: their deletion reaches OnChildDelete.
+        if (bars.vert == keptBars_.vert && bars.horz == keptBars_.horz) {
+            placed_ = bars;
+            placedFor_ = rect;
+        }
+    }
     vertShown_ = bars.vert->IsVisible();
     horzShown_ = bars.horz->IsVisible();
     xOffset_ = bars.horz->GetPos();
@@ -74,9 +107,10 @@ void duScrollView::OnChildShow(duPlugin* child, BOOL visible)
 
 void duScrollView::OnVScroll(int code, int position)
 {
+    const int before = yOffset_;
     if (!duTakeScrollPosition(code, position, true, &yOffset_))
         return;
-    duRepaintScrolledOwner(this, GetBars().vert);
+    pixels_.Scrolled(this, yOffset_ - before, GetBars().vert);
 }
 
 void duScrollView::OnHScroll(int code, int position)
@@ -158,5 +192,14 @@ int duScrollView::OnViewSetCursor(int, int) { return 0; }
 
 LPCWSTR duScrollView::GetHorzScrollBar() { return horzBar_; }
 LPCWSTR duScrollView::GetVertScrollBar() { return vertBar_; }
-void duScrollView::SetHorzScrollBar(LPCWSTR name) { duCopyString(horzBar_, name); }
-void duScrollView::SetVertScrollBar(LPCWSTR name) { duCopyString(vertBar_, name); }
+void duScrollView::SetHorzScrollBar(LPCWSTR name)
+{
+    duCopyString(horzBar_, name);
+    keptBars_ = placed_ = duScrollBarPair{};
+}
+
+void duScrollView::SetVertScrollBar(LPCWSTR name)
+{
+    duCopyString(vertBar_, name);
+    keptBars_ = placed_ = duScrollBarPair{};
+}

@@ -4,6 +4,7 @@
 // handlers, which all work in document coordinates.
 #pragma once
 
+#include "scrolling/du_pixel_scroll.h"
 #include "window/du_plugin.h"
 #include "scrolling/du_scroll_bars.h"
 
@@ -23,6 +24,7 @@ public:
     void STDMETHODCALLTYPE OnMouseDbClick(POINT pt) override;
     void STDMETHODCALLTYPE OnMouseWheel(int keys, int delta, int x, int y) override;
     void STDMETHODCALLTYPE OnChildShow(duPlugin* child, BOOL visible) override;
+    void STDMETHODCALLTYPE OnChildDelete(duPlugin* child) override;
     void STDMETHODCALLTYPE OnVScroll(int code, int position) override;
     void STDMETHODCALLTYPE OnHScroll(int code, int position) override;
     int STDMETHODCALLTYPE OnSetCursor() override;
@@ -62,6 +64,9 @@ public:
 protected:
     ~duScrollView() = default;
 
+    // Vertical scrolls move the view's pixels once a subclass enables it (du_pixel_scroll.h).
+    duPixelScroll& Pixels() { return pixels_; }
+
 private:
     wchar_t vertBar_[DU_NAME_CAPACITY] = {};
     wchar_t horzBar_[DU_NAME_CAPACITY] = {};
@@ -70,4 +75,8 @@ private:
     BOOL vertShown_ = FALSE;
     int xOffset_ = 0;
     int yOffset_ = 0;
+    duPixelScroll pixels_;
+    duScrollBarPair keptBars_;  // the named bars when they are this view's children
+    duScrollBarPair placed_;    // the bars as last shown and placed, for placedFor_
+    RECT placedFor_ = {};
 };

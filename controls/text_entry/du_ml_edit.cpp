@@ -30,6 +30,9 @@ const int kTabSpaces = 4;
 // Characters measured per call when looking for how much of a line fits: a long paragraph costs
 // what fits on one line, not its whole length.
 const int kFitChunk = 512;
+// Lines at least this long keep the widths of all their prefixes (measured once per edit), so that
+// a caret move or a paint on them costs what it costs on a short line.
+const int kIndexedLength = 128;
 // Insets of the text rectangle inside the control.
 const int kInsetLeft = 2;
 const int kInsetTop = 2;
@@ -92,6 +95,31 @@ public:
             return true;
         });
         return width;
+    }
+
+    // The width of every prefix: element k is the width of the first k characters.
+    std::vector<int> Prefixes(const wchar_t* text, int length) const
+    {
+        std::vector<int> prefixes(static_cast<size_t>(length) + 1, 0);
+        std::vector<INT> extents;
+        int done = 0;
+        ForEachSegment(text, length, [&](const wchar_t* segment, int count) {
+            const int base = prefixes[done];
+            if (segment[0] == L'\t' && count == 1) {
+                prefixes[++done] = base + tab_;
+                return true;
+            }
+            extents.assign(static_cast<size_t>(count), 0);
+            INT fit = 0;
+            SIZE size = {};
+            if (!dc_ || !::GetTextExtentExPointW(dc_.get(), segment, count, INT_MAX, &fit, extents.data(), &size))
+                extents.assign(static_cast<size_t>(count), 0);
+            for (int i = 0; i < count; ++i)
+                prefixes[done + i + 1] = base + extents[i];
+            done += count;
+            return true;
+        });
+        return prefixes;
     }
 
     // The longest prefix no wider than maxWidth.
@@ -172,7 +200,7 @@ duMLEdit::duMLEdit()
 
 // ---- Lines ----
 
-duMLEditLine duMLEdit::BuildLine(const Measure& measure, int start, int* paragraphEnd) const
+duMLEditLine duMLEdit::BuildLine(const Measure& measure, int start, int* paragraphEnd)
 {
     const int length = static_cast<int>(buffer_.size());
     const wchar_t* text = buffer_.c_str();
@@ -207,12 +235,52 @@ duMLEditLine duMLEdit::BuildLine(const Measure& measure, int start, int* paragra
             line.ending = DU_MLEDIT_END_WRAP;
         }
     }
-    line.width = measure.Width(text + start, line.netLength);
+    if (line.netLength >= kIndexedLength) {
+        std::vector<int>& prefixes = advances_[start];
+        prefixes = measure.Prefixes(text + start, line.netLength);
+        line.width = prefixes.back();
+    } else {
+        line.width = measure.Width(text + start, line.netLength);
+    }
     return line;
+}
+
+const std::vector<int>* duMLEdit::Advances(const Measure& measure, const duMLEditLine& line)
+{
+    if (line.netLength < kIndexedLength)
+        return nullptr;
+    std::vector<int>& prefixes = advances_[line.index];
+    if (prefixes.size() != static_cast<size_t>(line.netLength) + 1)
+        prefixes = measure.Prefixes(buffer_.c_str() + line.index, line.netLength);
+    return &prefixes;
+}
+
+int duMLEdit::SpanWidth(const Measure& measure, const duMLEditLine& line, int from, int to)
+{
+    if (to <= from)
+        return 0;
+    if (const std::vector<int>* prefixes = Advances(measure, line))
+        return (*prefixes)[to] - (*prefixes)[from];
+    return measure.Width(buffer_.c_str() + line.index + from, to - from);
+}
+
+int duMLEdit::SpanFit(const Measure& measure, const duMLEditLine& line, int from, int to, int maxWidth)
+{
+    if (to <= from)
+        return 0;
+    if (const std::vector<int>* prefixes = Advances(measure, line)) {
+        if (maxWidth < 0)
+            return 0;
+        const auto first = prefixes->begin() + from;
+        const auto beyond = std::upper_bound(first, prefixes->begin() + to + 1, *first + maxWidth);
+        return static_cast<int>(beyond - first) - 1;
+    }
+    return measure.Fit(buffer_.c_str() + line.index + from, to - from, maxWidth);
 }
 
 void duMLEdit::RebuildAllLines()
 {
+    advances_.clear();
     Measure measure(GetHwnd(), font_);
     std::vector<duMLEditLine> fresh;
     int paragraphEnd = -1;
@@ -240,6 +308,9 @@ void duMLEdit::RebuildLines(int start, int oldEnd, int inserted)
     // With wrapping, a shorter word may now fit on the line before.
     if (wrap_ && first > 0)
         --first;
+    // The lines after the change keep their records at shifted indexes; their widths are taken
+    // again when they are needed.
+    advances_.clear();
     Measure measure(GetHwnd(), font_);
     std::vector<duMLEditLine> fresh;
     int paragraphEnd = -1;
@@ -302,7 +373,7 @@ POINT duMLEdit::PosFromChar(int index, bool afterWrap)
     const duMLEditLine& record = lines_[line];
     const int count = std::min(index - record.index, record.netLength);
     Measure measure(GetHwnd(), font_);
-    const int width = measure.Width(buffer_.c_str() + record.index, count);
+    const int width = SpanWidth(measure, record, 0, count);
     return POINT{textRect_.left + width - xOffset_, textRect_.top + (line - firstLine_) * lineHeight_};
 }
 
@@ -322,12 +393,11 @@ int duMLEdit::CharFromPos(POINT local, bool* afterWrap)
     if (x <= 0)
         return record.index;
     Measure measure(GetHwnd(), font_);
-    const wchar_t* text = buffer_.c_str() + record.index;
     int low = 0, high = record.netLength;
     int lowWidth = 0, highWidth = record.width;
     while (high - low > 1) {
         const int middle = low + (high - low) / 2;
-        const int width = measure.Width(text, middle);
+        const int width = SpanWidth(measure, record, 0, middle);
         if (width <= x) {
             low = middle;
             lowWidth = width;
@@ -373,6 +443,13 @@ void duMLEdit::ComputeTextRect()
     text.bottom = text.top + lines * lineHeight_;
     text.bottom = std::min(text.bottom, ClientArea().bottom);
     textRect_ = text;
+}
+
+RECT duMLEdit::LinesArea()
+{
+    const RECT rect = duRectOf(this);
+    return RECT{textRect_.left, textRect_.top, textRect_.right,
+                std::max(textRect_.bottom, std::min(ClientArea().bottom, rect.bottom - rect.top))};
 }
 
 int duMLEdit::GetVisibleLineCount() const
@@ -498,11 +575,11 @@ void duMLEdit::RepaintNow()
                            rect.left + textRect_.right, rect.top + bottom};
         if (rows.top < rows.bottom)
             host->RepaintPlugin(this, &rows);
-        if (barsChanged_) {
-            for (duScroll* bar : {VertBar(), HorzBar()}) {
-                if (bar && bar->IsVisible())
-                    Redraw(bar, TRUE);
-            }
+    }
+    if (!paintAll_ && host && barsChanged_) {
+        for (duScroll* bar : {VertBar(), HorzBar()}) {
+            if (bar && bar->IsVisible())
+                Redraw(bar, TRUE);
         }
     }
     paintAll_ = barsChanged_ = false;
@@ -653,6 +730,7 @@ int duMLEdit::SetSel(int start, int end, BOOL afterWrap)
         selEnd_ = static_cast<int>(std::min(static_cast<unsigned>(end), length));
     }
     afterWrap_ = afterWrap != FALSE;
+    pixels_.Changed();
     return static_cast<int>(length);
 }
 
@@ -692,10 +770,29 @@ const duEditKey<duMLEdit> duMLEdit::kKeys[] = {
 
 void duMLEdit::OnKeyDown(UINT key, UINT, UINT)
 {
+    const int low = std::min(selStart_, selEnd_);
+    const int high = std::max(selStart_, selEnd_);
     if (duDispatchEditKey(*this, kKeys, key) && key != VK_RETURN && IsValidPlugin(this)) {
-        MarkAll();
+        // A caret move changes no pixel of the text; only the lines whose selected part changed
+        // are painted again (edits and scrolls have marked theirs).
+        MarkSelectionChange(low, high);
         RepaintNow();
     }
+}
+
+void duMLEdit::MarkSelectionChange(int low, int high)
+{
+    if (!hasFocus_)
+        return;  // the selection is drawn only with the focus
+    const int newLow = std::min(selStart_, selEnd_);
+    const int newHigh = std::max(selStart_, selEnd_);
+    const int length = static_cast<int>(buffer_.size());
+    auto mark = [this, length](int a, int b) {
+        if (a < b)
+            MarkRows(LineFromChar(std::min(a, length)), LineFromChar(std::min(b, length)));
+    };
+    mark(std::min(low, newLow), std::max(low, newLow));
+    mark(std::min(high, newHigh), std::max(high, newHigh));
 }
 
 void duMLEdit::KeyEnter(bool, bool)
@@ -941,10 +1038,15 @@ void duMLEdit::OnMouseWheel(int keys, int delta, int x, int y)
 void duMLEdit::OnVScroll(int code, int position)
 {
     const int lastFirst = std::max(0, GetLineCount() - GetVisibleLineCount());
+    const int before = firstLine_;
     if (!duTakeScrollPosition(code, std::max(0, std::min(position, lastFirst)), true, &firstLine_))
         return;
     PlaceCaret();
-    duRepaintScrolledOwner(this, VertBar());
+    // Rows an edit marked and has not painted yet would move as they were: repaint whole then.
+    if (paintAll_ || paintFrom_ <= paintTo_)
+        duRepaintScrolledOwner(this, VertBar());
+    else
+        pixels_.Scrolled(this, (firstLine_ - before) * lineHeight_, VertBar());
 }
 
 void duMLEdit::OnHScroll(int code, int position)
@@ -979,6 +1081,7 @@ int duMLEdit::OnSetFocus(duPlugin*)
         return 0;
     hasFocus_ = true;
     caretShown_ = true;
+    pixels_.Changed();
     RecreateCaret();
     return 1;
 }
@@ -987,6 +1090,7 @@ int duMLEdit::OnKillFocus(duPlugin*)
 {
     hasFocus_ = false;
     caretShown_ = false;
+    pixels_.Changed();
     DestroyHostCaret(GetHost());
     return 1;
 }
@@ -1025,29 +1129,37 @@ void duMLEdit::OnCreate()
     if (IsValidPlugin(this))
         RegisterMessageHook(this);
     UpdateScrollBars();
+    // The lines move with the first visible line over the edit's own style.
+    pixels_.Enable([this] { return LinesArea(); },
+                   [this](HDC dc) {
+                       const RECT rect = duRectOf(this);
+                       const RECT local = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
+                       if (duStyleGroup* style = GetStyleGroup())
+                           style->Draw(dc, &local, GetState(), L"", GetAlpha());
+                   });
 }
 
 // ---- Painting ----
 
-int duMLEdit::PaintRun(HDC dc, const Measure& measure, int x, int y, int a, int b, duTextRunKind kind, int clipLeft,
-                       int clipRight)
+int duMLEdit::PaintRun(HDC dc, const Measure& measure, const duMLEditLine& line, int x, int y, int a, int b,
+                       duTextRunKind kind, int clipLeft, int clipRight)
 {
-    const wchar_t* text = buffer_.c_str() + a;
     const int count = b - a;
     if (count <= 0)
         return 0;
-    const int width = measure.Width(text, count);
+    const int from = a - line.index;
+    const int width = SpanWidth(measure, line, from, from + count);
     if (x + width <= clipLeft || x >= clipRight)
         return width;
     // Only the characters that meet the clip are rendered: a line may be far wider than a bitmap.
     int skip = 0;
     int left = x;
     if (x < clipLeft) {
-        skip = measure.Fit(text, count, clipLeft - x);
-        left += measure.Width(text, skip);
+        skip = SpanFit(measure, line, from, from + count, clipLeft - x);
+        left += SpanWidth(measure, line, from, from + skip);
     }
-    const int shown = std::min(count - skip, measure.Fit(text + skip, count - skip, clipRight - left) + 1);
-    const std::wstring expanded = ExpandTabs(text + skip, shown);
+    const int shown = std::min(count - skip, SpanFit(measure, line, from + skip, from + count, clipRight - left) + 1);
+    const std::wstring expanded = ExpandTabs(buffer_.c_str() + a + skip, shown);
     const bool selected = kind == duTextRunKind::Selected;
     duDrawTextRun(dc, left, y, expanded.c_str(), static_cast<int>(expanded.size()), font_, lineHeight_, kind,
                   selected ? selectTextColor_ : textColor_, selectColor_);
@@ -1058,13 +1170,13 @@ void duMLEdit::DrawObject(HDC dc)
 {
     const RECT rect = duRectOf(this);
     const RECT local = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    pixels_.NotePaint(this, dc);
     if (duStyleGroup* style = GetStyleGroup())
         style->Draw(dc, &local, GetState(), L"", GetAlpha());
     if (buffer_.empty())
         return;
     // The line below the last whole one shows as far as the client area reaches.
-    const RECT clip = {textRect_.left, textRect_.top, textRect_.right,
-                       std::max(textRect_.bottom, std::min(ClientArea().bottom, local.bottom))};
+    const RECT clip = LinesArea();
     if (::IsRectEmpty(&textRect_))
         return;
     const int saved = ::SaveDC(dc);
@@ -1084,14 +1196,14 @@ void duMLEdit::DrawObject(HDC dc)
         const int end = line.index + line.netLength;
         int x = textRect_.left - xOffset_;
         if (!showSelection) {
-            PaintRun(dc, measure, x, y, line.index, end, duTextRunKind::Normal, clip.left, clip.right);
+            PaintRun(dc, measure, line, x, y, line.index, end, duTextRunKind::Normal, clip.left, clip.right);
             continue;
         }
         const int selFrom = std::max(line.index, std::min(low, end));
         const int selTo = std::max(selFrom, std::min(high, end));
-        x += PaintRun(dc, measure, x, y, line.index, selFrom, duTextRunKind::Normal, clip.left, clip.right);
-        x += PaintRun(dc, measure, x, y, selFrom, selTo, duTextRunKind::Selected, clip.left, clip.right);
-        PaintRun(dc, measure, x, y, selTo, end, duTextRunKind::Normal, clip.left, clip.right);
+        x += PaintRun(dc, measure, line, x, y, line.index, selFrom, duTextRunKind::Normal, clip.left, clip.right);
+        x += PaintRun(dc, measure, line, x, y, selFrom, selTo, duTextRunKind::Selected, clip.left, clip.right);
+        PaintRun(dc, measure, line, x, y, selTo, end, duTextRunKind::Normal, clip.left, clip.right);
     }
     ::RestoreDC(dc, saved);
 }

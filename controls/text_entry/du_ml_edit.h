@@ -8,10 +8,12 @@
 // it keep their records. The text rectangle and the wrapping mode are fixed at creation.
 #pragma once
 
+#include "scrolling/du_pixel_scroll.h"
 #include "text_entry/du_edit_text.h"
 #include "window/du_plugin.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class duScroll;
@@ -122,7 +124,13 @@ private:
     static const duEditKey<duMLEdit> kKeys[];
 
     // Lines.
-    duMLEditLine BuildLine(const Measure& measure, int start, int* paragraphEnd) const;
+    duMLEditLine BuildLine(const Measure& measure, int start, int* paragraphEnd);
+    // The widths of every prefix of a long line (kept from its measuring), or null for a short one.
+    const std::vector<int>* Advances(const Measure& measure, const duMLEditLine& line);
+    // The width of the line's characters [from, to) (offsets from the line's start).
+    int SpanWidth(const Measure& measure, const duMLEditLine& line, int from, int to);
+    // How many of the line's characters from `from` (up to `to`) fit in maxWidth.
+    int SpanFit(const Measure& measure, const duMLEditLine& line, int from, int to, int maxWidth);
     void RebuildLines(int start, int oldEnd, int inserted);
     // The line the caret shows on (a wrapped line's end counts to the line above).
     int CaretLine() const;
@@ -131,6 +139,9 @@ private:
     // Geometry and view.
     RECT ClientArea();
     void ComputeTextRect();
+    // Where the lines are drawn: the text rectangle, down to the client area's bottom for the
+    // line below the last whole one.
+    RECT LinesArea();
     void KeepCaretVisible();
     bool ScrollBy(int dx, int dy);
     void UpdateScrollBars();
@@ -145,6 +156,8 @@ private:
     void RepaintNow();
     void MarkRows(int first, int last);
     void MarkAll() { paintAll_ = true; }
+    // The lines where the selection drawn (with the focus) differs from [low, high).
+    void MarkSelectionChange(int low, int high);
     void MoveCaret(int index, bool afterWrap, bool extend);
 
     // Steps over text: a "\r\n" or "\r\r\n" line end is one step; words stop at line ends.
@@ -175,8 +188,8 @@ private:
     void Insert(const wchar_t* text);
 
     // Painting: one run of text from text index a to b at x; returns its width.
-    int PaintRun(HDC dc, const Measure& measure, int x, int y, int a, int b, duTextRunKind kind, int clipLeft,
-                 int clipRight);
+    int PaintRun(HDC dc, const Measure& measure, const duMLEditLine& line, int x, int y, int a, int b,
+                 duTextRunKind kind, int clipLeft, int clipRight);
 
     UINT timerId_ = 0;
     bool caretShown_ = false;
@@ -204,10 +217,13 @@ private:
     int firstLine_ = 0;
     int xOffset_ = 0;
     std::vector<duMLEditLine> lines_;
+    // The prefix widths of the long lines by their first text index; dropped at every edit.
+    std::unordered_map<int, std::vector<int>> advances_;
     // What the next RepaintNow covers: everything, or the display lines paintFrom_ to paintTo_
     // (INT_MAX: to the bottom); the bars when their values changed.
     bool paintAll_ = false;
     int paintFrom_ = 0;
     int paintTo_ = -1;
     bool barsChanged_ = false;
+    duPixelScroll pixels_;
 };

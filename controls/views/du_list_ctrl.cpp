@@ -33,6 +33,19 @@ void EraseValue(std::vector<T>& values, T value)
 
 }  // namespace
 
+duListCtrl::duListCtrl()
+{
+    // The rows, child controls, move with the vertical position; the scroll view's own paint
+    // (its image) stays where it is while they do.
+    Pixels().Enable([this] { return GetViewArea(); }, [this](HDC dc) { duScrollView::DrawObject(dc); });
+}
+
+void duListCtrl::DrawObject(HDC dc)
+{
+    Pixels().NotePaint(this, dc);
+    duScrollView::DrawObject(dc);
+}
+
 int duListCtrl::HeightOf(duPlugin* row)
 {
     return IsValidPlugin(row) ? std::max(row->GetPosHeight(), 0) : 0;
@@ -348,9 +361,17 @@ void duListCtrl::OnVScroll(int code, int position)
     }
     if (position == vertPos_)
         return;
-    ScrollVert(position - vertPos_);
+    const int delta = position - vertPos_;
+    // A row that stays in view tells how far the rows moved; the pixels move only by that much.
+    duPlugin* anchor = shown_.empty() ? nullptr : delta > 0 ? shown_.back() : shown_.front();
+    const int before = anchor ? duRectOf(anchor).top : 0;
+    ScrollVert(delta);
     vertPos_ = position;
-    duRepaintScrolledOwner(this, GetBars().vert);
+    if (!IsValidPlugin(this))
+        return;
+    const bool kept = anchor && IsValidPlugin(anchor) && anchor->IsVisible();
+    const int moved = kept ? before - duRectOf(anchor).top : 0;
+    Pixels().Scrolled(this, moved == delta ? moved : 0, GetBars().vert);
 }
 
 void duListCtrl::OnHScroll(int code, int position)
@@ -524,6 +545,7 @@ int duListCtrl::SwapItems(int i, int j)
     if (i < 0 || j < 0 || i >= count || j >= count || i == j)
         return 0;
     std::swap(rows_[i], rows_[j]);
+    Pixels().Changed();
     return 1;
 }
 

@@ -15,7 +15,7 @@ class duListCtrl : public duScrollView {
     DU_OBJECT_CLASS(duListCtrl)
 
 public:
-    duListCtrl() = default;
+    duListCtrl();
 
     void STDMETHODCALLTYPE Resize(const RECT* parent) override;
     void STDMETHODCALLTYPE OnVScroll(int code, int position) override;
@@ -24,6 +24,7 @@ public:
     void STDMETHODCALLTYPE OnChildDelete(duPlugin* child) override;
     void STDMETHODCALLTYPE RegisterControlProperty() override;
     void STDMETHODCALLTYPE OnCreate() override;
+    void STDMETHODCALLTYPE DrawObject(HDC dc) override;
     // The header's total width (0 without a header) by the total height of the rows.
     void STDMETHODCALLTYPE GetViewSize(int* width, int* height) override;
 

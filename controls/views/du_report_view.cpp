@@ -79,6 +79,14 @@ int duReportHeader::EdgeAt(int x) const
 
 duReportView::duReportView()
 {
+    // The rows below the header strip move with the vertical offset, over the view's own style.
+    Pixels().Enable(
+        [this] {
+            RECT area = GetViewArea();
+            area.top = std::min(area.bottom, area.top + std::max(headerHeight_, 0));
+            return area;
+        },
+        [this](HDC dc) { duDrawPluginStyle(this, dc); });
     styles_.push_back(std::wstring());
     styleIndex_[std::wstring()] = 0;
     rowTops_.push_back(0);
@@ -264,6 +272,7 @@ int duReportView::SetCellText(int row, int column, LPCWSTR text)
     if (!ValidCell(row, column))
         return 0;
     cells_[column][row].text = text ? text : L"";
+    Pixels().Changed();
     return 1;
 }
 
@@ -277,6 +286,7 @@ int duReportView::SetCellStyle(int row, int column, LPCWSTR style)
     if (!ValidCell(row, column))
         return 0;
     cells_[column][row].style = Intern(style);
+    Pixels().Changed();
     return 1;
 }
 
@@ -369,12 +379,20 @@ void duReportView::DrawRows(HDC dc, const RECT& area)
     ::IntersectClipRect(dc, area.left, top, area.right, area.bottom);
     RebuildTops();
     const int alpha = GetAlpha();
-    // Only the rows that meet the view are painted, found by their running tops.
+    // Only the rows that meet the view and the part being painted are painted, found by their
+    // running tops (a scroll paints the rows it uncovers).
+    RECT box = {area.left, top, area.right, area.bottom};
+    RECT clip;
+    if (::GetClipBox(dc, &clip) != ERROR && !::IntersectRect(&box, &box, &clip)) {
+        ::RestoreDC(dc, saved);
+        return;
+    }
+    const long long firstY = static_cast<long long>(std::max(0, GetYOffset())) + box.top - top;
     const int first = std::max(
-        0, static_cast<int>(std::upper_bound(rowTops_.begin(), rowTops_.end(), std::max(0, GetYOffset())) - rowTops_.begin()) - 1);
+        0, static_cast<int>(std::upper_bound(rowTops_.begin(), rowTops_.end(), firstY) - rowTops_.begin()) - 1);
     for (int i = first; i < static_cast<int>(rows_.size()); ++i) {
         RECT row = RowRect(i);
-        if (row.top >= area.bottom)
+        if (row.top >= box.bottom)
             break;
         const UINT state = rows_[i].selected ? DU_STATE_PRESS : i == hotRow_ ? DU_STATE_OVER : DU_STATE_NORMAL;
         duDrawNamedStyle(this, dc, styles_[rows_[i].style].c_str(), row, state, nullptr, alpha);
@@ -423,6 +441,7 @@ void duReportView::DrawObject(HDC dc)
     const RECT area = GetViewArea();
     if (::IsRectEmpty(&area))
         return;
+    Pixels().NotePaint(this, dc);
     duPaintOnSurface(this, dc, [&](HDC canvas) {
         duDrawPluginStyle(this, canvas);
         DrawRows(canvas, area);

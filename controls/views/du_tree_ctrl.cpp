@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 void duRegisterViewControls()
 {
@@ -55,6 +56,8 @@ COLORREF TextColorOf(duStyleGroup* style, UINT state)
 duTreeCtrl::duTreeCtrl()
 {
     root_.text = L"ROOT";
+    // The rows move with the vertical offset over the tree's own style.
+    Pixels().Enable([this] { return GetViewArea(); }, [this](HDC dc) { duDrawPluginStyle(this, dc); });
 }
 
 duTreeCtrl::~duTreeCtrl()
@@ -100,6 +103,35 @@ bool duTreeCtrl::IsShown(duTreeItem* item) const
     return true;
 }
 
+void duTreeCtrl::TakeCharWidths(HFONT font)
+{
+    charWidthsFont_ = font;
+    charWidthsUsable_ = false;
+    // The characters 32-255 in one string: the extent after each is the sum of the widths so far.
+    wchar_t chars[kCharWidths - 32];
+    for (int i = 0; i < kCharWidths - 32; ++i)
+        chars[i] = static_cast<wchar_t>(32 + i);
+    INT extents[kCharWidths - 32] = {};
+    INT fit = 0;
+    SIZE size = {};
+    ScopedSelectObject selected(measureDc_.get(), font);
+    if (!::GetTextExtentExPointW(measureDc_.get(), chars, kCharWidths - 32, INT_MAX, &fit, extents, &size))
+        return;
+    for (int i = 0; i < kCharWidths - 32; ++i) {
+        charWidths_[32 + i] = extents[i] - (i ? extents[i - 1] : 0);
+        if (charWidths_[32 + i] < 0)
+            return;
+    }
+    // The widths add up as the extent of a text does (no kerning, no fallback font).
+    const wchar_t sample[] = L"Item 10 Folder_(Wyvern) - AVA To.txt #42 {Kerning} fi ffl";
+    const int length = static_cast<int>(std::size(sample)) - 1;
+    SIZE measured = {};
+    int sum = 0;
+    for (int i = 0; i < length; ++i)
+        sum += charWidths_[sample[i]];
+    charWidthsUsable_ = ::GetTextExtentPoint32W(measureDc_.get(), sample, length, &measured) && measured.cx == sum;
+}
+
 int duTreeCtrl::TextWidth(duTreeItem* item)
 {
     if (item->textWidth > 0 || item->text.empty())
@@ -108,8 +140,28 @@ int duTreeCtrl::TextWidth(duTreeItem* item)
         measureDc_.reset(::CreateCompatibleDC(nullptr));
     if (!measureDc_)
         return 0;
+    HFONT rowFont = duFontOrDefault(this, font_);
+    if (rowFont != charWidthsFont_)
+        TakeCharWidths(rowFont);
+    if (charWidthsUsable_) {
+        // A text of characters 32-255 is measured by adding their widths: a fill of many rows
+        // does not ask GDI once per row.
+        int sum = 0;
+        bool simple = true;
+        for (wchar_t c : item->text) {
+            if (c < 32 || c >= kCharWidths) {
+                simple = false;
+                break;
+            }
+            sum += charWidths_[c];
+        }
+        if (simple) {
+            item->textWidth = std::max(0, sum);
+            return item->textWidth;
+        }
+    }
     // One line without prefix processing: the extent is what the row's text takes.
-    ScopedSelectObject font(measureDc_.get(), duFontOrDefault(this, font_));
+    ScopedSelectObject font(measureDc_.get(), rowFont);
     SIZE size = {};
     ::GetTextExtentPoint32W(measureDc_.get(), item->text.c_str(), static_cast<int>(item->text.size()), &size);
     item->textWidth = std::max(0, static_cast<int>(size.cx));
@@ -335,6 +387,7 @@ BOOL duTreeCtrl::SetItemText(duTreeItem* item, LPCWSTR text)
         CountRow(target, -1);
     target->text = text ? text : L"";
     target->textWidth = 0;
+    Pixels().Changed();
     if (shown) {
         CountRow(target, 1);
         UpdateScrollBar();
@@ -354,6 +407,7 @@ BOOL duTreeCtrl::SetItemImage(duTreeItem* item, LPCWSTR image)
     if (!target)
         return FALSE;
     target->image = NameOf(image);
+    Pixels().Changed();
     return TRUE;
 }
 
@@ -452,9 +506,15 @@ void duTreeCtrl::OnCreate()
 }
 
 LPCWSTR duTreeCtrl::GetItemStyle() { return itemStyle_; }
-void duTreeCtrl::SetItemStyle(LPCWSTR style) { duCopyString(itemStyle_, style); }
+void duTreeCtrl::SetItemStyle(LPCWSTR style) {
+    duCopyString(itemStyle_, style);
+    Pixels().Changed();
+}
 LPCWSTR duTreeCtrl::GetIndentStyle() { return indentStyle_; }
-void duTreeCtrl::SetIndentStyle(LPCWSTR style) { duCopyString(indentStyle_, style); }
+void duTreeCtrl::SetIndentStyle(LPCWSTR style) {
+    duCopyString(indentStyle_, style);
+    Pixels().Changed();
+}
 LPCWSTR duTreeCtrl::GetFont() { return font_; }
 
 void duTreeCtrl::SetFont(LPCWSTR font)
@@ -475,10 +535,14 @@ void duTreeCtrl::SetIndentWidth(int width)
 {
     indentWidth_ = width;
     widthsDirty_ = true;
+    Pixels().Changed();
 }
 
 int duTreeCtrl::GetIndentHeight() { return indentHeight_; }
-void duTreeCtrl::SetIndentHeight(int height) { indentHeight_ = height; }
+void duTreeCtrl::SetIndentHeight(int height) {
+    indentHeight_ = height;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetItemHeight() { return itemHeight_; }
 
 void duTreeCtrl::SetItemHeight(int height)
@@ -491,13 +555,25 @@ void duTreeCtrl::SetItemHeight(int height)
 }
 
 int duTreeCtrl::GetIconWidth() { return iconWidth_; }
-void duTreeCtrl::SetIconWidth(int width) { iconWidth_ = width; }
+void duTreeCtrl::SetIconWidth(int width) {
+    iconWidth_ = width;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetIconHeight() { return iconHeight_; }
-void duTreeCtrl::SetIconHeight(int height) { iconHeight_ = height; }
+void duTreeCtrl::SetIconHeight(int height) {
+    iconHeight_ = height;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetIndentIconSpace() { return indentIconSpace_; }
-void duTreeCtrl::SetIndentIconSpace(int space) { indentIconSpace_ = space; }
+void duTreeCtrl::SetIndentIconSpace(int space) {
+    indentIconSpace_ = space;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetIconTextSpace() { return iconTextSpace_; }
-void duTreeCtrl::SetIconTextSpace(int space) { iconTextSpace_ = space; }
+void duTreeCtrl::SetIconTextSpace(int space) {
+    iconTextSpace_ = space;
+    Pixels().Changed();
+}
 int duTreeCtrl::GetUserValue() { return userValue_; }
 void duTreeCtrl::SetUserValue(int value) { userValue_ = value; }
 int duTreeCtrl::GetHitPart() { return hitPart_; }
@@ -598,6 +674,7 @@ void duTreeCtrl::DrawObject(HDC dc)
     const RECT area = GetViewArea();
     if (::IsRectEmpty(&area))
         return;
+    Pixels().NotePaint(this, dc);
     duPaintOnSurface(this, dc, [&](HDC canvas) {
         duDrawPluginStyle(this, canvas);
         DrawRows(canvas, area);
@@ -614,12 +691,20 @@ void duTreeCtrl::DrawRows(HDC canvas, const RECT& area)
     duStyleGroup* itemStyle = duFindStyleGroup(this, itemStyle_);
     HFONT font = duFontOrDefault(this, font_);
     const int alpha = GetAlpha();
-    // Only the rows that meet the view are painted, whatever the item count.
-    const int first = std::max(0, GetYOffset()) / itemHeight_;
+    // Only the rows that meet the view and the part being painted are painted, whatever the item
+    // count (a scroll paints the rows it uncovers).
+    RECT box = area;
+    RECT clip;
+    if (::GetClipBox(canvas, &clip) != ERROR && !::IntersectRect(&box, &box, &clip)) {
+        ::RestoreDC(canvas, saved);
+        return;
+    }
+    const long long firstY = static_cast<long long>(std::max(0, GetYOffset())) + box.top - area.top;
+    const int first = static_cast<int>(std::max(0LL, firstY) / itemHeight_);
     for (int row = first; row < static_cast<int>(order_.size()); ++row) {
         duTreeItem* item = order_[row];
         const RowLayout layout = LayoutRow(item, row);
-        if (layout.row.top >= area.bottom)
+        if (layout.row.top >= box.bottom)
             break;
         const UINT state = item == selected_ ? DU_STATE_PRESS : item == hot_ ? DU_STATE_OVER : DU_STATE_NORMAL;
         if (itemStyle)

@@ -192,4 +192,10 @@ private:
     std::vector<duTreeItem*> order_;
     bool orderDirty_ = false;
     ScopedMemoryDC measureDc_;
+    // The widths of the characters 32-255 in the rows' font, when they add up as a text's extent.
+    static const int kCharWidths = 256;
+    void TakeCharWidths(HFONT font);
+    HFONT charWidthsFont_ = nullptr;
+    bool charWidthsUsable_ = false;
+    int charWidths_[kCharWidths] = {};
 };

@@ -88,6 +88,7 @@ public:
     // Where the pictures go from now on: null (the default) for the screen. The presenter must
     // outlive its use; set null again before it goes.
     void SetPresenter(duPresenter* presenter) { presenter_ = presenter; }
+    duPresenter* GetPresenter() const { return presenter_; }
     bool ShowsOnScreen() const { return presenter_ == nullptr; }
 
     // Registers every live control's name (first registration wins, duplicates traced).

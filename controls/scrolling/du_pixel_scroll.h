@@ -1,0 +1,41 @@
+// A view's scroll by moving its pixels (window/du_scroll_pixels.h) for the controls whose rows move
+// with their vertical offset: the part of the control that scrolls, what the control paints under
+// its rows, and whether the window's buffer still shows what the control shows now.
+#pragma once
+
+#include "window/du_scroll_pixels.h"
+
+#include <windows.h>
+
+#include <functional>
+
+class duPlugin;
+class duScroll;
+
+class duPixelScroll {
+public:
+    // The control-local part whose content moves with the vertical offset, and the control's own
+    // paint under that content (its style). A control that never enables it repaints whole.
+    void Enable(std::function<RECT()> area, std::function<void(HDC)> under);
+    // Something the control shows changed without a repaint: the next scroll repaints it whole.
+    void Changed() { ++version_; }
+    // From DrawObject, before painting: a paint over the whole scrolling part brings the buffer
+    // up to date with the control.
+    void NotePaint(duPlugin* plugin, HDC dc);
+    // The vertical offset moved by dy pixels (the content up for a positive dy): the pixels move
+    // and the uncovered strip and the bar are repainted, or the control is repainted whole as
+    // before when that would be wrong.
+    void Scrolled(duPlugin* owner, int dy, duScroll* bar);
+
+private:
+    // The control's own values that its paint under the rows depends on.
+    static unsigned long long Look(duPlugin* plugin);
+    RECT AreaInWindow(duPlugin* plugin) const;
+
+    std::function<RECT()> area_;
+    std::function<void(HDC)> under_;
+    unsigned version_ = 0;
+    unsigned paintedVersion_ = ~0u;  // not painted yet
+    unsigned long long paintedLook_ = 0;
+    duScrollPixelsCache cache_;
+};

@@ -1,0 +1,251 @@
+// Scrolling by moving pixels in the window's back buffer: the verdict on whether a move is right,
+// the move, the repaint of the uncovered strip and the one update that shows it all.
+#include "window/du_scroll_pixels.h"
+
+#include "paint/du_dpi.h"
+#include "paint/du_surface.h"
+#include "window/du_plugin.h"
+#include "window/du_presenter.h"
+#include "window/du_window_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A refused move is asked again only after this many scrolls: what refused it rarely goes away,
+// and asking costs a paint of the area.
+const int kRefusalRounds = 32;
+
+// Takes the pictures of the repaints that make one scroll, so that they are shown together.
+class Recorder : public duPresenter {
+public:
+    void Present(const duBackBuffer&, const RECT& area) override { ::UnionRect(&dirty, &dirty, &area); }
+    RECT dirty = {};
+};
+
+bool IsDescendant(duPlugin* plugin, duPlugin* ancestor)
+{
+    for (duPlugin* p = plugin->GetParent(); p; p = p->GetParent()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool PaintsInto(duPlugin* plugin, const RECT& area, RECT* part)
+{
+    if (!IsValidPlugin(plugin) || !plugin->IsShown())
+        return false;
+    *part = plugin->GetVisibleRect();
+    return ::IntersectRect(part, part, &area) != FALSE;
+}
+
+// Nothing but the control's own descendants is painted after it over the area.
+bool OnlyRowsAbove(const duZorderList& list, duPlugin* plugin, const RECT& area)
+{
+    const unsigned zorder = static_cast<unsigned>(plugin->GetZorder());
+    for (int i = 0; i < list.GetLayerCount(); ++i) {
+        const unsigned layerZorder = static_cast<unsigned>(list.GetLayerZorder(i));
+        if (layerZorder < zorder)
+            break;
+        const std::vector<duPlugin*>& layer = list.GetLayer(i);
+        auto first = layer.begin();
+        if (layerZorder == zorder) {
+            first = std::find(layer.begin(), layer.end(), plugin);
+            first = first == layer.end() ? first : first + 1;
+        }
+        RECT part;
+        for (auto it = first; it != layer.end(); ++it) {
+            if (PaintsInto(*it, area, &part) && !IsDescendant(*it, plugin))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The band of the area's rows under which nothing changes from row to row: what lies under the
+// content (the controls painted before the control, then its own paint under the content) is the
+// same in each of them. A frame drawn along the area's edges stays out of the band; an empty band
+// when no two rows agree.
+RECT StillBand(const duZorderList& list, duPlugin* plugin, const RECT& area, const std::function<void(HDC)>& paintUnder)
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    duSurface under(width, height);
+    if (!under)
+        return RECT{};
+    const POINT origin = {area.left, area.top};
+    const unsigned zorder = static_cast<unsigned>(plugin->GetZorder());
+    bool reached = false;
+    for (int i = list.GetLayerCount() - 1; i >= 0 && !reached; --i) {
+        if (static_cast<unsigned>(list.GetLayerZorder(i)) > zorder)
+            break;
+        for (duPlugin* other : list.GetLayer(i)) {
+            if (other == plugin) {
+                reached = true;
+                break;
+            }
+            RECT part;
+            if (PaintsInto(other, area, &part))
+                duPaintPlugin(part, under.dc(), other, origin);
+        }
+    }
+    if (paintUnder) {
+        HDC dc = under.dc();
+        const int saved = ::SaveDC(dc);
+        ::IntersectClipRect(dc, 0, 0, width, height);
+        RECT rect;
+        plugin->GetRect(&rect);
+        ::SetViewportOrgEx(dc, rect.left - area.left, rect.top - area.top, nullptr);
+        paintUnder(dc);
+        ::RestoreDC(dc, saved);
+    }
+    ::GdiFlush();
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    auto same = [&](int y, int reference) {
+        return std::memcmp(under.bits() + static_cast<size_t>(y) * width,
+                           under.bits() + static_cast<size_t>(reference) * width, rowBytes) == 0;
+    };
+    const int middle = height / 2;
+    int top = middle, bottom = middle + 1;
+    while (top > 0 && same(top - 1, middle))
+        --top;
+    while (bottom < height && same(bottom, middle))
+        ++bottom;
+    if (bottom - top < 2)
+        return RECT{};
+    return RECT{area.left, area.top + top, area.right, area.top + bottom};
+}
+
+uint32_t* RowOf(duBackBuffer& buffer, const RECT& area, int y)
+{
+    return buffer.bits() + static_cast<size_t>(y) * buffer.width() + area.left;
+}
+
+bool SamePlace(const duScrollPixelsCache& cache, const duBackBuffer& buffer, const RECT& area)
+{
+    return cache.bits == buffer.bits() && cache.bufferWidth == buffer.width() && cache.bufferHeight == buffer.height() &&
+           ::EqualRect(&cache.area, &area);
+}
+
+// The buffer's area is what the last move left there: nothing has painted it since.
+bool Unchanged(const duScrollPixelsCache& cache, duBackBuffer& buffer, const RECT& area)
+{
+    const int width = area.right - area.left;
+    if (!SamePlace(cache, buffer, area) || cache.pixels.size() != static_cast<size_t>(width) * (area.bottom - area.top))
+        return false;
+    for (int y = area.top; y < area.bottom; ++y) {
+        if (std::memcmp(RowOf(buffer, area, y), cache.pixels.data() + static_cast<size_t>(y - area.top) * width,
+                        static_cast<size_t>(width) * sizeof(uint32_t)) != 0)
+            return false;
+    }
+    return true;
+}
+
+void Remember(duScrollPixelsCache* cache, duBackBuffer& buffer, const RECT& area, bool movable)
+{
+    const int width = area.right - area.left;
+    cache->area = area;
+    cache->bits = buffer.bits();
+    cache->bufferWidth = buffer.width();
+    cache->bufferHeight = buffer.height();
+    cache->movable = movable;
+    cache->pixels.resize(static_cast<size_t>(width) * (area.bottom - area.top));
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(cache->pixels.data() + static_cast<size_t>(y - area.top) * width, RowOf(buffer, area, y),
+                    static_cast<size_t>(width) * sizeof(uint32_t));
+}
+
+void MoveRows(duBackBuffer& buffer, const RECT& area, int dy)
+{
+    const size_t bytes = static_cast<size_t>(area.right - area.left) * sizeof(uint32_t);
+    if (dy > 0) {
+        for (int y = area.top; y + dy < area.bottom; ++y)
+            std::memcpy(RowOf(buffer, area, y), RowOf(buffer, area, y + dy), bytes);
+    } else {
+        for (int y = area.bottom - 1; y + dy >= area.top; --y)
+            std::memcpy(RowOf(buffer, area, y), RowOf(buffer, area, y + dy), bytes);
+    }
+}
+
+}  // namespace
+
+int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const std::function<void(HDC)>& paintUnder,
+                   const std::vector<std::pair<duPlugin*, RECT>>& extras, duScrollPixelsCache* cache)
+{
+    duWindowHost* host = IsValidPlugin(plugin) ? plugin->GetHost() : nullptr;
+    // Only a layered window keeps its whole picture in the back buffer: a plain one's repaints go
+    // straight to the screen.
+    if (!cache || !host || host->IsTornDown() || !host->GetZorderList() || !host->IsLayered() || !plugin->IsShown())
+        return 0;
+    duBackBuffer& buffer = host->BackBuffer();
+    if (!buffer)
+        return 0;
+    RECT area = plugin->GetVisibleRect();
+    const RECT bounds = buffer.Bounds();
+    if (!::IntersectRect(&area, &area, &requested) || !::IntersectRect(&area, &area, &bounds))
+        return 0;
+    if (dy == 0 || std::abs(dy) >= area.bottom - area.top)
+        return 0;
+    // The dotted focus cue is drawn over the control's edge and would move with the rows.
+    if (plugin->IsFocus() && host->Input().KeyboardCues())
+        return 0;
+    duDpiScope scaled(host->GetDpi());
+
+    if (SamePlace(*cache, buffer, area) && !cache->movable && cache->refusals > 0) {
+        --cache->refusals;
+        return 0;
+    }
+    if (!cache->movable || !Unchanged(*cache, buffer, area)) {
+        const duZorderList& list = *host->GetZorderList();
+        const bool above = OnlyRowsAbove(list, plugin, area);
+        const RECT band = above ? StillBand(list, plugin, area, paintUnder) : RECT{};
+        Remember(cache, buffer, area, !::IsRectEmpty(&band));
+        cache->band = band;
+        cache->refusals = cache->movable ? 0 : kRefusalRounds;
+        if (!cache->movable)
+            return 0;
+    }
+    // The pixels move inside the band; the rows it uncovers and the frame outside it, over which
+    // the content moved, are painted again.
+    const RECT band = cache->band;
+    if (std::abs(dy) >= band.bottom - band.top)
+        return 0;
+    MoveRows(buffer, band, dy);
+    const RECT uncovered = dy > 0 ? RECT{area.left, band.bottom - dy, area.right, area.bottom}
+                                  : RECT{area.left, area.top, area.right, band.top - dy};
+    const RECT frame = dy > 0 ? RECT{area.left, area.top, area.right, band.top}
+                              : RECT{area.left, band.bottom, area.right, area.bottom};
+    duPresenter* presenter = host->GetPresenter();
+    Recorder recorder;
+    host->SetPresenter(&recorder);
+    host->RepaintPlugin(plugin, &uncovered);
+    if (!::IsRectEmpty(&frame))
+        host->RepaintPlugin(plugin, &frame);
+    for (const auto& extra : extras) {
+        if (IsValidPlugin(extra.first) && extra.first->IsShown() && !::IsRectEmpty(&extra.second))
+            host->RepaintPlugin(extra.first, &extra.second);
+    }
+    host->SetPresenter(presenter);
+    if (host->IsTornDown())
+        return 1;
+    Remember(cache, buffer, area, true);
+    cache->band = band;
+
+    RECT dirty = area;
+    ::UnionRect(&dirty, &dirty, &recorder.dirty);
+    if (presenter) {
+        presenter->Present(buffer, dirty);
+        return 1;
+    }
+    duHostCaret& caret = host->Caret();
+    if (caret.IsDrawn()) {
+        // The caret is not in the buffer: its whole column is shown again without it.
+        const RECT column = caret.Column(buffer);
+        ::UnionRect(&dirty, &dirty, &column);
+    }
+    host->UpdateLayered(buffer.dc(), &dirty);
+    caret.SetDrawn(false);
+    return 1;
+}
