@@ -30,4 +30,8 @@ settings='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
 for value in ProxyEnable ProxyServer ProxyOverride AutoConfigURL; do
     wine reg delete "$settings" /v $value /f </dev/null >/dev/null 2>&1
 done
+# The proxy dialog's stored settings too: their flags switch on a proxy, a script or detection.
+for value in DefaultConnectionSettings SavedLegacySettings; do
+    wine reg delete "$settings\Connections" /v $value /f </dev/null >/dev/null 2>&1
+done
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${QUARROW_TEST_JOBS:-4}" "$@"
