@@ -20,6 +20,7 @@
 //  (g) moving the caret one character (the Right key, with its repaint) near the end of one
 //      60,000-character line next to the same on a short line and to a full repaint of the window.
 // Usage: controls_bench [repaints]
+#include "bare_controls_window.h"
 #include "bench_support.h"
 #include "du_control_library.h"
 #include "window/du_engine.h"
@@ -552,6 +553,7 @@ int main(int argc, char** argv)
         std::printf("    %-46s %12.2f %12.2f   (target <= 0.33)\n", "scroll / full", table.small.scroll / table.small.full,
                     table.large.scroll / table.large.full);
     }
+    PrintControlsWindowAgainstBare(host, "the list box window (100,000 rows)", repaints);
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);
