@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -90,6 +91,85 @@ bool DrawOnCopy(uint32_t* pixels, int width, int height, LPCWSTR text, int lengt
     return true;
 }
 
+bool SelectsDib32(HDC dc)
+{
+    BITMAP bitmap = {};
+    HGDIOBJ selected = ::GetCurrentObject(dc, OBJ_BITMAP);
+    return selected && ::GetObjectW(selected, sizeof(bitmap), &bitmap) && bitmap.bmBitsPixel == 32;
+}
+
+// The scratch surface of one text draw: kept between draws (they all run on the user-interface
+// thread, one at a time), so that a label costs no bitmap or DC of its own. Boxes beyond a
+// million pixels get a surface of their own.
+duSurface* Scratch(int width, int height, duSurface* own)
+{
+    static duSurface kept;
+    const bool large = static_cast<long long>(width) * height > (1 << 20);
+    duSurface& surface = large ? *own : kept;
+    if (surface.width() < width || surface.height() < height) {
+        if (!surface.Create(std::max(width, large ? 0 : surface.width()), std::max(height, large ? 0 : surface.height())))
+            return nullptr;
+    } else {
+        ::GdiFlush();
+        for (int y = 0; y < height; ++y)
+            std::fill_n(surface.bits() + static_cast<size_t>(y) * surface.width(), width, 0u);
+    }
+    return &surface;
+}
+
+// On a 32-bit surface: the background under the box is copied (alpha included) into the scratch
+// surface, the text drawn there, the alpha bytes put back with the colour channels held under
+// them, and the box copied back through the DC's clip. The pixels are those of drawing on an
+// opaque copy of the colours and blending it back, without making any bitmap.
+bool DrawOnScratch(HDC dc, const RECT& box, LPCWSTR text, int length, COLORREF color, HFONT font, UINT flags)
+{
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    duSurface own;
+    duSurface* scratch = Scratch(width, height, &own);
+    if (!scratch)
+        return false;
+    RECT clip = {};
+    if (::GetClipBox(dc, &clip) == ERROR)
+        return false;
+    BITMAP bitmap = {};
+    ::GetObjectW(::GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap);
+    POINT bounds[2] = {{0, 0}, {bitmap.bmWidth, bitmap.bmHeight}};
+    ::DPtoLP(dc, bounds, 2);
+    const RECT inBitmap = {bounds[0].x, bounds[0].y, bounds[1].x, bounds[1].y};
+    RECT part = {};
+    if (!::IntersectRect(&part, &box, &clip) || !::IntersectRect(&part, &part, &inBitmap))
+        return true;
+    ::BitBlt(scratch->dc(), part.left - box.left, part.top - box.top, part.right - part.left, part.bottom - part.top,
+             dc, part.left, part.top, SRCCOPY);
+    ::GdiFlush();
+    const int stride = scratch->width();
+    std::vector<BYTE> alpha(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = scratch->bits() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+            alpha[static_cast<size_t>(y) * width + x] = static_cast<BYTE>(row[x] >> 24);
+    }
+    {
+        ScopedSelectObject selectFont(scratch->dc(), font);
+        ::SetTextColor(scratch->dc(), color);
+        ::SetBkMode(scratch->dc(), TRANSPARENT);
+        RECT target = {0, 0, width, height};
+        UINT drawFlags = ((flags & DT_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK) | (flags & (DT_CENTER | DT_RIGHT));
+        ::DrawTextW(scratch->dc(), text, length, &target, drawFlags);
+        ::GdiFlush();
+    }
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = scratch->bits() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t a = alpha[static_cast<size_t>(y) * width + x], pixel = row[x];
+            row[x] = (a << 24) | (std::min<uint32_t>((pixel >> 16) & 0xFF, a) << 16) |
+                     (std::min<uint32_t>((pixel >> 8) & 0xFF, a) << 8) | std::min<uint32_t>(pixel & 0xFF, a);
+        }
+    }
+    ::BitBlt(dc, box.left, box.top, width, height, scratch->dc(), 0, 0, SRCCOPY);
+    return true;
+}
+
 }  // namespace
 
 RECT duTextBox(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
@@ -128,6 +208,9 @@ bool duDrawTextKeepAlpha(HDC dc, LPCWSTR text, int length, COLORREF color, HFONT
     // A repaint of a small area often leaves the text entirely outside the clip.
     if (width <= 0 || height <= 0 || !::IntersectRect(&overlap, &box, &clip))
         return false;
+
+    if (SelectsDib32(dc) && DrawOnScratch(dc, box, text, length, color, font, flags))
+        return true;
 
     duSurface copy;
     if (!copy.Create(width, height))
