@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 class TiXmlElement;
 class duPlugin;
@@ -98,6 +99,16 @@ public:
     void UpdateLayered(HDC source, const RECT* dirty = nullptr);
 
 private:
+    // A control to paint, where it comes in painting order and the part of it inside the clip.
+    struct Painted {
+        duZorderList::PaintKey key;
+        duPlugin* plugin;
+        RECT clip;
+    };
+    // The shown controls (themselves and every ancestor visible) of the z-order list whose
+    // visible rectangle meets `clip`, in painting order, without `except`.
+    std::vector<Painted> CollectPainted(const RECT& clip, const duPlugin* except) const;
+    void PaintCollected(HDC dc, const std::vector<Painted>& painted, POINT origin);
     void PaintLayers(HDC dc, const RECT& clip);
     // Hands a new picture of the area to the presenter; false when there is none (the screen).
     bool Present(const RECT& area);
