@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -172,15 +177,81 @@ bool DrawOnScratch(HDC dc, const RECT& box, LPCWSTR text, int length, COLORREF c
 
 }  // namespace
 
-RECT duTextBox(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
+namespace {
+
+// Measured text boxes, so that a label repainted again and again is measured once. The key holds
+// the font's description rather than its handle (a deleted font's handle may come back for
+// another font), the wrap width for wrapped text, and the text. Kept on the user-interface thread
+// only; emptied when it grows past its cap.
+struct LayoutKey {
+    LOGFONTW font;
+    UINT flags;
+    int wrapWidth;
+    std::wstring text;
+    bool operator==(const LayoutKey& other) const
+    {
+        return flags == other.flags && wrapWidth == other.wrapWidth && text == other.text &&
+               std::memcmp(&font, &other.font, sizeof(font)) == 0;
+    }
+};
+
+struct LayoutHash {
+    size_t operator()(const LayoutKey& key) const
+    {
+        size_t hash = std::hash<std::wstring>()(key.text) ^ (key.flags * 0x9E3779B9u) ^ static_cast<size_t>(key.wrapWidth);
+        return hash ^ (static_cast<size_t>(key.font.lfHeight) << 8) ^ static_cast<size_t>(key.font.lfWeight);
+    }
+};
+
+const size_t kMaxLayouts = 4096;
+
+std::unordered_map<LayoutKey, SIZE, LayoutHash>& Layouts()
+{
+    static std::unordered_map<LayoutKey, SIZE, LayoutHash> layouts;
+    return layouts;
+}
+
+// Only plain DCs measure alike: pixels as logical units, no world transform.
+bool MeasuresInPixels(HDC dc)
+{
+    return ::GetMapMode(dc) == MM_TEXT && ::GetGraphicsMode(dc) == GM_COMPATIBLE;
+}
+
+SIZE Measure(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
 {
     RECT measured = {0, 0, 0, 0};
     if (!(flags & DT_SINGLELINE))
         measured = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
-    {
-        ScopedSelectObject selectFont(dc, font);
-        ::DrawTextW(dc, text, length, &measured, MeasureFlags(flags));
-    }
+    ScopedSelectObject selectFont(dc, font);
+    ::DrawTextW(dc, text, length, &measured, MeasureFlags(flags));
+    return SIZE{measured.right - measured.left, measured.bottom - measured.top};
+}
+
+SIZE MeasureKept(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
+{
+    LayoutKey key = {};
+    if (!MeasuresInPixels(dc) || !::GetObjectW(font, sizeof(key.font), &key.font))
+        return Measure(dc, text, length, font, rect, flags);
+    key.flags = MeasureFlags(flags);
+    key.wrapWidth = (flags & DT_SINGLELINE) ? 0 : rect.right - rect.left;
+    key.text.assign(text, length < 0 ? std::wcslen(text) : static_cast<size_t>(length));
+    auto& layouts = Layouts();
+    auto found = layouts.find(key);
+    if (found != layouts.end())
+        return found->second;
+    const SIZE size = Measure(dc, text, length, font, rect, flags);
+    if (layouts.size() >= kMaxLayouts)
+        layouts.clear();
+    layouts.emplace(std::move(key), size);
+    return size;
+}
+
+}  // namespace
+
+RECT duTextBox(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
+{
+    const SIZE size = MeasureKept(dc, text, length, font, rect, flags);
+    const RECT measured = {0, 0, size.cx, size.cy};
     const int rectWidth = rect.right - rect.left, rectHeight = rect.bottom - rect.top;
     const int w = std::min(rectWidth, static_cast<int>(measured.right - measured.left));
     const int h = std::min(rectHeight, static_cast<int>(measured.bottom - measured.top));
