@@ -315,6 +315,43 @@ void ClickAt(int x, int y, bool right = false)
     return ::testing::AssertionFailure() << "three clicks at " << x << "," << y << " had no effect";
 }
 
+// The tray message repeated until the menu it opens is seen: the menu closes when it loses the
+// focus, and a focus change the display server delivers late can close it as it opens.
+::testing::AssertionResult PostUntil(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                     const std::function<bool()>& effect)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!PostMessageW(hwnd, message, wParam, lParam))
+            return ::testing::AssertionFailure() << "the message could not be posted";
+        if (WaitFor(effect, 10000))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "three posts of message " << message << " had no effect";
+}
+
+// Clicks the tray menu's "退出" until the program ends. A menu that lost the focus before the
+// click landed has closed without ending anything, so each later attempt opens a new one.
+::testing::AssertionResult ExitThroughTrayMenu(HWND updateWindow, const Program& program, HWND menu = nullptr)
+{
+    const DWORD pid = program.info.dwProcessId;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!menu || !IsWindowVisible(menu)) {
+            std::vector<HWND> menus;
+            ::testing::AssertionResult opened = PostUntil(updateWindow, kTrayMessage, kTrayIconId, WM_RBUTTONUP,
+                                                          [&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); });
+            if (!opened)
+                return opened;
+            menu = menus[0];
+        }
+        ::testing::AssertionResult clicked = ClickInWindow(menu, 50, 15);
+        if (!clicked)
+            return clicked;
+        if (program.WaitExit(10000))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "three clicks on the menu's exit did not end the program";
+}
+
 class RunModesTest : public ::testing::Test {
 protected:
     // One program copy for the whole run, on a port that was free when it was chosen.
@@ -871,9 +908,9 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     GetCursorPos(&cursor);
     ASSERT_GT(cursor.x + 104, fullWidth);
     ASSERT_GT(cursor.y + 31, fullHeight);
-    PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
     std::vector<HWND> menus;
-    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 20000));
+    ASSERT_TRUE(PostUntil(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP,
+                          [&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }));
     EXPECT_FALSE(IsWindowVisible(hwnd));
     // Only a menu that holds the focus can lose it to a click elsewhere.
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == menus[0]; }, 20000));
@@ -902,13 +939,12 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_LBUTTONUP);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 20000));
     SetCursorPos(400, 400);
-    PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP);
-    ASSERT_TRUE(WaitFor([&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }, 20000));
+    ASSERT_TRUE(PostUntil(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP,
+                          [&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }));
     GetWindowRect(menus[0], &menu);
     EXPECT_EQ(400, menu.left);
     EXPECT_EQ(400, menu.top);
-    ASSERT_TRUE(ClickInWindowUntil(menus[0], 50, 15, [&] { return !IsWindowVisible(menus[0]); }));
-    EXPECT_TRUE(program.WaitExit(20000));
+    ASSERT_TRUE(ExitThroughTrayMenu(hwnd, program, menus[0]));
     EXPECT_TRUE(EndedWithStatusZero(program));
     EXPECT_EQ(0u, program.ChildrenStarted());
     EXPECT_TRUE(Runs().empty());  // nothing was installed
@@ -974,12 +1010,7 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
         SCOPED_TRACE(i);
         EXPECT_TRUE(TrayIconRegistered(windows[i], kTrayIconId));
         SetCursorPos(400, 400);
-        PostMessageW(windows[i], kTrayMessage, kTrayIconId, WM_RBUTTONUP);
-        std::vector<HWND> menus;
-        ASSERT_TRUE(WaitFor(
-            [&] { return !(menus = VisibleWindows(programs[i].info.dwProcessId, L"TrayMenuWnd")).empty(); }, 20000));
-        ASSERT_TRUE(ClickInWindowUntil(menus[0], 50, 15, [&] { return !IsWindowVisible(menus[0]); }));
-        EXPECT_TRUE(programs[i].WaitExit(20000));
+        ASSERT_TRUE(ExitThroughTrayMenu(windows[i], programs[i]));
         EXPECT_TRUE(EndedWithStatusZero(programs[i]));
     }
     EXPECT_TRUE(WaitFor([&] { return NewTrayIcons(before, TrayIconWindows()).empty(); }, 20000));

@@ -5,6 +5,7 @@
 // another process, and the events of value and selection changes.
 #include "accessible_reader.h"
 #include "com_ptr.h"
+#include "parked_pointer.h"
 #include "window/du_accessible.h"
 #include "text_entry/du_combo_box.h"
 #include "du_control_library.h"
@@ -90,6 +91,9 @@ protected:
     }
     HWND Open(const std::wstring& name)
     {
+        // Before the window exists: one created under a pointer an earlier test left there gets
+        // its move, and a slow leave can keep a part lit into the picture.
+        EXPECT_TRUE(ParkPointer());
         window_.reset(CreatePreviewWindow(skin_.manager(), name, false));
         HWND hwnd = window_.get();
         if (hwnd) {

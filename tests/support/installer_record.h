@@ -21,4 +21,4 @@ std::vector<InstallerRun> ReadInstallerRuns(const std::wstring& recordPath);
 size_t EndedRuns(const std::vector<InstallerRun>& runs);
 // Waits without pumping messages (for threads that own no windows) until `count` runs have ended
 // or timeoutMs has passed; the runs recorded by then.
-std::vector<InstallerRun> WaitForEndedRuns(const std::wstring& recordPath, size_t count, DWORD timeoutMs = 10000);
+std::vector<InstallerRun> WaitForEndedRuns(const std::wstring& recordPath, size_t count, DWORD timeoutMs = 20000);

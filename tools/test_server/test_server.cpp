@@ -46,7 +46,7 @@ bool PathMatches(const std::string& pattern, const std::string& path)
     return pattern == path;
 }
 
-// >0 readable, 0 timed out, <0 error.
+// >0 ready, 0 timed out, <0 error.
 int WaitReadable(SOCKET socket, int ms)
 {
     fd_set readable;
@@ -54,6 +54,15 @@ int WaitReadable(SOCKET socket, int ms)
     FD_SET(socket, &readable);
     timeval timeout = {ms / 1000, (ms % 1000) * 1000};
     return select(0, &readable, nullptr, nullptr, &timeout);
+}
+
+int WaitWritable(SOCKET socket, int ms)
+{
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(socket, &writable);
+    timeval timeout = {ms / 1000, (ms % 1000) * 1000};
+    return select(0, nullptr, &writable, nullptr, &timeout);
 }
 
 // A pattern block long enough to serve any offset: the pattern repeats every 251 bytes.
@@ -522,9 +531,20 @@ void TestServer::SendReply(SOCKET socket, const Reply& reply, const RecordedRequ
 
 bool TestServer::SendAll(SOCKET socket, const char* data, size_t size)
 {
+    // A blocking send waits for as long as the peer does not read, and Stop() joins this thread:
+    // send without blocking and look at the stop flag while the peer's window stays full.
+    u_long nonBlocking = 1;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
     while (size > 0) {
+        if (stopping_)
+            return false;
         int sent = send(socket, data, static_cast<int>(std::min<size_t>(size, 1 << 20)), 0);
-        if (sent <= 0 || stopping_)
+        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            if (WaitWritable(socket, 100) < 0)
+                return false;
+            continue;
+        }
+        if (sent <= 0)
             return false;
         data += sent;
         size -= static_cast<size_t>(sent);
