@@ -13,7 +13,9 @@
 #include "window/du_presenter.h"
 #include "window/du_window.h"
 #include "window/du_window_host.h"
+#include "window/du_zorder_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -86,7 +88,9 @@ void AddControl(BareScene& scene, duPlugin* plugin, void (*extra)(BareScene&, du
         return;
     RECT rect;
     plugin->GetRect(&rect);
-    scene.AddStyle(plugin->GetStyleGroup(), rect, plugin->GetState(), plugin->GetText(), plugin->GetAlpha());
+    const auto& skipped = scene.withoutOwnStyle;
+    if (std::find(skipped.begin(), skipped.end(), std::wstring(plugin->GetClass())) == skipped.end())
+        scene.AddStyle(plugin->GetStyleGroup(), rect, plugin->GetState(), plugin->GetText(), plugin->GetAlpha());
     if (extra)
         extra(scene, plugin);
     for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling())
@@ -306,4 +310,100 @@ void PrintBareComparison(const char* window, const BareComparison& f)
                 f.shown / (f.bare + f.transfer));
     std::printf("    %-58s %10.2f   (target <= 2)\n", "(shown - transfer) / bare  [without it]",
                 (f.shown - f.transfer) / f.bare);
+}
+
+// ---- The profile of a full repaint ----
+
+namespace {
+
+struct ProfileRow {
+    std::wstring what;
+    std::vector<double> us;
+};
+
+double* Slot(std::vector<ProfileRow>& rows, std::vector<double>& round, const std::wstring& what)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].what == what)
+            return &round[i];
+    }
+    rows.push_back(ProfileRow{what, {}});
+    round.push_back(0);
+    return &round.back();
+}
+
+// The style items a control's own style draws, one by one, with the clip and viewport its painting
+// has (duPaintPlugin), into `dc`.
+void TimeStyleItems(duPlugin* plugin, HDC dc, const RECT& clip, std::vector<ProfileRow>& rows,
+                    std::vector<double>& round)
+{
+    static const wchar_t* const kKinds[] = {L"", L"  style item: image", L"  style item: text", L"  style item: rect",
+                                            L"  style item: line"};
+    duStyleGroup* style = plugin->GetStyleGroup();
+    if (!style)
+        return;
+    RECT rect;
+    plugin->GetRect(&rect);
+    const RECT local = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    HRGN region = ::CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+    ::SelectClipRgn(dc, region);
+    POINT previous;
+    ::SetViewportOrgEx(dc, rect.left, rect.top, &previous);
+    for (int i = 0; i < style->GetCount(); ++i) {
+        duStyleBase* item = style->GetStyle(i);
+        if (!(item->GetState() & plugin->GetState()) || item->GetType() < 1 || item->GetType() > 4)
+            continue;
+        double* slot = Slot(rows, round, kKinds[item->GetType()]);
+        *slot += Microseconds(1, [&] { item->Draw(dc, &local, plugin->GetText(), plugin->GetAlpha()); });
+    }
+    ::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+    ::SelectClipRgn(dc, nullptr);
+    ::DeleteObject(region);
+}
+
+}  // namespace
+
+void PrintPaintProfile(duWindowHost* host, int repaints)
+{
+    duZorderList* list = host->GetZorderList();
+    if (!list)
+        return;
+    RECT client;
+    ::GetClientRect(host->GetHwnd(), &client);
+    std::vector<ProfileRow> rows;
+    std::vector<double> fulls;
+    duOffScreenPresenter offScreen;
+    host->SetPresenter(&offScreen);
+    HDC dc = ::GetDC(host->GetHwnd());
+    for (int repaint = 0; repaint < repaints; ++repaint) {
+        std::vector<double> round(rows.size(), 0);
+        fulls.push_back(Microseconds(1, [&] { host->FullPaint(dc); }));
+        duBackBuffer& buffer = host->BackBuffer();
+        *Slot(rows, round, L"back buffer (prepared, cleared)") +=
+            Microseconds(1, [&] { buffer.Prepare(client.right, client.bottom); });
+        // The controls in painting order: the lowest layer first, each in insertion order.
+        for (int layer = list->GetLayerCount() - 1; layer >= 0; --layer) {
+            for (duPlugin* plugin : list->GetLayer(layer)) {
+                RECT visible = plugin->GetVisibleRect();
+                if (!plugin->IsShown() || !::IntersectRect(&visible, &visible, &client))
+                    continue;
+                *Slot(rows, round, std::wstring(L"control: ") + plugin->GetClass()) +=
+                    Microseconds(1, [&] { duPaintPlugin(visible, buffer.dc(), plugin); });
+                TimeStyleItems(plugin, buffer.dc(), visible, rows, round);
+            }
+        }
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].us.push_back(i < round.size() ? round[i] : 0);
+    }
+    ::ReleaseDC(host->GetHwnd(), dc);
+    host->SetPresenter(nullptr);
+    std::printf("  profile of a full repaint, painted and blended (median us of %d repaints; the style items\n"
+                "  are a control's own style drawn item by item, part of its control's time)\n",
+                repaints);
+    std::printf("    %-58s %10.1f\n", "full repaint", Median(fulls));
+    for (const ProfileRow& row : rows) {
+        std::vector<double> values = row.us;
+        values.resize(static_cast<size_t>(repaints), 0);
+        std::printf("    %-58ls %10.1f\n", row.what.c_str(), Median(values));
+    }
 }

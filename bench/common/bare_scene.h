@@ -31,6 +31,9 @@ struct BareScene {
     int width = 0;
     int height = 0;
     std::vector<BareOp> ops;
+    // Classes (GetClass) whose painting leaves their own style out (a list control paints only its
+    // rows).
+    std::vector<std::wstring> withoutOwnStyle;
 
     // The items of a style group drawn for `state` into `rect` (window coordinates), as the engine's
     // style painting would: fills and frames for rect items, DrawTextW for text items, one AlphaBlend
@@ -77,3 +80,8 @@ BareComparison CompareWithBare(duWindowHost* host, const BareScene& scene, int r
 // Prints the comparison, each ratio with its target (full repaint <= 2x the bare drawing; shown
 // figures with and without the transfer floor).
 void PrintBareComparison(const char* window, const BareComparison& figures);
+
+// Where a full repaint's time goes: the back buffer, each control's painting summed by class, and
+// within the style painting each kind of style item (rect, text, image, line), as medians over
+// `repaints` walks of the window's controls in painting order; printed in microseconds.
+void PrintPaintProfile(duWindowHost* host, int repaints);

@@ -1,9 +1,11 @@
 // The bare GDI drawing of the control benchmarks' windows (bare_scene.h): beside the style of every
-// control, the rows in view of a list box (its item style per row) and the thumb of each scroll bar.
+// control, the rows in view of a list box (its item style per row), the columns of a header and the
+// thumb of each scroll bar.
 #include "bare_controls_window.h"
 
 #include "bare_scene.h"
 #include "lists/du_list_box.h"
+#include "views/du_header_ctrl.h"
 #include "resources/du_res_manager.h"
 #include "resources/du_style_group.h"
 #include "scrolling/du_scroll.h"
@@ -47,10 +49,26 @@ void AddThumb(BareScene& scene, duScroll* bar)
     scene.AddStyle(StyleNamed(bar, bar->GetThumbStyle()), thumb, DU_STATE_NORMAL, nullptr, bar->GetAlpha());
 }
 
+void AddColumns(BareScene& scene, duHeaderCtrl* header)
+{
+    RECT rect;
+    header->GetRect(&rect);
+    duStyleGroup* style = StyleNamed(header, header->GetItemStyle());
+    int x = rect.left - header->GetXOffset();
+    for (int i = 0; i < header->GetColumnCount() && x < rect.right; ++i) {
+        const int width = header->GetColumnWidth(i);
+        const RECT column = {x, rect.top, std::min<LONG>(x + width, rect.right), rect.bottom};
+        scene.AddStyle(style, column, DU_STATE_NORMAL, header->GetColumnText(i), header->GetAlpha());
+        x += width;
+    }
+}
+
 void AddControlParts(BareScene& scene, duPlugin* plugin)
 {
     if (auto* list = dynamic_cast<duListBox*>(plugin))
         AddListRows(scene, list);
+    else if (auto* header = dynamic_cast<duHeaderCtrl*>(plugin))
+        AddColumns(scene, header);
     else if (auto* bar = dynamic_cast<duScroll*>(plugin))
         AddThumb(scene, bar);
 }
@@ -60,6 +78,8 @@ void AddControlParts(BareScene& scene, duPlugin* plugin)
 void PrintControlsWindowAgainstBare(duWindowHost* host, const char* window, int repaints)
 {
     BareScene scene;
+    scene.withoutOwnStyle = {L"duListCtrl"};
     scene.AddWindow(host, &AddControlParts);
     PrintBareComparison(window, CompareWithBare(host, scene, repaints));
+    PrintPaintProfile(host, 15);
 }

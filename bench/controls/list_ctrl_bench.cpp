@@ -4,6 +4,7 @@
 // repaint of the window, with 1,000 and 10,000 rows in the same run. Only the rows in view are
 // placed, so neither figure should grow with the row count; fill time per row is shown beside.
 // Usage: list_ctrl_bench [repaints]
+#include "bare_controls_window.h"
 #include "bench_support.h"
 #include "du_control_library.h"
 #include "window/du_engine.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
                 large.place, large.place / small.place);
     std::printf("  %-44s %12.2f %12.2f\n", "scroll / full repaint", small.scroll / small.full,
                 large.scroll / large.full);
+    PrintControlsWindowAgainstBare(host, "the list control window (10,000 rows)", repaints);
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);

@@ -138,6 +138,7 @@ int main(int argc, char** argv)
     BareScene scene;
     scene.AddWindow(host);
     PrintBareComparison("update_window", CompareWithBare(host, scene, iterations));
+    PrintPaintProfile(host, 31);
 
     if (hold > 0) {
         close->SetState(DU_STATE_OVER);
