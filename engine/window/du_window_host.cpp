@@ -248,6 +248,17 @@ std::vector<duWindowHost::Painted> duWindowHost::CollectPainted(const RECT& clip
     return painted;
 }
 
+duPlugin* duWindowHost::ControlAt(POINT pt) const
+{
+    const RECT spot = {pt.x, pt.y, pt.x + 1, pt.y + 1};
+    const std::vector<Painted> candidates = CollectPainted(spot, nullptr);
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        if (IsValidPlugin(it->plugin))
+            return it->plugin;
+    }
+    return nullptr;
+}
+
 void duWindowHost::PaintCollected(HDC dc, const std::vector<Painted>& painted, POINT origin)
 {
     for (const Painted& each : painted) {

@@ -91,6 +91,11 @@ public:
     void SetPresenter(duPresenter* presenter) { presenter_ = presenter; }
     bool ShowsOnScreen() const { return presenter_ == nullptr; }
 
+    // The control a point (client coordinates) hits: of the shown controls whose visible rectangle
+    // holds it, the one painted last (the highest layer, in it the last inserted); null for none.
+    // Like the paint, it walks only the subtrees that hold the point.
+    duPlugin* ControlAt(POINT pt) const;
+
     // Registers every live control's name (first registration wins, duplicates traced).
     void RegisterNames();
     // Shows the layered window from a memory DC holding a window-size bitmap (the back buffer,
