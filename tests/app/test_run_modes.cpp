@@ -280,7 +280,7 @@ std::wstring ShownPercentage(HWND hwnd)
 
 void ClickAt(int x, int y, bool right = false)
 {
-    SetCursorPos(x, y);
+    ParkPointer(POINT{x, y});  // the buttons act where the display server has the pointer
     INPUT inputs[2] = {};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
@@ -903,9 +903,8 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     // The pop-up measures against the full-screen client size, which may differ from the screen.
     int fullWidth = GetSystemMetrics(SM_CXFULLSCREEN);
     int fullHeight = GetSystemMetrics(SM_CYFULLSCREEN);
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 20, GetSystemMetrics(SM_CYSCREEN) - 10);
-    POINT cursor = {};
-    GetCursorPos(&cursor);
+    const POINT cursor = {GetSystemMetrics(SM_CXSCREEN) - 20, GetSystemMetrics(SM_CYSCREEN) - 10};
+    ASSERT_TRUE(ParkPointer(cursor));
     ASSERT_GT(cursor.x + 104, fullWidth);
     ASSERT_GT(cursor.y + 31, fullHeight);
     std::vector<HWND> menus;
@@ -938,7 +937,7 @@ TEST_F(RunModesTest, TrayMenuOpensAtTheScreenEdgeClosesOnClickElsewhereAndExits)
     // pointer, and its "退出" ends the program during the download.
     PostMessageW(hwnd, kTrayMessage, kTrayIconId, WM_LBUTTONUP);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(hwnd) != FALSE; }, 20000));
-    SetCursorPos(400, 400);
+    ASSERT_TRUE(ParkPointer(POINT{400, 400}));
     ASSERT_TRUE(PostUntil(hwnd, kTrayMessage, kTrayIconId, WM_RBUTTONUP,
                           [&] { return !(menus = VisibleWindows(pid, L"TrayMenuWnd")).empty(); }));
     GetWindowRect(menus[0], &menu);
@@ -1009,7 +1008,7 @@ TEST_F(RunModesTest, TwoInstancesStartedTogetherEachHaveTheirWindowAndIcon)
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(TrayIconRegistered(windows[i], kTrayIconId));
-        SetCursorPos(400, 400);
+        ASSERT_TRUE(ParkPointer(POINT{400, 400}));
         ASSERT_TRUE(ExitThroughTrayMenu(windows[i], programs[i]));
         EXPECT_TRUE(EndedWithStatusZero(programs[i]));
     }

@@ -147,9 +147,14 @@ protected:
     HWND AttachProduct()
     {
         manager_ = LoadSkinFromMemory(kSkinArchive, static_cast<int>(kSkinArchiveSize));
-        if (!manager_)
+        if (!manager_) {
+            ADD_FAILURE() << "the embedded skin did not load";
             return nullptr;
+        }
         HWND hwnd = Attach(L"update_window");
+        if (!hwnd)  // says which step failed when a prefix could not give a window
+            ADD_FAILURE() << "no update window: host window " << (windows_.back() ? "made" : "not made")
+                          << ", last error " << ::GetLastError();
         PumpMessages();
         return hwnd;
     }

@@ -13,12 +13,21 @@ bool ParkPointer()
 
 bool ParkPointer(POINT place)
 {
-    SetCursorPos(place.x, place.y);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    // The display server applies a move on its own time, and a loaded one can still report the
+    // old place just after: move again until it reports the new one, within a limit.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        SetCursorPos(place.x, place.y);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        POINT now = {};
+        if (GetCursorPos(&now) && now.x == place.x && now.y == place.y)
+            return true;
+        if (GetTickCount() - start > 5000)
+            return false;
+        Sleep(50);
     }
-    POINT now = {};
-    return GetCursorPos(&now) && now.x == place.x && now.y == place.y;
 }
