@@ -281,7 +281,7 @@ BareComparison CompareWithBare(duWindowHost* host, const BareScene& scene, int r
     // Short rounds alternate the four so that all see the same machine load.
     const int rounds = 20;
     const int batch = repaints / rounds > 1 ? repaints / rounds : 1;
-    std::vector<double> painted, shown, bare, floor;
+    std::vector<double> painted, shown, bare, floor, paintedRatio, shownRatio, withoutRatio;
     for (int round = 0; round < rounds; ++round) {
         host->SetPresenter(&offScreen);
         painted.push_back(Microseconds(batch, [&] { host->FullPaint(dc); }));
@@ -289,13 +289,17 @@ BareComparison CompareWithBare(duWindowHost* host, const BareScene& scene, int r
         shown.push_back(Microseconds(batch, [&] { host->FullPaint(dc); }));
         bare.push_back(Microseconds(batch, [&] { canvas.Draw(scene); }));
         floor.push_back(Microseconds(batch, transfer));
+        paintedRatio.push_back(painted.back() / bare.back());
+        shownRatio.push_back(shown.back() / (bare.back() + floor.back()));
+        withoutRatio.push_back((shown.back() - floor.back()) / bare.back());
         Pump();
     }
     host->FullPaint(dc);  // the window shows the engine's picture again
     SavePicture(canvas.dc(), scene.width, scene.height, "bare");
     SavePicture(host->GetBackBuffer().dc(), scene.width, scene.height, "engine");
     ::ReleaseDC(hwnd, dc);
-    return BareComparison{Median(painted), Median(shown), Median(bare), Median(floor)};
+    return BareComparison{Median(painted),      Median(shown),      Median(bare),        Median(floor),
+                          Median(paintedRatio), Median(shownRatio), Median(withoutRatio)};
 }
 
 void PrintBareComparison(const char* window, const BareComparison& f)
@@ -305,11 +309,11 @@ void PrintBareComparison(const char* window, const BareComparison& f)
     std::printf("    %-58s %10.1f\n", "bare UpdateLayeredWindow of the same size (transfer floor)", f.transfer);
     std::printf("    %-58s %10.1f\n", "full repaint, painted and blended", f.painted);
     std::printf("    %-58s %10.1f\n", "full repaint, shown", f.shown);
-    std::printf("    %-58s %10.2f   (target <= 2)\n", "painted / bare", f.painted / f.bare);
-    std::printf("    %-58s %10.2f   (target <= 2)\n", "shown / (bare + transfer)  [with the floor]",
-                f.shown / (f.bare + f.transfer));
+    std::printf("    ratios, medians of the rounds' own ratios:\n");
+    std::printf("    %-58s %10.2f   (target <= 2)\n", "painted / bare", f.paintedRatio);
+    std::printf("    %-58s %10.2f   (target <= 2)\n", "shown / (bare + transfer)  [with the floor]", f.shownRatio);
     std::printf("    %-58s %10.2f   (target <= 2)\n", "(shown - transfer) / bare  [without it]",
-                (f.shown - f.transfer) / f.bare);
+                f.shownWithoutTransferRatio);
 }
 
 // ---- The profile of a full repaint ----

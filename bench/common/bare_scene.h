@@ -75,6 +75,9 @@ private:
 // UpdateLayeredWindow of the window's size; medians in microseconds.
 struct BareComparison {
     double painted = 0, shown = 0, bare = 0, transfer = 0;
+    // Medians of the rounds' own ratios: painted / bare, shown / (bare + transfer) and
+    // (shown - transfer) / bare.
+    double paintedRatio = 0, shownRatio = 0, shownWithoutTransferRatio = 0;
 };
 BareComparison CompareWithBare(duWindowHost* host, const BareScene& scene, int repaints);
 // Prints the comparison, each ratio with its target (full repaint <= 2x the bare drawing; shown
