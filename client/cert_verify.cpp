@@ -102,15 +102,11 @@ void ServerVerification::Attach(CURL* handle, const std::string& url)
     // Where the secure channel validates by itself too (Windows), a revocation server that cannot
     // be reached must not fail every update there either.
     curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
-    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &ServerVerification::BeforeRequest);
-    curl_easy_setopt(handle, CURLOPT_PREREQDATA, this);
 }
 
-int ServerVerification::BeforeRequest(void* self, char*, char*, int, int)
+bool ServerVerification::Passes() const
 {
-    auto* verification = static_cast<const ServerVerification*>(self);
-    return verification->ConnectionIsPlainHttp() || verification->ServerIsTrusted() ? CURL_PREREQFUNC_OK
-                                                                                      : CURL_PREREQFUNC_ABORT;
+    return ConnectionIsPlainHttp() || ServerIsTrusted();
 }
 
 bool ServerVerification::ConnectionIsPlainHttp() const

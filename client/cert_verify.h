@@ -14,13 +14,14 @@ public:
     ServerVerification(const ServerVerification&) = delete;
     ServerVerification& operator=(const ServerVerification&) = delete;
 
-    // Hooks the check into the handle for the URL's host. Plain HTTP URLs pass unchecked; a
-    // server that fails stops the transfer before its request is sent, and libcurl reports the
-    // transfer as aborted (CURLE_ABORTED_BY_CALLBACK).
+    // Prepares the check of the handle's connection for the URL's host.
     void Attach(CURL* handle, const std::string& url);
+    // Asked in libcurl's pre-request step (RequestContext), once the connection stands: plain
+    // HTTP passes unchecked; a server that fails stops the transfer before its request is sent,
+    // and libcurl reports the transfer as aborted (CURLE_ABORTED_BY_CALLBACK).
+    bool Passes() const;
 
 private:
-    static int BeforeRequest(void* self, char* remoteIp, char* localIp, int remotePort, int localPort);
     bool ConnectionIsPlainHttp() const;
     bool ServerIsTrusted() const;
 

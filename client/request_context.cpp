@@ -5,6 +5,7 @@
 #include "system_proxy.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -58,6 +59,53 @@ size_t CollectBlock(char* data, size_t size, size_t count, void* target)
         return 0;
     }
     return bytes;
+}
+
+struct FreeCurlUrl {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+bool UrlPart(CURLU* url, CURLUPart part, unsigned int flags, std::string& text)
+{
+    char* value = nullptr;
+    if (curl_url_get(url, part, &value, flags) != CURLUE_OK || !value)
+        return false;
+    text = value;
+    curl_free(value);
+    return true;
+}
+
+// Only an HTTP proxy that does not tunnel (a plain http URL) is sent the whole URL.
+bool SendsAbsoluteTarget(const std::string& proxy, const std::string& url)
+{
+    auto startsWith = [](const std::string& text, const char* prefix) {
+        return text.compare(0, std::strlen(prefix), prefix) == 0;
+    };
+    bool httpProxy = !proxy.empty() && (proxy.find("://") == std::string::npos || startsWith(proxy, "http://") ||
+                                        startsWith(proxy, "https://"));
+    return httpProxy && !startsWith(url, "https://");
+}
+
+// The request target libcurl itself sends for the URL: "/path?query", or through an HTTP proxy
+// that does not tunnel the whole URL without its fragment and credentials.
+bool RequestTargetFor(const std::string& url, bool absolute, std::string& target)
+{
+    std::unique_ptr<CURLU, FreeCurlUrl> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
+                                CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return false;
+    if (absolute) {
+        curl_url_set(parsed.get(), CURLUPART_FRAGMENT, nullptr, 0);
+        curl_url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
+        curl_url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
+        return UrlPart(parsed.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT, target);
+    }
+    std::string query;
+    if (!UrlPart(parsed.get(), CURLUPART_PATH, 0, target))
+        return false;
+    if (UrlPart(parsed.get(), CURLUPART_QUERY, 0, query))
+        target += "?" + query;
+    return true;
 }
 
 }  // namespace
@@ -123,8 +171,11 @@ void RequestContext::Open(const std::string& url)
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
     curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
     verification_.Attach(handle_, url);
+    curl_easy_setopt(handle_, CURLOPT_PREREQFUNCTION, &RequestContext::BeforeRequest);
+    curl_easy_setopt(handle_, CURLOPT_PREREQDATA, this);
     // Always set: an empty proxy is a direct connection, whatever the environment says.
-    curl_easy_setopt(handle_, CURLOPT_PROXY, ChooseProxy(url).proxy.c_str());
+    proxy_ = ChooseProxy(url).proxy;
+    curl_easy_setopt(handle_, CURLOPT_PROXY, proxy_.c_str());
     curl_easy_setopt(handle_, CURLOPT_NOPROXY, "");  // the system's bypass list has decided
 
     curl_slist_free_all(headers_);
@@ -137,6 +188,34 @@ void RequestContext::AddHeader(const std::string& line)
 {
     if (curl_slist* extended = curl_slist_append(headers_, line.c_str()))
         headers_ = extended;
+}
+
+void RequestContext::CompleteUrlBeforeRequest(UrlCompletion complete)
+{
+    completeUrl_ = std::move(complete);
+}
+
+int RequestContext::BeforeRequest(void* self, char*, char*, int, int)
+{
+    auto* context = static_cast<RequestContext*>(self);
+    if (!context->verification_.Passes())
+        return CURL_PREREQFUNC_ABORT;
+    return !context->completeUrl_ || context->SendCompletedUrl() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+bool RequestContext::SendCompletedUrl()
+{
+    try {
+        std::string url = url_;
+        std::string target;
+        if (!completeUrl_(url) || !RequestTargetFor(url, SendsAbsoluteTarget(proxy_, url), target) ||
+            curl_easy_setopt(handle_, CURLOPT_REQUEST_TARGET, target.c_str()) != CURLE_OK)
+            return false;
+        url_ = url;
+        return true;
+    } catch (...) {  // std::bad_alloc; libcurl is C
+        return false;
+    }
 }
 
 long RequestContext::ResponseCode() const
@@ -181,6 +260,10 @@ int RequestContext::PerformToMemory(bool post, std::string& response)
 
     CURLcode result = PerformCollecting(limits_.maxAnswerBytes);
     curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, nullptr);
+    if (completeUrl_) {  // the completion served this exchange only
+        completeUrl_ = nullptr;
+        curl_easy_setopt(handle_, CURLOPT_REQUEST_TARGET, nullptr);
+    }
     Observe(result, post, true);
     if (result != CURLE_OK)
         return result;

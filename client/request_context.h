@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,13 @@ public:
     void Open(const std::string& url);
     // Extra header line for the in-memory modes, after the six of Open.
     void AddHeader(const std::string& line);
+    // For the next in-memory exchange: its URL is completed only once the connection stands, in
+    // libcurl's pre-request step after the server's verification, so that the caller's work
+    // (the check's identity values) runs while the connection is made. complete gets the URL
+    // Open named and extends it on the same origin (its query); false stops the transfer before
+    // its request is sent (CURLE_ABORTED_BY_CALLBACK). Runs inside the transfer: must not throw.
+    using UrlCompletion = std::function<bool(std::string& url)>;
+    void CompleteUrlBeforeRequest(UrlCompletion complete);
 
     int PostToMemory(const std::string& body, std::string& response);
     int GetToMemory(std::string& response);
@@ -146,11 +154,17 @@ private:
     int PerformDownload(DownloadReceiver& receiver, ProgressCallback callback, void* argument,
                         DownloadOutcome* outcome);
 
+    // libcurl's pre-request step: the server's verification, then the completed URL.
+    static int BeforeRequest(void* self, char* remoteIp, char* localIp, int remotePort, int localPort);
+    bool SendCompletedUrl();
+
     // Reports the transfer to the observer, if one is set.
     void Observe(CURLcode result, bool post, bool encodingOffered) const;
 
     CURL* handle_;
     std::string url_;
+    std::string proxy_;  // as ChooseProxy gave it for the URL Open named; empty: direct
+    UrlCompletion completeUrl_;
     TransferLimits limits_;  // as they were when the context was opened
     std::unique_ptr<char[]> errorText_;  // CURL_ERROR_SIZE (256) bytes
     curl_slist* headers_ = nullptr;

@@ -25,7 +25,9 @@ const wchar_t kDefaultConnection[] = L"DefaultConnectionSettings";
 // A policy that keeps the proxy settings for the whole machine instead of per user.
 const wchar_t kPolicySettings[] = L"Software\\Policies\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 constexpr size_t kFlagsOffset = 8;
-constexpr DWORD kFlagAutoDetect = 0x08;  // PROXY_TYPE_AUTO_DETECT
+constexpr DWORD kFlagProxy = 0x02;            // PROXY_TYPE_PROXY
+constexpr DWORD kFlagAutoConfigUrl = 0x04;    // PROXY_TYPE_AUTO_PROXY_URL
+constexpr DWORD kFlagAutoDetect = 0x08;       // PROXY_TYPE_AUTO_DETECT
 // Bounds each step of fetching a configuration script.
 constexpr int kScriptTimeoutMs = 5000;
 
@@ -190,9 +192,9 @@ bool ReadNumber(HKEY key, const wchar_t* name, DWORD& number)
            type == REG_DWORD;
 }
 
-// Whether the stored connection settings ask for automatic detection. Nothing stored asks for
-// nothing: the system then reports a direct connection.
-bool StoredSettingsAskForDetection()
+// The flags of the connection settings the system's proxy dialog stored (the machine's when a
+// policy keeps them for the whole machine); false when none are stored.
+bool StoredConnectionFlags(DWORD& flags)
 {
     HKEY root = HKEY_CURRENT_USER;
     ScopedRegKey policy;
@@ -211,9 +213,8 @@ bool StoredSettingsAskForDetection()
     if (RegQueryValueExW(key.get(), kDefaultConnection, nullptr, nullptr, value.data(), &size) != ERROR_SUCCESS ||
         size < kFlagsOffset + sizeof(DWORD))
         return false;
-    DWORD flags = 0;
     std::memcpy(&flags, value.data() + kFlagsOffset, sizeof(flags));
-    return (flags & kFlagAutoDetect) != 0;
+    return true;
 }
 
 // WinHTTP's proxy functions, loaded from the system folder once and kept for the process.
@@ -329,14 +330,19 @@ ProxySettings ReadProxySettings()
         ReadText(key.get(), L"ProxyOverride", settings.bypass);
         ReadText(key.get(), L"AutoConfigURL", settings.autoConfigUrl);
     }
-    // Detection only when the stored settings ask for it: WinHTTP reports it switched on for a
-    // user who never stored any, and a search that finds no proxy there can hold the start for
-    // a tenth of a second or more.
-    settings.autoDetect = StoredSettingsAskForDetection();
-    // WinHTTP knows the settings the system's own dialog keeps.
-    const WinHttp& api = WinHttpFunctions();
+    // Detection only when the stored settings ask for it (nothing stored asks for nothing):
+    // WinHTTP reports it switched on for a user who never stored any, and a search that finds no
+    // proxy there can hold the start for a tenth of a second or more.
+    DWORD flags = 0;
+    const bool stored = StoredConnectionFlags(flags);
+    settings.autoDetect = stored && (flags & kFlagAutoDetect) != 0;
+    // WinHTTP knows the settings the system's own dialog keeps, and gives their proxy and script
+    // only when their flags switch them on; otherwise it has nothing to add, and loading it (a
+    // library and its own) would cost the run that finds no update more than its request.
+    const bool dialogSettingsInUse = stored && (flags & (kFlagProxy | kFlagAutoConfigUrl)) != 0;
+    const WinHttp* api = dialogSettingsInUse ? &WinHttpFunctions() : nullptr;
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config = {};
-    if (api.getUserConfig && api.getUserConfig(&config)) {
+    if (api && api->getUserConfig && api->getUserConfig(&config)) {
         std::wstring script = TakeGlobalText(config.lpszAutoConfigUrl);
         std::wstring server = TakeGlobalText(config.lpszProxy);
         std::wstring bypass = TakeGlobalText(config.lpszProxyBypass);

@@ -1,6 +1,7 @@
 // bench-check: times the complete update check (identity, request, answer, version comparison)
 // against the loopback test server next to a bare libcurl POST of the same request in the same
-// run, and prints both medians and their ratio (target: at most 1.2 with a MAC address).
+// run, and prints both medians and their ratio (target: at most 1.2 with a MAC address). The
+// identity values are gathered while the connection is made; their own cost is printed apart.
 //   bench-check [runs]
 #include "client_api.h"
 #include "data_folders.h"
@@ -151,7 +152,8 @@ int main(int argc, char** argv)
     std::printf("complete update check   median %8.3f ms\n", checkMedian);
     std::printf("bare libcurl POST       median %8.3f ms\n", bareMedian);
     std::printf("ratio check / bare POST        %8.2f (target <= 1.2)\n", checkMedian / bareMedian);
-    std::printf("within the check: identity values %.3f ms (of which MAC address %.3f ms), Update folder %.3f ms\n",
+    std::printf("within the check: identity values %.3f ms (of which MAC address %.3f ms; gathered while the "
+                "connection is made), Update folder %.3f ms\n",
                 Median(identity), Median(mac), Median(folder));
     return 0;
 }

@@ -10,6 +10,9 @@ The command receives:
   QUARROW_TLS_ROOT   the trusted root (DER); the test trusts it only while it runs
   QUARROW_TLS_CASES  name,port,accepted|refused entries separated by ";", each served for
                      the host name localhost
+  QUARROW_TLS13_PORT the port of a server with the trusted certificate that speaks only TLS 1.3;
+                     whether the client gets through depends on the platform's TLS, so its
+                     requests are not counted here
 Every server answers a POST with an update-check answer and a GET with PACKAGE. A POST to
 /signed/http/... or /signed/https/... gets a release record signed with minisign and the test
 key of tests/keys, naming the package by that scheme.
@@ -220,7 +223,13 @@ def main():
             context.load_cert_chain(pem, key)
             servers.append((name, Server(context), accepted))
 
+        tls13_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls13_context.load_cert_chain(cases[0][1], cases[0][2])
+        tls13_context.minimum_version = ssl.TLSVersion.TLSv1_3
+        tls13_only = Server(tls13_context)
+
         environment = dict(os.environ)
+        environment["QUARROW_TLS13_PORT"] = str(tls13_only.port)
         environment["QUARROW_TLS_ROOT"] = os.path.join(trusted.folder, "root.der")
         environment["QUARROW_TLS_CASES"] = ";".join(
             "%s,%d,%s" % (name, server.port, "accepted" if accepted else "refused")
@@ -231,6 +240,7 @@ def main():
             print("https_servers: the test did not end within %d s" % COMMAND_TIMEOUT)
             result = 1
 
+        tls13_only.shutdown()
         for name, server, accepted in servers:
             server.shutdown()
             if not accepted and server.requests:

@@ -496,3 +496,40 @@ TEST_F(RequestContextTest, GzipAnswersAreDecodedForTheInMemoryModes)
     EXPECT_NE(0, Transfer(Mode::Post, Url("/x"), std::wstring(), &response));
     SetTransferLimits(saved);
 }
+
+// The check completes its URL once the connection stands: what goes out is the completed URL, a
+// refused completion sends nothing, and the next exchange on the context is not touched by it.
+TEST_F(RequestContextTest, UrlCompletedBeforeTheRequestIsWhatIsSent)
+{
+    Serve(Body("answer"));
+    const struct {
+        const char* name;
+        bool completes;
+        int expected;
+        const char* target;  // null: no request reached the server
+    } cases[] = {
+        {"completed", true, 0, "/api/check?mid=1&ver=2"},
+        {"refused", false, CURLE_ABORTED_BY_CALLBACK, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearRequests();
+        RequestContext context;
+        context.Open(Url("/api/check"));
+        bool connected = false;
+        context.CompleteUrlBeforeRequest([&](std::string& url) {
+            connected = server.RequestCount() == 0;  // called before the request went out
+            url += "?mid=1&ver=2";
+            return c.completes;
+        });
+        std::string answer;
+        EXPECT_EQ(c.expected, context.PostToMemory(std::string(), answer));
+        EXPECT_TRUE(connected);
+        ASSERT_EQ(c.target ? 1u : 0u, server.RequestCount());
+        if (c.target)
+            EXPECT_EQ(c.target, server.Requests()[0].target);
+        // The completion served one exchange only.
+        EXPECT_EQ(0, context.GetToMemory(answer));
+        EXPECT_EQ("/api/check", server.Requests().back().target);
+    }
+}

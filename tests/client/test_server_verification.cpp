@@ -3,10 +3,13 @@
 // only a server that chains to a root of the system's trust store, is valid now, is meant for
 // server authentication and names the host is accepted, and a revocation server that nobody
 // answers at does not refuse it; the same holds through the user's proxy. A signed release whose
-// package is http:// is refused under an https:// check.
+// package is http:// is refused under an https:// check. A server that speaks only TLS 1.3 either
+// works or fails in the handshake, and quarrow-check names that.
 #include "service_fixture.h"
 
 #include "ansi_text.h"
+#include "program.h"
+#include "request_context.h"
 #include "release_record.h"
 #include "trusted_root.h"
 
@@ -101,6 +104,13 @@ Outcome CheckAndDownload(const std::string& port, const TempFolder& folder)
     outcome.quiet = ClientAPI::Get().DownloadFileQuiet(packageUrl, quiet);
     outcome.quietFile = Left(quiet);
     return outcome;
+}
+
+std::vector<int> g_transferResults;  // libcurl's result of each transfer, as the observer saw it
+
+void RecordTransfer(const ExchangeFacts& facts)
+{
+    g_transferResults.push_back(facts.curlResult);
 }
 
 class ServerVerificationTest : public ServiceTest {
@@ -211,5 +221,50 @@ TEST_F(ServerVerificationTest, AnHttpPackageUnderAnHttpsCheckIsRefused)
             EXPECT_EQ(s.status == 0, available);
             EXPECT_EQ(s.status == 0 ? L"https://localhost/files/setup.exe" : L"", job.url);
         }
+    }
+}
+
+// Windows before 11 (and Wine's Schannel here) stops at TLS 1.2. Against a server that offers only
+// TLS 1.3 the client either works as with any trusted server, or every transfer ends in the
+// handshake (libcurl's CURLE_SSL_CONNECT_ERROR, status 4097 for the check, nothing kept) and
+// quarrow-check tells the deployer to offer TLS 1.2 as well.
+TEST_F(ServerVerificationTest, ATls13OnlyServerWorksOrFailsInTheHandshakeAndIsNamed)
+{
+    const std::string port = WideToAnsi(Environment(L"QUARROW_TLS13_PORT"));
+    ASSERT_FALSE(port.empty());
+    TrustedRoot root(rootDer);
+    ASSERT_TRUE(root);
+    g_transferResults.clear();
+    SetExchangeObserver(&RecordTransfer);
+    Outcome outcome = CheckAndDownload(port, folder);
+    SetExchangeObserver(nullptr);
+    const bool spoken = outcome.check == 0;
+    if (spoken) {
+        EXPECT_EQ(L"9.0.0.1", outcome.version);
+        EXPECT_EQ("p", outcome.streamedFile);
+        EXPECT_EQ("p", outcome.quietFile);
+    } else {
+        EXPECT_EQ(ClientAPI_Error_Net, outcome.check);
+        EXPECT_EQ(std::vector<int>(3, CURLE_SSL_CONNECT_ERROR), g_transferResults);
+        EXPECT_EQ("0", outcome.streamedFile);  // created before the request; nothing arrived
+        EXPECT_EQ("-", outcome.quietFile);
+    }
+
+    Program check(AnsiToWide("https://localhost:" + port + "/api/check_update.php?"));
+    ASSERT_TRUE(check.started());
+    std::vector<std::string> lines;
+    int exitCode = check.Finish(lines);
+    EXPECT_EQ("", check.missed());
+    std::vector<std::string> faults;
+    for (const std::string& line : lines)
+        if (line.compare(0, 13, "server_fault=") == 0)
+            faults.push_back(line.substr(13));
+    if (spoken) {
+        EXPECT_TRUE(faults.empty());  // the answer is unsigned: its verdict is not this test's
+    } else {
+        EXPECT_EQ(1, exitCode);
+        EXPECT_EQ("status=4097", lines.empty() ? "" : lines[0]);
+        ASSERT_EQ(1u, faults.size());
+        EXPECT_EQ(0u, faults[0].find("the check URL failed in the TLS handshake; change: offer TLS 1.2")) << faults[0];
     }
 }

@@ -258,3 +258,37 @@ TEST(ProxySettingsTest, DetectionOnlyWhenTheStoredSettingsAskForIt)
         EXPECT_EQ(c.detect, ReadProxySettings().autoDetect);
     }
 }
+
+// The proxy the system's dialog stored with the connection settings counts only when their flags
+// switch it on (WinHTTP is not asked otherwise), whatever the plain settings say.
+TEST(ProxySettingsTest, TheDialogsStoredProxyOnlyWhenItsFlagsSwitchItOn)
+{
+    SavedRegistryValue stored{HKEY_CURRENT_USER, std::wstring(kInternetSettings) + L"\\Connections",
+                              L"DefaultConnectionSettings", 0};
+    SavedRegistryValue enable{HKEY_CURRENT_USER, kInternetSettings, L"ProxyEnable", 0};
+    SavedRegistryValue list{HKEY_CURRENT_USER, kInternetSettings, L"ProxyServer", 0};
+    enable.SetNumber(0);
+    list.Set(nullptr);
+    // Version, change counter, flags (1 direct, 2 proxy), the proxy text, then the empty bypass
+    // list and script address.
+    auto settings = [](BYTE flags) {
+        const std::string proxy = "192.0.2.7:3128";
+        std::vector<BYTE> bytes = {0x46, 0, 0, 0, 0x02, 0, 0, 0, flags, 0, 0, 0, static_cast<BYTE>(proxy.size()), 0, 0, 0};
+        bytes.insert(bytes.end(), proxy.begin(), proxy.end());
+        bytes.resize(bytes.size() + 16, 0);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        BYTE flags;
+        const char* proxy;
+    } cases[] = {
+        {"switched on", 0x03, "http://192.0.2.7:3128"},
+        {"stored but switched off", 0x01, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stored.SetBinary(settings(c.flags));
+        EXPECT_EQ(c.proxy, ChooseProxy("http://update.example/api/check_update.php?").proxy);
+    }
+}
