@@ -24,6 +24,7 @@
 //      60,000-character line next to the same on a short line (target: at most 1.2x) and to a full
 //      repaint of the window.
 // Usage: controls_bench [repaints]
+#include "bare_controls_window.h"
 #include "bench_support.h"
 #include "layered_floor.h"
 #include "du_control_library.h"
@@ -581,6 +582,7 @@ int main(int argc, char** argv)
     std::printf("    %-46s %12.3f %12.3f\n", "scroll / full, shown, without the floor",
                 (smallShown.scroll - floor.part) / (smallShown.full - floor.whole),
                 (largeShown.scroll - floor.part) / (largeShown.full - floor.whole));
+    PrintControlsWindowAgainstBare(host, "the list box window (100,000 rows)", repaints);
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);

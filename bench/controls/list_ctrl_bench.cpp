@@ -6,6 +6,7 @@
 // which moves the rows' pixels and paints the row it uncovers, costs at most a tenth of the full
 // repaint; fill time per row is shown beside.
 // Usage: list_ctrl_bench [repaints]
+#include "bare_controls_window.h"
 #include "bench_support.h"
 #include "du_control_library.h"
 #include "window/du_engine.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
                 large.place, large.place / small.place);
     std::printf("  %-44s %12.3f %12.3f            (target <= 0.10, painted and blended)\n", "scroll / full repaint",
                 small.scroll / small.full, large.scroll / large.full);
+    PrintControlsWindowAgainstBare(host, "the list control window (10,000 rows)", repaints);
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);

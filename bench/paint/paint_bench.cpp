@@ -144,17 +144,18 @@ int main(int argc, char** argv)
         };
         const struct {
             const char* what;
-            LPCWSTR style;
-        } cases[] = {{"update window style (frame, caption, logo)", L"update_window_style"},
-                     {"  frame only (nine pieces)", L"box_only"},
-                     {"  caption text only", L"text_only"}};
+            duStyleGroup* style;
+        } cases[] = {{"update window style (frame, caption, logo)", full},
+                     {"  frame only (nine pieces)", group(L"box_only")},
+                     {"  caption text only", group(L"text_only")}};
         std::printf("paint benchmark, %d x %d, %d draws per figure, baseline and draw alternating in 15 rounds\n",
                     kWidth, kHeight, iterations);
         std::printf("  %-44s %12s %12s %7s\n", "", "draw us", "AlphaBlend us", "ratio");
         for (const auto& c : cases) {
-            duStyleGroup* style = group(c.style);
+            duStyleGroup* style = c.style;
             Figures f = Measure(iterations, bare, [&] { style->Draw(target.dc(), &rect, 31, caption, 255); });
-            std::printf("  %-44s %12.2f %12.2f %7.2f\n", c.what, f.draw, f.baseline, f.ratio);
+            std::printf("  %-44s %12.2f %12.2f %7.2f%s\n", c.what, f.draw, f.baseline, f.ratio,
+                        c.style == full ? "   (target <= 2)" : "");
         }
 
         if (argc > 2) {

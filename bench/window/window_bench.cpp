@@ -2,10 +2,13 @@
 //  (a) attaching: control tree, window takeover and the first full paint, in microseconds, next to
 //      a full repaint of the attached window measured in the same run;
 //  (b) a hover repaint of close_btn (state over, Redraw) next to a full repaint of the window, in
-//      the same run, and their ratio; the target is at most a third.
+//      the same run, and their ratio; the target is at most a third;
+//  (c) the full repaint against the same picture drawn with bare GDI and against a bare
+//      UpdateLayeredWindow of the window's size (bare_scene.h); the target is at most 2x.
 // Controls whose family is not registered yet are stood in for by a control that paints its style,
 // so the tree and the painting match the skin either way.
 // Usage: window_bench [iterations] [hold-ms]  (hold keeps the window up for a screenshot)
+#include "bare_scene.h"
 #include "bench_support.h"
 #include "window/du_control_factory.h"
 #include "window/du_engine.h"
@@ -131,6 +134,11 @@ int main(int argc, char** argv)
                     Median(table.series.ratio), Best(table.series.hover) / Best(table.series.full));
     }
     std::printf("  %-52s %10.2f\n", "attach / full repaint shown (medians)", Median(attachUs) / Median(shown.full));
+    close->SetState(DU_STATE_NORMAL);
+    BareScene scene;
+    scene.AddWindow(host);
+    PrintBareComparison("update_window", CompareWithBare(host, scene, iterations));
+    PrintPaintProfile(host, 31);
 
     if (hold > 0) {
         close->SetState(DU_STATE_OVER);

@@ -6,6 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -90,17 +96,162 @@ bool DrawOnCopy(uint32_t* pixels, int width, int height, LPCWSTR text, int lengt
     return true;
 }
 
+bool SelectsDib32(HDC dc)
+{
+    BITMAP bitmap = {};
+    HGDIOBJ selected = ::GetCurrentObject(dc, OBJ_BITMAP);
+    return selected && ::GetObjectW(selected, sizeof(bitmap), &bitmap) && bitmap.bmBitsPixel == 32;
+}
+
+// The scratch surface of one text draw: kept between draws (they all run on the user-interface
+// thread, one at a time), so that a label costs no bitmap or DC of its own. Boxes beyond a
+// million pixels get a surface of their own.
+duSurface* Scratch(int width, int height, duSurface* own)
+{
+    static duSurface kept;
+    const bool large = static_cast<long long>(width) * height > (1 << 20);
+    duSurface& surface = large ? *own : kept;
+    if (surface.width() < width || surface.height() < height) {
+        if (!surface.Create(std::max(width, large ? 0 : surface.width()), std::max(height, large ? 0 : surface.height())))
+            return nullptr;
+    } else {
+        ::GdiFlush();
+        for (int y = 0; y < height; ++y)
+            std::fill_n(surface.bits() + static_cast<size_t>(y) * surface.width(), width, 0u);
+    }
+    return &surface;
+}
+
+// On a 32-bit surface: the background under the box is copied (alpha included) into the scratch
+// surface, the text drawn there, the alpha bytes put back with the colour channels held under
+// them, and the box copied back through the DC's clip. The pixels are those of drawing on an
+// opaque copy of the colours and blending it back, without making any bitmap.
+bool DrawOnScratch(HDC dc, const RECT& box, LPCWSTR text, int length, COLORREF color, HFONT font, UINT flags)
+{
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    duSurface own;
+    duSurface* scratch = Scratch(width, height, &own);
+    if (!scratch)
+        return false;
+    RECT clip = {};
+    if (::GetClipBox(dc, &clip) == ERROR)
+        return false;
+    BITMAP bitmap = {};
+    ::GetObjectW(::GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap);
+    POINT bounds[2] = {{0, 0}, {bitmap.bmWidth, bitmap.bmHeight}};
+    ::DPtoLP(dc, bounds, 2);
+    const RECT inBitmap = {bounds[0].x, bounds[0].y, bounds[1].x, bounds[1].y};
+    RECT part = {};
+    if (!::IntersectRect(&part, &box, &clip) || !::IntersectRect(&part, &part, &inBitmap))
+        return true;
+    ::BitBlt(scratch->dc(), part.left - box.left, part.top - box.top, part.right - part.left, part.bottom - part.top,
+             dc, part.left, part.top, SRCCOPY);
+    ::GdiFlush();
+    const int stride = scratch->width();
+    std::vector<BYTE> alpha(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = scratch->bits() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+            alpha[static_cast<size_t>(y) * width + x] = static_cast<BYTE>(row[x] >> 24);
+    }
+    {
+        ScopedSelectObject selectFont(scratch->dc(), font);
+        ::SetTextColor(scratch->dc(), color);
+        ::SetBkMode(scratch->dc(), TRANSPARENT);
+        RECT target = {0, 0, width, height};
+        UINT drawFlags = ((flags & DT_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK) | (flags & (DT_CENTER | DT_RIGHT));
+        ::DrawTextW(scratch->dc(), text, length, &target, drawFlags);
+        ::GdiFlush();
+    }
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = scratch->bits() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t a = alpha[static_cast<size_t>(y) * width + x], pixel = row[x];
+            row[x] = (a << 24) | (std::min<uint32_t>((pixel >> 16) & 0xFF, a) << 16) |
+                     (std::min<uint32_t>((pixel >> 8) & 0xFF, a) << 8) | std::min<uint32_t>(pixel & 0xFF, a);
+        }
+    }
+    ::BitBlt(dc, box.left, box.top, width, height, scratch->dc(), 0, 0, SRCCOPY);
+    return true;
+}
+
 }  // namespace
 
-RECT duTextBox(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
+namespace {
+
+// Measured text boxes, so that a label repainted again and again is measured once. The key holds
+// the font's description rather than its handle (a deleted font's handle may come back for
+// another font), the wrap width for wrapped text, and the text. Kept on the user-interface thread
+// only; emptied when it grows past its cap.
+struct LayoutKey {
+    LOGFONTW font;
+    UINT flags;
+    int wrapWidth;
+    std::wstring text;
+    bool operator==(const LayoutKey& other) const
+    {
+        return flags == other.flags && wrapWidth == other.wrapWidth && text == other.text &&
+               std::memcmp(&font, &other.font, sizeof(font)) == 0;
+    }
+};
+
+struct LayoutHash {
+    size_t operator()(const LayoutKey& key) const
+    {
+        size_t hash = std::hash<std::wstring>()(key.text) ^ (key.flags * 0x9E3779B9u) ^ static_cast<size_t>(key.wrapWidth);
+        return hash ^ (static_cast<size_t>(key.font.lfHeight) << 8) ^ static_cast<size_t>(key.font.lfWeight);
+    }
+};
+
+const size_t kMaxLayouts = 4096;
+
+std::unordered_map<LayoutKey, SIZE, LayoutHash>& Layouts()
+{
+    static std::unordered_map<LayoutKey, SIZE, LayoutHash> layouts;
+    return layouts;
+}
+
+// Only plain DCs measure alike: pixels as logical units, no world transform.
+bool MeasuresInPixels(HDC dc)
+{
+    return ::GetMapMode(dc) == MM_TEXT && ::GetGraphicsMode(dc) == GM_COMPATIBLE;
+}
+
+SIZE Measure(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
 {
     RECT measured = {0, 0, 0, 0};
     if (!(flags & DT_SINGLELINE))
         measured = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
-    {
-        ScopedSelectObject selectFont(dc, font);
-        ::DrawTextW(dc, text, length, &measured, MeasureFlags(flags));
-    }
+    ScopedSelectObject selectFont(dc, font);
+    ::DrawTextW(dc, text, length, &measured, MeasureFlags(flags));
+    return SIZE{measured.right - measured.left, measured.bottom - measured.top};
+}
+
+SIZE MeasureKept(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
+{
+    LayoutKey key = {};
+    if (!MeasuresInPixels(dc) || !::GetObjectW(font, sizeof(key.font), &key.font))
+        return Measure(dc, text, length, font, rect, flags);
+    key.flags = MeasureFlags(flags);
+    key.wrapWidth = (flags & DT_SINGLELINE) ? 0 : rect.right - rect.left;
+    key.text.assign(text, length < 0 ? std::wcslen(text) : static_cast<size_t>(length));
+    auto& layouts = Layouts();
+    auto found = layouts.find(key);
+    if (found != layouts.end())
+        return found->second;
+    const SIZE size = Measure(dc, text, length, font, rect, flags);
+    if (layouts.size() >= kMaxLayouts)
+        layouts.clear();
+    layouts.emplace(std::move(key), size);
+    return size;
+}
+
+}  // namespace
+
+RECT duTextBox(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
+{
+    const SIZE size = MeasureKept(dc, text, length, font, rect, flags);
+    const RECT measured = {0, 0, size.cx, size.cy};
     const int rectWidth = rect.right - rect.left, rectHeight = rect.bottom - rect.top;
     const int w = std::min(rectWidth, static_cast<int>(measured.right - measured.left));
     const int h = std::min(rectHeight, static_cast<int>(measured.bottom - measured.top));
@@ -128,6 +279,9 @@ bool duDrawTextKeepAlpha(HDC dc, LPCWSTR text, int length, COLORREF color, HFONT
     // A repaint of a small area often leaves the text entirely outside the clip.
     if (width <= 0 || height <= 0 || !::IntersectRect(&overlap, &box, &clip))
         return false;
+
+    if (SelectsDib32(dc) && DrawOnScratch(dc, box, text, length, color, font, flags))
+        return true;
 
     duSurface copy;
     if (!copy.Create(width, height))

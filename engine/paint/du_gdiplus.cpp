@@ -485,17 +485,78 @@ double PenUnit(float penWidth)
     return penWidth > 1 ? penWidth : 1;
 }
 
+// ---- Opaque fills and one-pixel solid frames without GDI+ ----
+//
+// A gradient between two equal opaque colours writes that colour with alpha 255 through the DC's
+// clip and viewport: the pixels GDI+ gives an opaque solid fill of whole pixels, and the four
+// one-pixel strips its one-pixel solid pen draws round (x, y, width - 1, height - 1), at a
+// fraction of the cost (GDI+ renders into a private ARGB buffer and blends it back).
+
+bool IsWhole(float value)
+{
+    return value == std::floor(value) && std::fabs(value) < 1e9f;
+}
+
+bool HasWholePixels(const duRectPaint& paint)
+{
+    return IsWhole(paint.x) && IsWhole(paint.y) && IsWhole(paint.width) && IsWhole(paint.height);
+}
+
+bool IsOpaque(uint32_t argb)
+{
+    return (argb >> 24) == 0xFF;
+}
+
+void FillOpaque(HDC dc, RECT rect, const duFloatBox& box, uint32_t argb)
+{
+    const RECT clip = {static_cast<LONG>(std::max(box.left, -1e9)), static_cast<LONG>(std::max(box.top, -1e9)),
+                       static_cast<LONG>(std::min(box.right, 1e9)), static_cast<LONG>(std::min(box.bottom, 1e9))};
+    if (!::IntersectRect(&rect, &rect, &clip))
+        return;
+    const COLOR16 red = static_cast<COLOR16>(((argb >> 16) & 0xFF) << 8);
+    const COLOR16 green = static_cast<COLOR16>(((argb >> 8) & 0xFF) << 8);
+    const COLOR16 blue = static_cast<COLOR16>((argb & 0xFF) << 8);
+    TRIVERTEX corners[2] = {{rect.left, rect.top, red, green, blue, 0xFF00},
+                            {rect.right, rect.bottom, red, green, blue, 0xFF00}};
+    GRADIENT_RECT gradient = {0, 1};
+    ::GradientFill(dc, corners, 2, &gradient, 1, GRADIENT_FILL_RECT_H);
+}
+
+void FrameOpaque(HDC dc, const RECT& rect, const duFloatBox& box, uint32_t argb)
+{
+    const RECT strips[] = {{rect.left, rect.top, rect.right, rect.top + 1},
+                           {rect.left, rect.bottom - 1, rect.right, rect.bottom},
+                           {rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1},
+                           {rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1}};
+    for (const RECT& strip : strips)
+        FillOpaque(dc, strip, box, argb);
+}
+
 }  // namespace
 
 void duPaintRectangle(HDC dc, const duRectPaint& requested)
 {
     duRectPaint paint = requested;
     paint.penWidth = SanePenWidth(paint.penWidth);
-    GpGraphicsHolder graphics;
     duFloatBox box;
     if ((!paint.fill && !paint.border) || !DrawingBox(dc, paint.penWidth, &box))
         return;
-    if (GdipCreateFromHDC(dc, graphics.put()) != Ok)
+    const bool whole = HasWholePixels(paint);
+    const RECT rect = {static_cast<LONG>(paint.x), static_cast<LONG>(paint.y),
+                       static_cast<LONG>(static_cast<double>(paint.x) + paint.width),
+                       static_cast<LONG>(static_cast<double>(paint.y) + paint.height)};
+    if (whole && paint.fill && IsOpaque(paint.fillArgb)) {
+        FillOpaque(dc, rect, box, paint.fillArgb);
+        paint.fill = false;
+    }
+    const bool plainFrame = whole && paint.border && IsOpaque(paint.borderArgb) && paint.dashStyle == 0 &&
+                            paint.penWidth == 1.0f && paint.width >= 2 && paint.height >= 2;
+    if (plainFrame && !paint.fill) {
+        FrameOpaque(dc, rect, box, paint.borderArgb);
+        return;
+    }
+    GpGraphicsHolder graphics;
+    if ((!paint.fill && !paint.border) || GdipCreateFromHDC(dc, graphics.put()) != Ok)
         return;
     GpBrushHolder brush;
     if (paint.fill && GdipCreateSolidFill(paint.fillArgb, reinterpret_cast<GpSolidFill**>(brush.put())) == Ok) {

@@ -1,6 +1,8 @@
 // 32-bit DIB sections and the memory-DC surface.
 #include "paint/du_surface.h"
 
+#include <algorithm>
+
 HBITMAP duCreateDib32(int width, int height, uint32_t** bits)
 {
     *bits = nullptr;
@@ -57,6 +59,5 @@ void duSurface::Reset()
 void duSurface::Fill(uint32_t pixel)
 {
     ::GdiFlush();
-    for (int i = 0; i < width_ * height_; ++i)
-        bits_[i] = pixel;
+    std::fill_n(bits_, static_cast<size_t>(width_) * height_, pixel);
 }

@@ -55,6 +55,7 @@ ComPtr<IStream> StreamOverCopy(const BYTE* bytes, size_t size)
 
 void duImage::Clear()
 {
+    pending_.clear();
     frames_.clear();
     hls_.clear();
     width_ = height_ = 0;
@@ -197,6 +198,30 @@ bool duImage::GetPicture(int dpi, const std::vector<int>& cutsX, const std::vect
     return true;
 }
 
+namespace {
+
+// The whole stream's bytes, or false when it cannot be read.
+bool ReadStream(IStream* stream, std::vector<BYTE>* bytes)
+{
+    STATSTG stat = {};
+    LARGE_INTEGER start = {};
+    if (!stream || FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart == 0 ||
+        stat.cbSize.QuadPart > 0x7FFFFFFF || FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+        return false;
+    try {
+        bytes->resize(static_cast<size_t>(stat.cbSize.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ULONG read = 0;
+    const bool whole = SUCCEEDED(stream->Read(bytes->data(), static_cast<ULONG>(bytes->size()), &read)) &&
+                       read == bytes->size();
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return whole;
+}
+
+}  // namespace
+
 int duImage::LoadFromXml(const TiXmlElement* element)
 {
     duCopyString(value_, duXmlAttribute(element, "value").c_str());
@@ -205,11 +230,27 @@ int duImage::LoadFromXml(const TiXmlElement* element)
     IStream* stream = nullptr;
     if (files)
         files->GetSkinFile(value_, &block, &stream);
-    if (!LoadFromStream(stream))
+    // Only the file's bytes are kept now; they are decoded when the picture is first asked for
+    // (most images of a skin belong to windows that are never opened). A file that is not there
+    // is reported now, one that does not decode when it is first used; either way the image
+    // stays empty and draws nothing.
+    Clear();
+    if (!ReadStream(stream, &pending_))
         DuTrace(L"failed to loading image[%ls]\n", value_);
     if (files)
         files->ReleaseSkinFile(block, stream);
     return 1;
+}
+
+void duImage::DecodePending()
+{
+    if (pending_.empty())
+        return;
+    const std::vector<BYTE> bytes = std::move(pending_);
+    pending_.clear();
+    ComPtr<IStream> stream = StreamOverCopy(bytes.data(), bytes.size());
+    if (!stream || !LoadFromStream(stream.get()))
+        DuTrace(L"failed to loading image[%ls]\n", value_);
 }
 
 int duImage::CreateImage(int width, int height)
@@ -280,17 +321,33 @@ int duImage::LoadFromStream(IStream* stream)
 
 uint32_t* duImage::GetBits()
 {
+    DecodePending();
     return frames_.empty() ? nullptr : frames_[0].bits;
 }
 
 HBITMAP duImage::GetHBitmap()
 {
+    DecodePending();
     return frames_.empty() ? nullptr : frames_[0].bitmap.get();
 }
 
-int duImage::GetWidth() { return width_; }
-int duImage::GetHeight() { return height_; }
-int duImage::GetFrameCount() { return static_cast<int>(frames_.size()); }
+int duImage::GetWidth()
+{
+    DecodePending();
+    return width_;
+}
+
+int duImage::GetHeight()
+{
+    DecodePending();
+    return height_;
+}
+
+int duImage::GetFrameCount()
+{
+    DecodePending();
+    return static_cast<int>(frames_.size());
+}
 
 HBITMAP duImage::GetFrameBitmap(int index)
 {

@@ -1,5 +1,6 @@
-// duImage: a named picture of the skin, decoded once at load time into DIB sections in the
-// engine's premultiplied 32-bit top-down format (du_surface.h), so that painting only blends.
+// duImage: a named picture of the skin, decoded once into DIB sections in the engine's
+// premultiplied 32-bit top-down format (du_surface.h), so that painting only blends. A skin's image
+// keeps its file's bytes from the load and is decoded when its pixels or size are first asked for.
 // Animated GIFs keep one DIB section and one delay per frame; the current bitmap is frame 0.
 // The image owns every bitmap and the optional hue/lightness/saturation working copy.
 #pragma once
@@ -20,8 +21,9 @@ public:
     duImage() = default;
 
     int STDMETHODCALLTYPE GetType() override { return DU_RES_IMAGE; }
-    // Reads `value` (the file inside the skin) and decodes it; an unreadable file leaves the image
-    // empty with the trace "failed to loading image[%s]". Returns 1 either way.
+    // Reads `value` (the file inside the skin); its bytes are decoded on first use. A missing file
+    // leaves the image empty with the trace "failed to loading image[%s]" at once, a file that does
+    // not decode the same at its first use. Returns 1 either way.
     int STDMETHODCALLTYPE LoadFromXml(const TiXmlElement* element) override;
 
     // Slots 13-32.
@@ -90,10 +92,13 @@ private:
     };
     // Reads the skin's variants of this image once (a colouring of the image hides them).
     void LoadVariants();
+    // Decodes the bytes kept by LoadFromXml, once.
+    void DecodePending();
     bool MakePicture(int dpi, Variant* made);
     void Clear();
     duImage* CreateSibling(int width, int height);
 
+    std::vector<BYTE> pending_;  // the file's bytes until the first use decodes them
     std::vector<Frame> frames_;  // empty, one still image, or the frames of an animation
     int width_ = 0;
     int height_ = 0;

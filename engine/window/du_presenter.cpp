@@ -3,6 +3,7 @@
 
 #include "paint/du_surface.h"
 
+#include <cstring>
 #include <utility>
 
 bool duBackBuffer::Create(int width, int height)
@@ -19,6 +20,15 @@ bool duBackBuffer::Create(int width, int height)
     width_ = width;
     height_ = height;
     previous_ = ::SelectObject(dc_.get(), bitmap_.get());
+    return true;
+}
+
+bool duBackBuffer::Prepare(int width, int height)
+{
+    if (!bitmap_ || width != width_ || height != height_)
+        return Create(width, height);
+    ::GdiFlush();
+    std::memset(bits_, 0, static_cast<size_t>(width_) * height_ * sizeof(uint32_t));
     return true;
 }
 

@@ -22,6 +22,9 @@ public:
     // Replaces the picture with an all-zero one of the size; false (and no picture) when it
     // cannot be made.
     bool Create(int width, int height);
+    // An all-zero picture of the size: the kept one cleared when it has that size (a new bitmap
+    // costs a fault per page of its memory on first touch), else a new one as Create.
+    bool Prepare(int width, int height);
     // The picture goes; the DC stays for the next one.
     void Release();
     // The picture and the DC go.

@@ -425,23 +425,7 @@ int duClickPlugin(duPlugin* plugin)
 
 duPlugin* duHitTest(duWindowHost* host, POINT pt)
 {
-    if (!host || !host->GetZorderList())
-        return nullptr;
-    const duZorderList& list = *host->GetZorderList();
-    for (int i = 0; i < list.GetLayerCount(); ++i) {
-        const std::vector<duPlugin*>& layer = list.GetLayer(i);
-        for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
-            duPlugin* plugin = *it;
-            if (!IsValidPlugin(plugin) || !plugin->IsShown())
-                continue;
-            RECT rect;
-            plugin->GetRect(&rect);
-            RECT visible = plugin->GetVisibleRect();
-            if (::PtInRect(&rect, pt) && ::PtInRect(&visible, pt))
-                return plugin;
-        }
-    }
-    return nullptr;
+    return host && host->GetZorderList() ? host->ControlAt(pt) : nullptr;
 }
 
 LRESULT CALLBACK duWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -19,6 +19,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -213,19 +214,63 @@ int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
     return 1;
 }
 
+std::vector<duWindowHost::Painted> duWindowHost::CollectPainted(const RECT& clip, const duPlugin* except) const
+{
+    std::vector<Painted> painted;
+    duPlugin* root = GetRoot();
+    if (!zorderList_ || !root)
+        return painted;
+    // The control tree, depth first: a hidden control's subtree and a subtree outside the clip
+    // (a child's visible rectangle lies inside its parent's) are never entered, so a list of
+    // thousands of hidden or scrolled-away rows costs nothing here.
+    struct Visit {
+        duPlugin* plugin;
+        RECT parentVisible;
+    };
+    std::vector<Visit> stack{{root, RECT{LONG_MIN / 2, LONG_MIN / 2, LONG_MAX / 2, LONG_MAX / 2}}};
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        duPlugin* plugin = visit.plugin;
+        if (!plugin->IsVisible())
+            continue;
+        RECT rect, visible, shown;
+        plugin->GetRect(&rect);
+        if (!::IntersectRect(&visible, &rect, &visit.parentVisible) || !::IntersectRect(&shown, &visible, &clip))
+            continue;
+        duZorderList::PaintKey key;
+        if (plugin != except && zorderList_->FindPaintKey(plugin, &key))
+            painted.push_back(Painted{key, plugin, shown});
+        for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling())
+            stack.push_back(Visit{child, visible});
+    }
+    std::sort(painted.begin(), painted.end(), [](const Painted& a, const Painted& b) { return a.key < b.key; });
+    return painted;
+}
+
+duPlugin* duWindowHost::ControlAt(POINT pt) const
+{
+    const RECT spot = {pt.x, pt.y, pt.x + 1, pt.y + 1};
+    const std::vector<Painted> candidates = CollectPainted(spot, nullptr);
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        if (IsValidPlugin(it->plugin))
+            return it->plugin;
+    }
+    return nullptr;
+}
+
+void duWindowHost::PaintCollected(HDC dc, const std::vector<Painted>& painted, POINT origin)
+{
+    for (const Painted& each : painted) {
+        // A control's painting may delete others: only what is still live is painted.
+        if (IsValidPlugin(each.plugin))
+            duPaintPlugin(each.clip, dc, each.plugin, origin);
+    }
+}
+
 void duWindowHost::PaintLayers(HDC dc, const RECT& clip)
 {
-    if (!zorderList_)
-        return;
-    for (int i = zorderList_->GetLayerCount() - 1; i >= 0; --i) {
-        for (duPlugin* plugin : zorderList_->GetLayer(i)) {
-            if (!IsValidPlugin(plugin) || !plugin->IsShown())
-                continue;
-            RECT visible = plugin->GetVisibleRect();
-            if (::IntersectRect(&visible, &visible, &clip))
-                duPaintPlugin(visible, dc, plugin);
-        }
-    }
+    PaintCollected(dc, CollectPainted(clip, nullptr), POINT{0, 0});
 }
 
 void duWindowHost::UpdateLayered(HDC source, const RECT* dirty)
@@ -267,7 +312,7 @@ void duWindowHost::FullPaint(HDC target)
     duDpiScope scaled(dpi_);
     RECT client;
     ::GetClientRect(hwnd_, &client);
-    if (!backBuffer_.Create(client.right, client.bottom))
+    if (!backBuffer_.Prepare(client.right, client.bottom))
         return;
     PaintLayers(backBuffer_.dc(), client);
     ::GdiFlush();
@@ -302,84 +347,57 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
     if (!layered && !::IsWindowVisible(hwnd_))
         return 1;
     duDpiScope scaled(dpi_);
-    // The scratch buffer holds just the area: nothing outside it is painted or shown. A repaint
-    // started from inside a control's painting gets a buffer of its own.
+    RECT shown;
+    const RECT buffer = backBuffer_.Bounds();
+    // A layered window's repaint goes straight into the kept back buffer, its area cleared first.
+    // A plain window's (which bypasses the back buffer) and one started from inside a control's
+    // painting use a scratch buffer that holds just the area: nothing outside it is painted or
+    // shown.
+    const bool direct = layered && !scratchBusy_;
+    if (direct && !::IntersectRect(&shown, &area, &buffer))
+        return 1;
     const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
     duSurface local;
     duSurface& scratch = scratchBusy_ ? local : scratch_;
-    if (scratch.width() == areaWidth && scratch.height() == areaHeight)
+    if (direct) {
+        ::GdiFlush();
+        for (int y = shown.top; y < shown.bottom; ++y)
+            std::fill_n(backBuffer_.bits() + static_cast<size_t>(y) * backBuffer_.width() + shown.left,
+                        shown.right - shown.left, 0u);
+    } else if (scratch.width() == areaWidth && scratch.height() == areaHeight) {
         scratch.Fill(0);
-    else if (!scratch.Create(areaWidth, areaHeight))
+    } else if (!scratch.Create(areaWidth, areaHeight)) {
         return 0;
+    }
     struct Busy {
         bool& flag;
         bool previous;
         ~Busy() { flag = previous; }
     } busy{scratchBusy_, scratchBusy_};
     scratchBusy_ = true;
-    const POINT origin = {area.left, area.top};
-    const unsigned zorder = static_cast<unsigned>(target->GetZorder());
-    auto collect = [&area](duRedrawLayer& layer, duPlugin* plugin) {
-        if (!IsValidPlugin(plugin) || !plugin->IsShown())
-            return;
-        RECT visible = plugin->GetVisibleRect();
-        if (::IntersectRect(&visible, &visible, &area))
-            layer.Insert(plugin);
-    };
-    auto paint = [&area, &scratch, origin](const duRedrawLayer& layer) {
-        for (int i = layer.GetLayerCount() - 1; i >= 0; --i) {
-            for (duPlugin* plugin : layer.GetLayer(i)) {
-                RECT visible = plugin->GetVisibleRect();
-                if (::IntersectRect(&visible, &visible, &area))
-                    duPaintPlugin(visible, scratch.dc(), plugin, origin);
-            }
-        }
-    };
-
-    {
-        duRedrawLayer below;
-        bool reached = false;
-        for (int i = zorderList_->GetLayerCount() - 1; i >= 0 && !reached; --i) {
-            if (static_cast<unsigned>(zorderList_->GetLayerZorder(i)) > zorder)
-                break;
-            for (duPlugin* plugin : zorderList_->GetLayer(i)) {
-                if (plugin == target) {
-                    reached = true;
-                    break;
-                }
-                collect(below, plugin);
-            }
-        }
-        paint(below);
+    HDC dc = direct ? backBuffer_.dc() : scratch.dc();
+    const POINT origin = direct ? POINT{0, 0} : POINT{area.left, area.top};
+    // What lies below the control in painting order, the control, what lies above it. A control
+    // in no layer sorts after every control of its zorder's layer and before the higher ones.
+    duZorderList::PaintKey targetKey;
+    if (!zorderList_->FindPaintKey(target, &targetKey)) {
+        targetKey.layer = static_cast<unsigned>(target->GetZorder());
+        targetKey.sequence = UINT64_MAX;
     }
+    const std::vector<Painted> painted = CollectPainted(area, target);
+    const auto above = std::lower_bound(painted.begin(), painted.end(), targetKey,
+                                        [](const Painted& each, const duZorderList::PaintKey& key) { return each.key < key; });
+    PaintCollected(dc, std::vector<Painted>(painted.begin(), above), origin);
     if (target->IsShown())
-        duPaintPlugin(area, scratch.dc(), target, origin);
-    {
-        duRedrawLayer above;
-        for (int i = 0; i < zorderList_->GetLayerCount(); ++i) {
-            const unsigned layerZorder = static_cast<unsigned>(zorderList_->GetLayerZorder(i));
-            if (layerZorder < zorder)
-                break;
-            const std::vector<duPlugin*>& layer = zorderList_->GetLayer(i);
-            auto first = layer.begin();
-            if (layerZorder == zorder) {
-                first = std::find(layer.begin(), layer.end(), target);
-                first = first == layer.end() ? first : first + 1;
-            }
-            for (auto it = first; it != layer.end(); ++it)
-                collect(above, *it);
-        }
-        paint(above);
-    }
+        duPaintPlugin(area, dc, target, origin);
+    PaintCollected(dc, std::vector<Painted>(above, painted.end()), origin);
     ::GdiFlush();
 
     if (layered) {
-        RECT shown;
-        const RECT buffer = backBuffer_.Bounds();
-        if (!::IntersectRect(&shown, &area, &buffer))
+        if (!direct && !::IntersectRect(&shown, &area, &buffer))
             return 1;
         // The area is cleared to transparent and the new pixels blended over it, which is a copy.
-        for (int y = shown.top; y < shown.bottom; ++y)
+        for (int y = shown.top; y < shown.bottom && !direct; ++y)
             std::memcpy(backBuffer_.bits() + static_cast<size_t>(y) * backBuffer_.width() + shown.left,
                         scratch.bits() + static_cast<size_t>(y - area.top) * scratch.width() + (shown.left - area.left),
                         static_cast<size_t>(shown.right - shown.left) * sizeof(uint32_t));

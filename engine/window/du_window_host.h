@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 class TiXmlElement;
 class duPlugin;
@@ -91,6 +92,11 @@ public:
     duPresenter* GetPresenter() const { return presenter_; }
     bool ShowsOnScreen() const { return presenter_ == nullptr; }
 
+    // The control a point (client coordinates) hits: of the shown controls whose visible rectangle
+    // holds it, the one painted last (the highest layer, in it the last inserted); null for none.
+    // Like the paint, it walks only the subtrees that hold the point.
+    duPlugin* ControlAt(POINT pt) const;
+
     // Registers every live control's name (first registration wins, duplicates traced).
     void RegisterNames();
     // Shows the layered window from a memory DC holding a window-size bitmap (the back buffer,
@@ -99,6 +105,16 @@ public:
     void UpdateLayered(HDC source, const RECT* dirty = nullptr);
 
 private:
+    // A control to paint, where it comes in painting order and the part of it inside the clip.
+    struct Painted {
+        duZorderList::PaintKey key;
+        duPlugin* plugin;
+        RECT clip;
+    };
+    // The shown controls (themselves and every ancestor visible) of the z-order list whose
+    // visible rectangle meets `clip`, in painting order, without `except`.
+    std::vector<Painted> CollectPainted(const RECT& clip, const duPlugin* except) const;
+    void PaintCollected(HDC dc, const std::vector<Painted>& painted, POINT origin);
     void PaintLayers(HDC dc, const RECT& clip);
     // Hands a new picture of the area to the presenter; false when there is none (the screen).
     bool Present(const RECT& area);

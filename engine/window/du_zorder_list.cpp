@@ -33,6 +33,19 @@ void duZorderList::Insert(duPlugin* plugin)
         layer->plugins.push_back(plugin);
     else
         layers_.insert(layer, Layer{zorder, {plugin}});
+    PaintKey key;
+    key.layer = static_cast<unsigned>(zorder);
+    key.sequence = nextSequence_++;
+    keys_[plugin] = key;
+}
+
+bool duZorderList::FindPaintKey(const duPlugin* plugin, PaintKey* key) const
+{
+    auto found = keys_.find(plugin);
+    if (found == keys_.end())
+        return false;
+    *key = found->second;
+    return true;
 }
 
 int duZorderList::Remove(duPlugin* plugin)
@@ -46,6 +59,7 @@ int duZorderList::Remove(duPlugin* plugin)
         layer->plugins.erase(found);
         if (layer->plugins.empty())
             layers_.erase(layer);
+        keys_.erase(plugin);
         return true;
     };
     const int zorder = plugin->GetZorder();

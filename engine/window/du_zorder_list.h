@@ -7,7 +7,9 @@
 // does not follow later zorder changes: a control stays in the layer it was inserted into.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 class duPlugin;
@@ -38,6 +40,20 @@ public:
     // order of name registration, OnCreate and teardown).
     std::vector<duPlugin*> TopDownOrder() const;
 
+    // Where a control is painted: keys ascend in painting order (the lowest layer first, within a
+    // layer the first inserted first). A paint that collects the controls by walking the control
+    // tree sorts them by these keys instead of walking every layer.
+    struct PaintKey {
+        unsigned layer = 0;  // the zorder of the layer the control was inserted into
+        uint64_t sequence = 0;
+        bool operator<(const PaintKey& other) const
+        {
+            return layer != other.layer ? layer < other.layer : sequence < other.sequence;
+        }
+    };
+    // False for a control that is in no layer.
+    bool FindPaintKey(const duPlugin* plugin, PaintKey* key) const;
+
 protected:
     struct Layer {
         int zorder;
@@ -45,6 +61,10 @@ protected:
     };
     std::deque<Layer> layers_;
     duPlugin* root_ = nullptr;
+
+private:
+    std::unordered_map<const duPlugin*, PaintKey> keys_;
+    uint64_t nextSequence_ = 0;
 };
 
 class duRedrawLayer : public duZorderList {

@@ -1,5 +1,6 @@
 // The resource manager: its table operations, cloning, theme loading with the first-definition
 // rule and its trace, and the font fallback.
+#include "paint/du_surface.h"
 #include "resources/du_cursor.h"
 #include "window/du_engine.h"
 #include "resources/du_font.h"
@@ -286,6 +287,46 @@ TEST_F(ResManagerTest, ThemeLoadsSectionsInFixedOrderAndTheFirstDefinitionWins)
     EXPECT_EQ(1, manager_->GetResObjCount(DU_RES_RGN));
 
     EXPECT_EQ(0, manager_->LoadTheme(nullptr));
+}
+
+// Images are decoded when first used: loading keeps only the files' bytes. A file that does not
+// decode is reported once, at its first use, and the image stays empty and draws nothing.
+TEST_F(ResManagerTest, ImagesDecodeOnFirstUseAndABrokenOneStaysEmpty)
+{
+    std::vector<BYTE> cut = EncodePng(std::vector<uint32_t>(8 * 8, 0xFF336699u), 8, 8);
+    cut.resize(cut.size() / 2);
+    files_.Add(L"good.png", EncodePng(std::vector<uint32_t>(6 * 4, 0xFF336699u), 6, 4));
+    files_.Add(L"broken.png", cut);
+    files_.Add(L"noise.png", std::vector<BYTE>{'n', 'o', 't', ' ', 'p', 'n', 'g'});
+    TiXmlDocument document;
+    TraceCapture trace;
+    ASSERT_EQ(1, manager_->LoadTheme(ParseXml(document, "<theme><dsimage><image name='good' value='good.png'/>"
+                                                        "<image name='broken' value='broken.png'/>"
+                                                        "<image name='noise' value='noise.png'/></dsimage>"
+                                                        "<dsstyle><style name='s'><image picfile='broken' "
+                                                        "paintmode='stretch'/></style></dsstyle></theme>")));
+    EXPECT_TRUE(trace.lines().empty());  // nothing decoded yet, so nothing failed yet
+    auto* good = static_cast<duImage*>(manager_->GetResObj(L"good", DU_RES_IMAGE));
+    EXPECT_EQ(6, good->GetWidth());
+    EXPECT_EQ(4, good->GetHeight());
+    EXPECT_EQ(0xFF336699u, good->GetBits()[0]);
+
+    // Drawing asks for the picture first: the broken one draws nothing.
+    duSurface surface(10, 10);
+    surface.Fill(0xFF000000u);
+    const RECT rect = {0, 0, 10, 10};
+    static_cast<duStyleGroup*>(manager_->GetResObj(L"s", DU_RES_STYLEGROUP))->Draw(surface.dc(), &rect, 1, nullptr, 255);
+    GdiFlush();
+    EXPECT_EQ(0xFF000000u, surface.at(5, 5));
+    for (LPCWSTR name : {L"broken", L"noise"}) {
+        auto* image = static_cast<duImage*>(manager_->GetResObj(name, DU_RES_IMAGE));
+        EXPECT_EQ(0, image->GetWidth()) << name;
+        EXPECT_EQ(nullptr, image->GetHBitmap()) << name;
+        EXPECT_EQ(0, image->GetFrameCount()) << name;
+    }
+    const std::vector<std::wstring> expected = {L"failed to loading image[broken.png]\n",
+                                                L"failed to loading image[noise.png]\n"};
+    EXPECT_EQ(expected, trace.lines());  // once each
 }
 
 TEST_F(ResManagerTest, ThemeWithoutSectionsLoadsNothing)

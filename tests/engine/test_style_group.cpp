@@ -292,6 +292,65 @@ TEST_F(StyleGroupTest, ClippedBordersKeepTheVisiblePixels)
     }
 }
 
+// Opaque fills and one-pixel solid frames of whole pixels cover exactly the rectangle's pixels and
+// its edge pixels, through the clip and the viewport origin; a translucent fill blends.
+TEST_F(StyleGroupTest, OpaqueFillsAndThinFramesCoverExactlyTheirPixels)
+{
+    const uint32_t kBack = 0xFF102030u, kFill = 0xFFFF0000u, kFrame = 0xFF0000FFu;
+    const struct {
+        const char* xml;
+        RECT clip;      // in surface pixels
+        POINT origin;   // viewport origin
+    } cases[] = {
+        {"<rect fillcolor='RGB(255,0,0)' fill='true'/>", {0, 0, 40, 30}, {0, 0}},
+        {"<rect bordercolor='RGB(0,0,255)' border='true' borderwidth='1'/>", {0, 0, 40, 30}, {0, 0}},
+        {"<rect fillcolor='RGB(255,0,0)' bordercolor='RGB(0,0,255)' fill='true' border='true' borderwidth='1'/>",
+         {6, 4, 20, 30}, {2, 1}},
+        {"<rect left='2' top='3' width='1' height='1' fillcolor='RGB(255,0,0)' fill='true' border='true' "
+         "bordercolor='RGB(0,0,255)' borderwidth='1'/>", {0, 0, 40, 30}, {0, 0}},
+    };
+    const RECT control = {4, 3, 24, 17};
+    for (const auto& c : cases) {
+        duStyleGroup* group = Group(c.xml);
+        auto* item = static_cast<duRectStyle*>(group->GetStyle(0));
+        duSurface surface(40, 30);
+        surface.Fill(kBack);
+        IntersectClipRect(surface.dc(), c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        SetViewportOrgEx(surface.dc(), c.origin.x, c.origin.y, nullptr);
+        group->Draw(surface.dc(), &control, DU_STATE_NORMAL, nullptr, 255);
+        GdiFlush();
+        RECT r = item->Place(control);
+        OffsetRect(&r, c.origin.x, c.origin.y);
+        int wrong = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const POINT p = {x, y};
+                const bool inside = PtInRect(&r, p) != FALSE;
+                const bool edge = inside && (x == r.left || y == r.top || x == r.right - 1 || y == r.bottom - 1);
+                uint32_t expected = kBack;
+                if (PtInRect(&c.clip, p)) {
+                    if (edge && item->GetBorder() && r.right - r.left >= 2 && r.bottom - r.top >= 2)
+                        expected = kFrame;
+                    else if (inside && item->GetFill())
+                        expected = kFill;
+                }
+                wrong += surface.at(x, y) != expected;
+            }
+        }
+        EXPECT_EQ(0, wrong) << c.xml;
+    }
+    // Half the alpha: a blend of the colour over the background, not a copy.
+    duSurface surface(8, 8);
+    surface.Fill(0xFF000000u);
+    Group("<rect fillcolor='RGB(255,255,255)' fill='true'/>")->Draw(surface.dc(), &control, DU_STATE_NORMAL, nullptr,
+                                                                     128);
+    GdiFlush();
+    const uint32_t blended = surface.at(5, 5);
+    EXPECT_EQ(0xFFu, blended >> 24);
+    EXPECT_GT(blended & 0xFF, 0x70u);
+    EXPECT_LT(blended & 0xFF, 0x90u);
+}
+
 // Borders and lines wider than any window are drawn as the widest pen: the system's widening of a
 // pen a million pixels wide never ends. A negative width read as unsigned is such a width too.
 TEST_F(StyleGroupTest, AbsurdPenWidthsDrawAsTheWidestPen)

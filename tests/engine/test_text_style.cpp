@@ -115,6 +115,28 @@ TEST_F(TextTest, AlignmentPlacesTheTextBoxAndNothingOutsideChanges)
     }
 }
 
+// Text boxes are measured once and kept: the same text measures anew for another font (even one
+// made under a freed font's handle), another wrap width or another length.
+TEST_F(TextTest, KeptMeasuresFollowTheFontTheWidthAndTheText)
+{
+    duSurface surface(300, 100);
+    const RECT rect = {0, 0, 300, 100};
+    auto box = [&](HFONT font, LPCWSTR text, int length, const RECT& r, UINT flags) {
+        RECT b = duTextBox(surface.dc(), text, length, font, r, flags);
+        return SIZE{b.right - b.left, b.bottom - b.top};
+    };
+    HFONT small = CreateFontW(-10, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    const SIZE first = box(small, L"archive update", -1, rect, DT_SINGLELINE);
+    EXPECT_EQ(first.cx, box(small, L"archive update", -1, rect, DT_SINGLELINE).cx);
+    DeleteObject(small);
+    HFONT large = CreateFontW(-24, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    EXPECT_GT(box(large, L"archive update", -1, rect, DT_SINGLELINE).cx, first.cx);
+    EXPECT_LT(box(large, L"archive update", 7, rect, DT_SINGLELINE).cx, box(large, L"archive update", -1, rect, DT_SINGLELINE).cx);
+    const RECT narrow = {0, 0, 60, 100};
+    EXPECT_GT(box(large, L"archive update", -1, narrow, 0).cy, box(large, L"archive update", -1, rect, 0).cy);
+    DeleteObject(large);
+}
+
 TEST_F(TextTest, TransparentSurfaceStaysTransparentAndHalfAlphaStaysValid)
 {
     duTextStyle* item = Item("font='default' textcolor='RGB(255,255,255)' halign='center' valign='center'");

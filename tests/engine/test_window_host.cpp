@@ -6,6 +6,7 @@
 #include "window/du_plugin_registry.h"
 #include "resources/du_res_manager.h"
 #include "window/du_routing.h"
+#include "window/du_services.h"
 #include "window/du_window.h"
 #include "window/du_presenter.h"
 #include "engine_test_support.h"
@@ -174,6 +175,46 @@ TEST_F(WindowHostTest, RedrawRepaintsOnlyTheControlsRectangleWithWhatLiesAbove)
     spill->SetPosLeft(100);
     ResizePlugin(spill);
     EXPECT_EQ(0, Redraw(spill, FALSE));
+}
+
+// Painting follows the z-order layers, not the order of the control tree: a clone goes first among
+// its parent's children but last into its layer, so it is painted over its older siblings. A
+// hidden parent's subtree is not painted, whatever its children's own visibility.
+TEST_F(WindowHostTest, PaintingFollowsTheLayersNotTheTreeOrder)
+{
+    LoadSkin("", "<duwindow name=\"win\" width=\"120\" height=\"60\" x=\"0\" y=\"0\" layered=\"true\">"
+                 "<testctl name=\"box\" zorder=\"1\" left=\"0\" top=\"0\" width=\"120\" height=\"60\">"
+                 "  <testctl name=\"old\" zorder=\"1\" left=\"10\" top=\"10\" width=\"40\" height=\"40\" "
+                 "color=\"RGB(255,0,0)\" fill=\"true\"/>"
+                 "</testctl>"
+                 "<testctl name=\"templ\" zorder=\"1\" visible=\"false\" left=\"10\" top=\"10\" width=\"40\" "
+                 "height=\"40\" color=\"RGB(0,0,255)\" fill=\"true\"/>"
+                 "<testctl name=\"hidden\" zorder=\"3\" visible=\"false\" left=\"60\" top=\"0\" width=\"60\" "
+                 "height=\"60\"><testctl name=\"inner\" zorder=\"3\" left=\"0\" top=\"0\" width=\"60\" "
+                 "height=\"60\" color=\"RGB(0,255,0)\" fill=\"true\"/></testctl>"
+                 "</duwindow>");
+    HWND hwnd = Attach(L"win");
+    ASSERT_NE(nullptr, hwnd);
+    duWindowHost* host = duGetWindowHost(hwnd);
+    duPlugin* box = Find(hwnd, L"box");
+    duPlugin* copy = ClonePlugin(Find(hwnd, L"templ"), box, host, 1);
+    ASSERT_NE(nullptr, copy);
+    ASSERT_EQ(copy, box->GetFirstChild());  // first in the tree
+    copy->SetVisible(TRUE);
+    ResizePlugin(copy);
+    ScopedWindowDC dc(hwnd);
+    host->FullPaint(dc.get());
+    EXPECT_EQ(Opaque(RGB(0, 0, 255)), BackPixel(hwnd, 30, 30));  // the clone, last in its layer, on top
+    EXPECT_EQ(0u, BackPixel(hwnd, 90, 30));                         // the hidden parent's child
+    // A repaint of the older sibling keeps the clone over it.
+    EXPECT_EQ(1, Redraw(Find(hwnd, L"old"), FALSE));
+    EXPECT_EQ(Opaque(RGB(0, 0, 255)), BackPixel(hwnd, 30, 30));
+    // And the clone's own repaint leaves it there too, over what lies below.
+    EXPECT_EQ(1, Redraw(copy, FALSE));
+    EXPECT_EQ(Opaque(RGB(0, 0, 255)), BackPixel(hwnd, 30, 30));
+    copy->SetVisible(FALSE);
+    EXPECT_EQ(1, Redraw(copy, FALSE));
+    EXPECT_EQ(Opaque(RGB(255, 0, 0)), BackPixel(hwnd, 30, 30));
 }
 
 TEST_F(WindowHostTest, PlainWindowPaintsThroughWmPaintAndRepaintsOnScreen)
