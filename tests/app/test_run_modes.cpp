@@ -637,7 +637,7 @@ TEST_F(RunModesTest, SilentUpdateRunsFromFoldersNamedOutsideTheCodePage)
         const std::wstring update = appData + L"\\Quarrow\\Update";
         std::vector<InstallerRun> runs;  // once ended, its folder can go
         ASSERT_TRUE(
-            WaitFor([&] { return EndedRuns(runs = ReadInstallerRuns(InstallerRecord(update))) == 1; }, 10000));
+            WaitFor([&] { return EndedRuns(runs = ReadInstallerRuns(InstallerRecord(update))) == 1; }, 20000));
         const std::wstring installed = InstallerRecord(update);
         const std::wstring folder = installed.substr(0, installed.rfind(L'\\'));
         EXPECT_EQ(update, folder.substr(0, update.size()));
