@@ -280,7 +280,7 @@ std::wstring ShownPercentage(HWND hwnd)
 
 void ClickAt(int x, int y, bool right = false)
 {
-    ParkPointer(POINT{x, y});  // the buttons act where the display server has the pointer
+    SetCursorPos(x, y);
     INPUT inputs[2] = {};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
