@@ -58,6 +58,10 @@ std::vector<std::string> ReadProxyValues()
     std::vector<std::string> values;
     for (const auto& value : kProxyValues)
         values.push_back(ValueText(value.subkey, value.name));
+    // Wine's internet library stores ProxyEnable as 0 when it finds none, in whichever program
+    // loads it first: the same setting, not a change.
+    if (values[0] == "absent")
+        values[0] = "type 4:00000000";
     return values;
 }
 

@@ -1,6 +1,7 @@
 // A test listener that names any test leaving the user's proxy settings changed: those settings
 // are shared by every test program of a run, and one left behind sends the next programs' requests
-// to a proxy that is gone.
+// to a proxy that is gone. Only a program that holds ctest's product_state lock can tell: the
+// others run beside a program that changes them.
 #pragma once
 
 #include <gtest/gtest.h>
