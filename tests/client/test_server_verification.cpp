@@ -184,7 +184,7 @@ TEST_F(ServerVerificationTest, ThroughTheUsersProxyTheServerIsVerifiedAsDirectly
         EXPECT_EQ(c.accepted ? "p" : "0", outcome.streamedFile);
         EXPECT_EQ(c.accepted ? "p" : "-", outcome.quietFile);
         std::vector<RecordedRequest> tunnels = proxy.Requests();
-        ASSERT_EQ(3u, tunnels.size());
+        ASSERT_EQ(3u, tunnels.size()) << DescribeRequests(tunnels);
         for (const RecordedRequest& tunnel : tunnels) {
             EXPECT_EQ("CONNECT", tunnel.method);
             EXPECT_EQ("localhost:" + c.port, tunnel.target);

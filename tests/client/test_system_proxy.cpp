@@ -158,7 +158,7 @@ TEST_F(SystemProxyTest, CheckAndDownloadsTravelThroughTheProxyUnlessBypassed)
         EXPECT_TRUE(outcome.quietComplete);
         EXPECT_EQ(3u, server.RequestCount());
         std::vector<RecordedRequest> relayed = proxy.Requests();
-        ASSERT_EQ(c.relayed ? 3u : 0u, relayed.size());
+        ASSERT_EQ(c.relayed ? 3u : 0u, relayed.size()) << DescribeRequests(relayed);
         if (c.relayed) {
             EXPECT_EQ("POST", relayed[0].method);
             EXPECT_EQ(0u, relayed[0].target.find(Url("/api/check_update.php?aut=")));

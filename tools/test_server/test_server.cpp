@@ -217,6 +217,14 @@ bool TestServer::Start(unsigned short port)
     return true;
 }
 
+std::string DescribeRequests(const std::vector<RecordedRequest>& requests)
+{
+    std::string text;
+    for (const RecordedRequest& request : requests)
+        text += request.method + " " + request.target + "\n";
+    return text;
+}
+
 void TestServer::Stop()
 {
     stopping_ = true;

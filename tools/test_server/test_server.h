@@ -71,6 +71,9 @@ struct RecordedRequest {
     bool Header(const std::string& name, std::string* value = nullptr) const;
 };
 
+// "METHOD target" of each request, one a line: what a test prints when the count is not its own.
+std::string DescribeRequests(const std::vector<RecordedRequest>& requests);
+
 // The generated body: byte n is n modulo 251, so a shifted or dropped block shows.
 inline char PatternByte(uint64_t offset)
 {
