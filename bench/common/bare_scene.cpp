@@ -144,6 +144,7 @@ BareCanvas::BareCanvas(int width, int height) : width_(width), height_(height)
     info.bmiHeader = {sizeof(info.bmiHeader), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     bitmap_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    pixels_ = static_cast<uint32_t*>(bits);
     dc_ = ::CreateCompatibleDC(nullptr);
     previous_ = ::SelectObject(dc_, bitmap_);
     ::SetBkMode(dc_, TRANSPARENT);

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -54,12 +56,15 @@ public:
     BareCanvas& operator=(const BareCanvas&) = delete;
     void Draw(const BareScene& scene);
     HDC dc() const { return dc_; }
+    // The canvas's own 32-bit top-down pixels, for a picture set without GDI.
+    uint32_t* pixels() const { return pixels_; }
 
 private:
     HBRUSH Brush(COLORREF color);
     HDC ImageDC(HBITMAP bitmap);
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
+    uint32_t* pixels_ = nullptr;
     HGDIOBJ previous_ = nullptr;
     int width_ = 0, height_ = 0;
     std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
