@@ -34,4 +34,7 @@ done
 for value in DefaultConnectionSettings SavedLegacySettings; do
     wine reg delete "$settings\Connections" /v $value /f </dev/null >/dev/null 2>&1
 done
+# And the product's channel code, which a test killed mid-run leaves as it set it: every later
+# check in this prefix would ask for another channel's release.
+wine reg delete 'HKLM\Software\Quarrow' /v code /f </dev/null >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${QUARROW_TEST_JOBS:-4}" "$@"
