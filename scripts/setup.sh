@@ -54,7 +54,7 @@ deps_key() {
         (cd /tmp && apt-get source --print-uris -q $sources 2>/dev/null | grep -o "'[^']*\.dsc'" | sort)
         i686-w64-mingw32-g++-posix --version | head -n 1
         dpkg-query -W -f='${Version}\n' mingw-w64-i686-dev googletest
-        cat "$here/build-deps.sh" "$root/cmake/toolchain-i686-mingw.cmake"
+        cat "$here/build-deps.sh" "$here"/patches/*.patch "$root/cmake/toolchain-i686-mingw.cmake"
     } | sha256sum | cut -c1-16
 }
 
