@@ -18,7 +18,7 @@ patches="$(cd "$(dirname "$0")" && pwd)/patches"
 sections="-ffunction-sections -fdata-sections"
 # C code is built without unwind tables: the PE linker keeps every .eh_frame section, and with it
 # every function its tables name, so C functions with tables are never dropped. No exception
-# passes through C code here (the callbacks the C libraries call catch their own).
+# passes through C code here (the callbacks the C libraries call catch their own), but inih's.
 csections="$sections -fno-asynchronous-unwind-tables"
 
 mkdir -p "$prefix"/{include,lib} "$work"
@@ -138,6 +138,8 @@ build_inih() {
     # inline comments; errors do not stop the parse.
     local flags="-DINI_MAX_LINE=20000 -DINI_ALLOW_MULTILINE=1 -DINI_ALLOW_INLINE_COMMENTS=1"
     flags+=" -DINI_STOP_ON_FIRST_ERROR=0"
+    # Its parser calls INIReader's C++ handler, whose exceptions (bad_alloc) must pass through it.
+    flags+=" -fasynchronous-unwind-tables"
     archive inih "$flags" "$src/ini.c" "$src/cpp/INIReader.cpp"
     cp "$src/ini.h" "$src/cpp/INIReader.h" "$prefix/include/"
 }
