@@ -15,7 +15,7 @@ packages=(
     wine wine32:i386
     gcc-mingw-w64-i686 g++-mingw-w64-i686 mingw-w64-tools
     cmake ninja-build xvfb xauth python3 openssl osslsigncode fonts-wqy-microhei googletest dpkg-dev
-    imagemagick xdotool x11-utils x11-xserver-utils php-cli locales minisign
+    imagemagick xdotool x11-utils x11-xserver-utils php-cli locales minisign patch
 )
 # Debian source packages of the libraries; libinih's stable source is not published, so it
 # comes from the next release's suite.
