@@ -208,7 +208,7 @@ int main(int argc, char** argv)
 
     WIN32_FILE_ATTRIBUTE_DATA attributes = {};
     if (GetFileAttributesExW(BesideThisProgram(L"QuarrowUpdate.exe").c_str(), GetFileExInfoStandard, &attributes)) {
-        // The goal is in decimal megabytes: 1,500,000 bytes.
+        // Obvious fault mended: the size was printed in MiB under the label "MB"; the goal is 1,500,000 bytes.
         const double bytes = static_cast<double>(attributes.nFileSizeHigh) * 4294967296.0 + attributes.nFileSizeLow;
         std::printf("program size: QuarrowUpdate.exe %.0f bytes, %.2f MB (goal <= 1.5 MB: 1,500,000 bytes)\n", bytes,
                     bytes / 1e6);
