@@ -40,27 +40,3 @@ HFONT duFontOrDefault(duPlugin* plugin, LPCWSTR name);
 // The size of a single line of text measured with the font on the screen's device context
 // (DT_CALCRECT | DT_SINGLELINE); (0, 0) for no characters.
 SIZE duMeasureLine(HFONT font, LPCWSTR text, int length);
-
-// Paints a control on a private 32-bit copy of what lies under it, then puts the copy back in one
-// transfer, so that the many row paints never touch the window's buffer one by one. Only the part
-// of the control being painted (the DC's clip box) is copied: a scroll that paints a row pays for
-// that row.
-template <typename Paint>
-void duPaintOnSurface(duPlugin* plugin, HDC dc, Paint paint)
-{
-    const RECT rect = duRectOf(plugin);
-    RECT box = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
-    RECT clip;
-    if (::GetClipBox(dc, &clip) != ERROR && !::IntersectRect(&box, &box, &clip))
-        return;
-    duSurface surface(box.right - box.left, box.bottom - box.top);
-    if (!surface)
-        return;
-    HDC canvas = surface.dc();
-    ::BitBlt(canvas, 0, 0, surface.width(), surface.height(), dc, box.left, box.top, SRCCOPY);
-    ::SetViewportOrgEx(canvas, -box.left, -box.top, nullptr);
-    paint(canvas);
-    ::SetViewportOrgEx(canvas, 0, 0, nullptr);
-    ::GdiFlush();
-    ::BitBlt(dc, box.left, box.top, surface.width(), surface.height(), canvas, 0, 0, SRCCOPY);
-}

@@ -266,13 +266,20 @@ void duHeaderCtrl::DrawObject(HDC dc)
     // The strip spans every column, and at least what the control shows at its offset, so that
     // the control's own style fills the whole visible header.
     const int stripWidth = std::max(GetTotalWidth(), xOffset_ + width);
-    duSurface strip;
-    if (height <= 0 || stripWidth <= 0 || !strip.Create(stripWidth, height))
+    // The strip is kept between paints: a new bitmap on every paint cost more than the columns.
+    duSurface& strip = strip_;
+    if (height <= 0 || stripWidth <= 0)
+        return;
+    if (strip.width() == stripWidth && strip.height() == height)
+        strip.Fill(0);
+    else if (!strip.Create(stripWidth, height))
         return;
     const int alpha = GetAlpha();
+    const int saved = ::SaveDC(strip.dc());
     duDrawNamedStyle(this, strip.dc(), GetStyle(), RECT{0, 0, stripWidth, height}, GetState(), GetText(), alpha);
     for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
         DrawColumn(strip.dc(), i, height, alpha);
+    ::RestoreDC(strip.dc(), saved);
     const int shown = std::min(stripWidth - xOffset_, width);
     if (shown <= 0)
         return;

@@ -3,6 +3,7 @@
 // separators that resize the column on their left by dragging (the named list control follows).
 #pragma once
 
+#include "paint/du_surface.h"
 #include "window/du_plugin.h"
 
 #include <string>
@@ -160,4 +161,5 @@ private:
     int checkBoxHeight_ = 0;
     wchar_t checkBoxImage_[DU_NAME_CAPACITY] = {};
     wchar_t listCtrl_[DU_NAME_CAPACITY] = {};
+    duSurface strip_;  // the columns drawn before they are blended onto the control
 };

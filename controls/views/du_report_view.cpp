@@ -442,11 +442,13 @@ void duReportView::DrawObject(HDC dc)
     if (::IsRectEmpty(&area))
         return;
     Pixels().NotePaint(this, dc);
-    duPaintOnSurface(this, dc, [&](HDC canvas) {
-        duDrawPluginStyle(this, canvas);
-        DrawRows(canvas, area);
-        DrawStrip(canvas, area);
-    });
+    // Straight into the window's buffer, which the host hands every control as a 32-bit surface:
+    // a surface of the control's own would cost a bitmap and two copies on every paint and scroll.
+    const int saved = ::SaveDC(dc);
+    duDrawPluginStyle(this, dc);
+    DrawRows(dc, area);
+    DrawStrip(dc, area);
+    ::RestoreDC(dc, saved);
 }
 
 // ---- Pointer input ----

@@ -122,6 +122,20 @@ duSurface* Scratch(int width, int height, duSurface* own)
     return &surface;
 }
 
+// A single left-aligned line of plain characters (no prefix mark, no control character), which
+// DrawTextW draws with one ExtTextOutW at the box's corner clipped to the box: drawn that way, the
+// same pixels cost no measuring of the text again.
+bool IsPlainLine(LPCWSTR text, int length, UINT flags)
+{
+    if (!(flags & DT_SINGLELINE) || (flags & (DT_CENTER | DT_RIGHT)))
+        return false;
+    for (int i = 0; i < length; ++i) {
+        if (text[i] < L' ' || text[i] == L'&')
+            return false;
+    }
+    return true;
+}
+
 // On a 32-bit surface: the background under the box is copied (alpha included) into the scratch
 // surface, the text drawn there, the alpha bytes put back with the colour channels held under
 // them, and the box copied back through the DC's clip. The pixels are those of drawing on an
@@ -160,7 +174,11 @@ bool DrawOnScratch(HDC dc, const RECT& box, LPCWSTR text, int length, COLORREF c
         ::SetBkMode(scratch->dc(), TRANSPARENT);
         RECT target = {0, 0, width, height};
         UINT drawFlags = ((flags & DT_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK) | (flags & (DT_CENTER | DT_RIGHT));
-        ::DrawTextW(scratch->dc(), text, length, &target, drawFlags);
+        const int count = length < 0 ? static_cast<int>(std::wcslen(text)) : length;
+        if (IsPlainLine(text, count, flags))
+            ::ExtTextOutW(scratch->dc(), 0, 0, ETO_CLIPPED, &target, text, static_cast<UINT>(count), nullptr);
+        else
+            ::DrawTextW(scratch->dc(), text, length, &target, drawFlags);
         ::GdiFlush();
     }
     for (int y = 0; y < height; ++y) {

@@ -126,6 +126,7 @@ void duPlugin::SetVisible(BOOL visible)
 {
     const bool changed = !visible_ != !visible;
     visible_ = visible;
+    IndexVisibility();
     if (changed)
         duAccessibleEvent(this, visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
@@ -165,10 +166,32 @@ void duPlugin::SetPosWidth(int value) { width_ = value; }
 void duPlugin::SetPosHeight(int value) { height_ = value; }
 void duPlugin::SetAlpha(int alpha) { alpha_ = alpha; }
 void duPlugin::SetParent(duPlugin* plugin) { parent_ = plugin; }
-void duPlugin::SetFirstChild(duPlugin* plugin) { firstChild_ = plugin; }
-void duPlugin::SetLastChild(duPlugin* plugin) { lastChild_ = plugin; }
-void duPlugin::SetPreSibling(duPlugin* plugin) { preSibling_ = plugin; }
-void duPlugin::SetNextSibling(duPlugin* plugin) { nextSibling_ = plugin; }
+// The raw link setters may make the children differ from the visible-children index: the parent
+// whose links they touch is walked by its links from then on.
+void duPlugin::SetFirstChild(duPlugin* plugin)
+{
+    firstChild_ = plugin;
+    childIndexTrusted_ = false;
+}
+void duPlugin::SetLastChild(duPlugin* plugin)
+{
+    lastChild_ = plugin;
+    childIndexTrusted_ = false;
+}
+void duPlugin::SetPreSibling(duPlugin* plugin)
+{
+    preSibling_ = plugin;
+    for (duPlugin* parent : {parent_, linkedParent_})
+        if (parent)
+            parent->childIndexTrusted_ = false;
+}
+void duPlugin::SetNextSibling(duPlugin* plugin)
+{
+    nextSibling_ = plugin;
+    for (duPlugin* parent : {parent_, linkedParent_})
+        if (parent)
+            parent->childIndexTrusted_ = false;
+}
 void duPlugin::SetParam(int param) { param_ = param; }
 
 void duPlugin::SetGdiHandle(HGDIOBJ handle)
@@ -272,6 +295,7 @@ int duPlugin::Load(const TiXmlElement* element, duWindowHost* host)
     ReadString(element, "cursor", cursor_);
     text_ = duXmlAttribute(element, "text");
     ReadBool(element, "visible", &visible_);
+    IndexVisibility();
     ReadBool(element, "cached", &cached_);
     ReadBool(element, "opaque", &opaque_);
     zorder_ = ReadInt(element, "zorder");
@@ -336,6 +360,8 @@ void duPlugin::AppendChild(duPlugin* child)
     else
         firstChild_ = child;
     lastChild_ = child;
+    child->linkedParent_ = this;
+    child->IndexVisibility();
 }
 
 void duPlugin::PrependChild(duPlugin* child)
@@ -350,6 +376,8 @@ void duPlugin::PrependChild(duPlugin* child)
     else
         lastChild_ = child;
     firstChild_ = child;
+    child->linkedParent_ = this;
+    child->IndexVisibility();
 }
 
 void duPlugin::Unlink()
@@ -365,6 +393,28 @@ void duPlugin::Unlink()
     parent_ = nullptr;
     preSibling_ = nullptr;
     nextSibling_ = nullptr;
+    linkedParent_ = nullptr;
+    IndexVisibility();
+}
+
+void duPlugin::IndexVisibility()
+{
+    duPlugin* wanted = visible_ ? linkedParent_ : nullptr;
+    if (indexedIn_ == wanted)
+        return;
+    if (indexedIn_) {
+        std::vector<duPlugin*>& siblings = indexedIn_->visibleChildren_;
+        duPlugin* last = siblings.back();
+        siblings[indexSlot_] = last;
+        last->indexSlot_ = indexSlot_;
+        siblings.pop_back();
+        indexedIn_ = nullptr;
+    }
+    if (wanted) {
+        indexSlot_ = wanted->visibleChildren_.size();
+        wanted->visibleChildren_.push_back(this);
+        indexedIn_ = wanted;
+    }
 }
 
 const TiXmlElement* duPlugin::GetElement() const

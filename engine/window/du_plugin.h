@@ -27,6 +27,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 class duPropertyGroup;
@@ -177,6 +178,13 @@ public:
     void PrependChild(duPlugin* child);
     // Unlinks from parent and siblings, repairing the parent's first and last child links.
     void Unlink();
+    // The linked children whose own visible flag is set, in no particular order; null after the raw
+    // link setters changed this control's children (walk the links then). The paint and the hit
+    // test walk only these, so that a list's thousands of hidden rows cost nothing there.
+    const std::vector<duPlugin*>* GetVisibleChildren() const
+    {
+        return childIndexTrusted_ ? &visibleChildren_ : nullptr;
+    }
 
     // The skin element the control was loaded from (through its property group), or null.
     const TiXmlElement* GetElement() const;
@@ -237,6 +245,17 @@ protected:
     ScopedGdiObject<HGDIOBJ> gdiHandle_;
     int taborder_ = 0;
     HWND hostedWindow_ = nullptr;
+
+private:
+    // Puts the control into its linked parent's visible children, or takes it out, after its
+    // visible flag or its link changed.
+    void IndexVisibility();
+
+    std::vector<duPlugin*> visibleChildren_;
+    duPlugin* linkedParent_ = nullptr;  // set by AppendChild and PrependChild, cleared by Unlink
+    duPlugin* indexedIn_ = nullptr;     // the parent whose visibleChildren_ holds this control
+    size_t indexSlot_ = 0;
+    bool childIndexTrusted_ = true;
 };
 
 // Placement of one axis (left/right or top/bottom) by an anchor mode: 0 fixed size, 1 percentage

@@ -239,7 +239,8 @@ LRESULT Route(duWindowHost* host, HWND hwnd, UINT message, WPARAM wParam, LPARAM
     // Assistive technology reads disabled and inactive windows too.
     if (LRESULT answered = 0; duAccessibleMessage(host, message, wParam, lParam, &answered))
         return answered;
-    if (::GetActiveWindow() != hwnd && !::IsWindowEnabled(hwnd))
+    // The enabled test first: asking for the active window is a round trip to the window server.
+    if (!::IsWindowEnabled(hwnd) && ::GetActiveWindow() != hwnd)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
 
     const bool mouse = IsClientMouseMessage(message);

@@ -34,33 +34,14 @@ bool IsDescendant(duPlugin* plugin, duPlugin* ancestor)
     return false;
 }
 
-bool PaintsInto(duPlugin* plugin, const RECT& area, RECT* part)
-{
-    if (!IsValidPlugin(plugin) || !plugin->IsShown())
-        return false;
-    *part = plugin->GetVisibleRect();
-    return ::IntersectRect(part, part, &area) != FALSE;
-}
-
 // Nothing but the control's own descendants is painted after it over the area.
-bool OnlyRowsAbove(const duZorderList& list, duPlugin* plugin, const RECT& area)
+bool OnlyRowsAbove(const duWindowHost& host, duPlugin* plugin, const RECT& area)
 {
-    const unsigned zorder = static_cast<unsigned>(plugin->GetZorder());
-    for (int i = 0; i < list.GetLayerCount(); ++i) {
-        const unsigned layerZorder = static_cast<unsigned>(list.GetLayerZorder(i));
-        if (layerZorder < zorder)
-            break;
-        const std::vector<duPlugin*>& layer = list.GetLayer(i);
-        auto first = layer.begin();
-        if (layerZorder == zorder) {
-            first = std::find(layer.begin(), layer.end(), plugin);
-            first = first == layer.end() ? first : first + 1;
-        }
-        RECT part;
-        for (auto it = first; it != layer.end(); ++it) {
-            if (PaintsInto(*it, area, &part) && !IsDescendant(*it, plugin))
-                return false;
-        }
+    std::vector<duWindowHost::PaintedPart> above;
+    host.ControlsAround(plugin, area, nullptr, &above);
+    for (const auto& each : above) {
+        if (IsValidPlugin(each.plugin) && !IsDescendant(each.plugin, plugin))
+            return false;
     }
     return true;
 }
@@ -69,27 +50,20 @@ bool OnlyRowsAbove(const duZorderList& list, duPlugin* plugin, const RECT& area)
 // content (the controls painted before the control, then its own paint under the content) is the
 // same in each of them. A frame drawn along the area's edges stays out of the band; an empty band
 // when no two rows agree.
-RECT StillBand(const duZorderList& list, duPlugin* plugin, const RECT& area, const std::function<void(HDC)>& paintUnder)
+RECT StillBand(const duWindowHost& host, duPlugin* plugin, const RECT& area,
+               const std::function<void(HDC)>& paintUnder, duSurface& under)
 {
     const int width = area.right - area.left, height = area.bottom - area.top;
-    duSurface under(width, height);
-    if (!under)
+    if (under.width() == width && under.height() == height)
+        under.Fill(0);
+    else if (!under.Create(width, height))
         return RECT{};
     const POINT origin = {area.left, area.top};
-    const unsigned zorder = static_cast<unsigned>(plugin->GetZorder());
-    bool reached = false;
-    for (int i = list.GetLayerCount() - 1; i >= 0 && !reached; --i) {
-        if (static_cast<unsigned>(list.GetLayerZorder(i)) > zorder)
-            break;
-        for (duPlugin* other : list.GetLayer(i)) {
-            if (other == plugin) {
-                reached = true;
-                break;
-            }
-            RECT part;
-            if (PaintsInto(other, area, &part))
-                duPaintPlugin(part, under.dc(), other, origin);
-        }
+    std::vector<duWindowHost::PaintedPart> below;
+    host.ControlsAround(plugin, area, &below, nullptr);
+    for (const auto& each : below) {
+        if (IsValidPlugin(each.plugin))
+            duPaintPlugin(each.clip, under.dc(), each.plugin, origin);
     }
     if (paintUnder) {
         HDC dc = under.dc();
@@ -129,32 +103,34 @@ bool SamePlace(const duScrollPixelsCache& cache, const duBackBuffer& buffer, con
            ::EqualRect(&cache.area, &area);
 }
 
-// The buffer's area is what the last move left there: nothing has painted it since.
-bool Unchanged(const duScrollPixelsCache& cache, duBackBuffer& buffer, const RECT& area)
+// Nothing but the control and its rows has painted the area since the last move: what lies under
+// the content is as the verdict found it. Asked of the host's record of writes, not of the pixels,
+// so that it costs nothing next to the move.
+bool Undisturbed(const duScrollPixelsCache& cache, const duWindowHost& host, duPlugin* plugin, const RECT& area)
 {
-    const int width = area.right - area.left;
-    if (!SamePlace(cache, buffer, area) || cache.pixels.size() != static_cast<size_t>(width) * (area.bottom - area.top))
+    std::vector<duWindowHost::BufferWrite> writes;
+    if (!SamePlace(cache, host.GetBackBuffer(), area) || !host.WritesSince(cache.serial, &writes))
         return false;
-    for (int y = area.top; y < area.bottom; ++y) {
-        if (std::memcmp(RowOf(buffer, area, y), cache.pixels.data() + static_cast<size_t>(y - area.top) * width,
-                        static_cast<size_t>(width) * sizeof(uint32_t)) != 0)
+    for (const auto& write : writes) {
+        RECT overlap;
+        if (!::IntersectRect(&overlap, &write.area, &area))
+            continue;
+        duPlugin* target = write.target;
+        if (!target || !IsValidPlugin(target) || (target != plugin && !IsDescendant(target, plugin)))
             return false;
     }
     return true;
 }
 
-void Remember(duScrollPixelsCache* cache, duBackBuffer& buffer, const RECT& area, bool movable)
+void Remember(duScrollPixelsCache* cache, const duWindowHost& host, const RECT& area, bool movable)
 {
-    const int width = area.right - area.left;
+    const duBackBuffer& buffer = host.GetBackBuffer();
     cache->area = area;
     cache->bits = buffer.bits();
     cache->bufferWidth = buffer.width();
     cache->bufferHeight = buffer.height();
+    cache->serial = host.GetWriteSerial();
     cache->movable = movable;
-    cache->pixels.resize(static_cast<size_t>(width) * (area.bottom - area.top));
-    for (int y = area.top; y < area.bottom; ++y)
-        std::memcpy(cache->pixels.data() + static_cast<size_t>(y - area.top) * width, RowOf(buffer, area, y),
-                    static_cast<size_t>(width) * sizeof(uint32_t));
 }
 
 void MoveRows(duBackBuffer& buffer, const RECT& area, int dy)
@@ -197,11 +173,10 @@ int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const std::f
         --cache->refusals;
         return 0;
     }
-    if (!cache->movable || !Unchanged(*cache, buffer, area)) {
-        const duZorderList& list = *host->GetZorderList();
-        const bool above = OnlyRowsAbove(list, plugin, area);
-        const RECT band = above ? StillBand(list, plugin, area, paintUnder) : RECT{};
-        Remember(cache, buffer, area, !::IsRectEmpty(&band));
+    if (!cache->movable || !Undisturbed(*cache, *host, plugin, area)) {
+        const bool above = OnlyRowsAbove(*host, plugin, area);
+        const RECT band = above ? StillBand(*host, plugin, area, paintUnder, cache->under) : RECT{};
+        Remember(cache, *host, area, !::IsRectEmpty(&band));
         cache->band = band;
         cache->refusals = cache->movable ? 0 : kRefusalRounds;
         if (!cache->movable)
@@ -213,6 +188,7 @@ int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const std::f
     if (std::abs(dy) >= band.bottom - band.top)
         return 0;
     MoveRows(buffer, band, dy);
+    host->NoteWrite(band, plugin);
     const RECT uncovered = dy > 0 ? RECT{area.left, band.bottom - dy, area.right, area.bottom}
                                   : RECT{area.left, area.top, area.right, band.top - dy};
     const RECT frame = dy > 0 ? RECT{area.left, area.top, area.right, band.top}
@@ -230,7 +206,7 @@ int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const std::f
     host->SetPresenter(presenter);
     if (host->IsTornDown())
         return 1;
-    Remember(cache, buffer, area, true);
+    Remember(cache, *host, area, true);
     cache->band = band;
 
     RECT dirty = area;

@@ -5,6 +5,8 @@
 // under the content that changes along the scroll, a focus cue) falls back to a repaint.
 #pragma once
 
+#include "paint/du_surface.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -14,18 +16,20 @@
 
 class duPlugin;
 
-// What a control keeps between its scrolls: the verdict on its part, and the part as the last move
-// left it in the back buffer, so that any paint of it since (which may have changed what lies
-// under the content) is noticed and the verdict taken again.
+// What a control keeps between its scrolls: the verdict on its part, and where and after which
+// write into the back buffer the last move left the part, so that a paint of it since by anything
+// but the control and its rows (which may have changed what lies under the content) is noticed and
+// the verdict taken again.
 struct duScrollPixelsCache {
     RECT area = {};
     const uint32_t* bits = nullptr;
     int bufferWidth = 0;
     int bufferHeight = 0;
+    uint64_t serial = 0;  // the host's write serial after the last move or verdict
     bool movable = false;
     RECT band = {};    // the rows of the area whose pixels move
     int refusals = 0;  // scrolls left before a refused move is asked again
-    std::vector<uint32_t> pixels;
+    duSurface under;   // what lies under the content, painted for the verdict
 
     void Forget() { bits = nullptr; }
 };

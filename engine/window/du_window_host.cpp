@@ -221,8 +221,8 @@ std::vector<duWindowHost::Painted> duWindowHost::CollectPainted(const RECT& clip
     if (!zorderList_ || !root)
         return painted;
     // The control tree, depth first: a hidden control's subtree and a subtree outside the clip
-    // (a child's visible rectangle lies inside its parent's) are never entered, so a list of
-    // thousands of hidden or scrolled-away rows costs nothing here.
+    // (a child's visible rectangle lies inside its parent's) are never entered, and only the
+    // visible children are visited, so a list of thousands of hidden rows costs nothing here.
     struct Visit {
         duPlugin* plugin;
         RECT parentVisible;
@@ -241,11 +241,48 @@ std::vector<duWindowHost::Painted> duWindowHost::CollectPainted(const RECT& clip
         duZorderList::PaintKey key;
         if (plugin != except && zorderList_->FindPaintKey(plugin, &key))
             painted.push_back(Painted{key, plugin, shown});
-        for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling())
-            stack.push_back(Visit{child, visible});
+        if (const std::vector<duPlugin*>* shown = plugin->GetVisibleChildren()) {
+            for (duPlugin* child : *shown)
+                stack.push_back(Visit{child, visible});
+        } else {
+            for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling())
+                stack.push_back(Visit{child, visible});
+        }
     }
     std::sort(painted.begin(), painted.end(), [](const Painted& a, const Painted& b) { return a.key < b.key; });
     return painted;
+}
+
+void duWindowHost::ControlsAround(duPlugin* target, const RECT& area, std::vector<PaintedPart>* below,
+                                  std::vector<PaintedPart>* above) const
+{
+    if (!zorderList_ || !target)
+        return;
+    duZorderList::PaintKey targetKey;
+    if (!zorderList_->FindPaintKey(target, &targetKey)) {
+        targetKey.layer = static_cast<unsigned>(target->GetZorder());
+        targetKey.sequence = UINT64_MAX;
+    }
+    for (const Painted& each : CollectPainted(area, target)) {
+        std::vector<PaintedPart>* side = each.key < targetKey ? below : above;
+        if (side)
+            side->push_back(PaintedPart{each.plugin, each.clip});
+    }
+}
+
+void duWindowHost::NoteWrite(const RECT& area, duPlugin* target)
+{
+    ++writeSerial_;
+    writes_[writeSerial_ % kWriteLog] = BufferWrite{writeSerial_, area, target};
+}
+
+bool duWindowHost::WritesSince(uint64_t serial, std::vector<BufferWrite>* writes) const
+{
+    if (serial > writeSerial_ || writeSerial_ - serial > kWriteLog)
+        return false;
+    for (uint64_t each = serial + 1; each <= writeSerial_; ++each)
+        writes->push_back(writes_[each % kWriteLog]);
+    return true;
 }
 
 duPlugin* duWindowHost::ControlAt(POINT pt) const
@@ -316,6 +353,7 @@ void duWindowHost::FullPaint(HDC target)
         return;
     PaintLayers(backBuffer_.dc(), client);
     ::GdiFlush();
+    NoteWrite(client, nullptr);
     if (Present(client))
         return;
     if (IsLayered()) {
@@ -401,6 +439,7 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
             std::memcpy(backBuffer_.bits() + static_cast<size_t>(y) * backBuffer_.width() + shown.left,
                         scratch.bits() + static_cast<size_t>(y - area.top) * scratch.width() + (shown.left - area.left),
                         static_cast<size_t>(shown.right - shown.left) * sizeof(uint32_t));
+        NoteWrite(shown, target);
         if (Present(shown))
             return 1;
         // A drawn caret is gone from the screen wherever the area covers it; its whole column is

@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,29 @@ public:
     duPresenter* GetPresenter() const { return presenter_; }
     bool ShowsOnScreen() const { return presenter_ == nullptr; }
 
+    // A write into the back buffer: a full paint (no target), a control repaint of a part, or
+    // pixels moved by a scroll (the scrolled control).
+    struct BufferWrite {
+        uint64_t serial = 0;
+        RECT area = {};
+        duPlugin* target = nullptr;  // may be gone: check it with IsValidPlugin
+    };
+    // Counts the writes into the back buffer; the next one gets serial + 1.
+    uint64_t GetWriteSerial() const { return writeSerial_; }
+    void NoteWrite(const RECT& area, duPlugin* target);
+    // The writes after `serial`, oldest first; false when they are no longer all known.
+    bool WritesSince(uint64_t serial, std::vector<BufferWrite>* writes) const;
+
+    // A shown control whose visible rectangle meets an area, and the part of it inside the area.
+    struct PaintedPart {
+        duPlugin* plugin;
+        RECT clip;
+    };
+    // The shown controls that a repaint of `target` limited to `area` paints, target excepted, in
+    // painting order: those before it and those after it. Either list may be null.
+    void ControlsAround(duPlugin* target, const RECT& area, std::vector<PaintedPart>* below,
+                        std::vector<PaintedPart>* above) const;
+
     // The control a point (client coordinates) hits: of the shown controls whose visible rectangle
     // holds it, the one painted last (the highest layer, in it the last inserted); null for none.
     // Like the paint, it walks only the subtrees that hold the point.
@@ -134,6 +158,10 @@ private:
     bool tornDown_ = false;
     duSurface scratch_;  // reused by control repaints
     bool scratchBusy_ = false;
+    // The last writes into the back buffer, a ring indexed by serial.
+    static const size_t kWriteLog = 32;
+    BufferWrite writes_[kWriteLog];
+    uint64_t writeSerial_ = 0;
 };
 
 // Paints one control: clip rectangle in window coordinates, viewport moved to the control's

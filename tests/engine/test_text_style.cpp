@@ -137,6 +137,48 @@ TEST_F(TextTest, KeptMeasuresFollowTheFontTheWidthAndTheText)
     DeleteObject(large);
 }
 
+// On an opaque surface, text drawn with its alpha kept is exactly what DrawTextW draws in the text
+// box: single plain lines take a shorter way there, and must land on the same pixels, clipped alike.
+TEST_F(TextTest, OpaqueSurfaceGetsTheSamePixelsAsDrawText)
+{
+    const struct {
+        const wchar_t* text;
+        RECT rect;
+        UINT flags;
+    } cases[] = {
+        {L"Name", {6, 4, 150, 30}, DT_SINGLELINE | DT_VCENTER},
+        {L"archive update 2.0.51", {6, 4, 60, 30}, DT_SINGLELINE},  // wider than the rectangle: clipped
+        {L"W&M", {6, 4, 150, 30}, DT_SINGLELINE},                   // the prefix mark underlines M
+        {L"tab\there", {6, 4, 150, 30}, DT_SINGLELINE},
+        {L"centred", {6, 4, 150, 30}, DT_SINGLELINE | DT_CENTER},
+        {L"two words", {6, 4, 40, 60}, 0},                        // wrapped
+    };
+    const COLORREF colour = RGB(14, 151, 230);
+    for (const auto& c : cases) {
+        duSurface drawn(160, 64), reference(160, 64);
+        drawn.Fill(kOpaque);
+        reference.Fill(kOpaque);
+        ASSERT_TRUE(duDrawTextKeepAlpha(drawn.dc(), c.text, -1, colour, Font(), c.rect, c.flags));
+        RECT box = duTextBox(reference.dc(), c.text, -1, Font(), c.rect, c.flags);
+        HGDIOBJ previous = SelectObject(reference.dc(), Font());
+        SetTextColor(reference.dc(), colour);
+        SetBkMode(reference.dc(), TRANSPARENT);
+        const UINT drawFlags = (c.flags & DT_SINGLELINE ? DT_SINGLELINE : DT_WORDBREAK) | (c.flags & DT_CENTER);
+        DrawTextW(reference.dc(), c.text, -1, &box, drawFlags);
+        SelectObject(reference.dc(), previous);
+        GdiFlush();
+        int differ = 0, inked = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                differ += drawn.at(x, y) != (reference.at(x, y) | 0xFF000000u);
+                inked += drawn.at(x, y) != kOpaque;
+            }
+        }
+        EXPECT_EQ(0, differ) << "case with flags " << c.flags << ", rectangle right " << c.rect.right;
+        EXPECT_GT(inked, 0) << "case with flags " << c.flags << ", rectangle right " << c.rect.right;
+    }
+}
+
 TEST_F(TextTest, TransparentSurfaceStaysTransparentAndHalfAlphaStaysValid)
 {
     duTextStyle* item = Item("font='default' textcolor='RGB(255,255,255)' halign='center' valign='center'");

@@ -217,6 +217,58 @@ TEST_F(WindowHostTest, PaintingFollowsTheLayersNotTheTreeOrder)
     EXPECT_EQ(Opaque(RGB(255, 0, 0)), BackPixel(hwnd, 30, 30));
 }
 
+// The paint walks only the children that are shown: whatever order siblings are hidden, shown and
+// deleted in, each is painted exactly while it is shown; and a parent whose links were rewired by
+// the raw link setters is painted by its links.
+TEST_F(WindowHostTest, SiblingsArePaintedExactlyWhileShown)
+{
+    std::string row;
+    for (int i = 0; i < 6; ++i)
+        row += "<testctl name=\"c" + std::to_string(i) + "\" left=\"" + std::to_string(i * 10) +
+               "\" top=\"0\" width=\"10\" height=\"10\" color=\"RGB(255,0,0)\" fill=\"true\"" +
+               (i % 2 ? " visible=\"false\"" : "") + "/>";
+    LoadSkin("", "<duwindow name=\"win\" width=\"60\" height=\"10\" x=\"0\" y=\"0\" layered=\"true\">"
+                 "<testctl name=\"row\" left=\"0\" top=\"0\" width=\"60\" height=\"10\">" + row +
+                 "</testctl></duwindow>");
+    HWND hwnd = Attach(L"win");
+    ASSERT_NE(nullptr, hwnd);
+    duWindowHost* host = duGetWindowHost(hwnd);
+    bool shown[6] = {true, false, true, false, true, false};
+    auto child = [&](int i) { return Find(hwnd, (L"c" + std::to_wstring(i)).c_str()); };
+    auto expectShown = [&](const char* after) {
+        ScopedWindowDC dc(hwnd);
+        host->FullPaint(dc.get());
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(shown[i] ? Opaque(RGB(255, 0, 0)) : 0u, BackPixel(hwnd, i * 10 + 5, 5)) << after << ": c" << i;
+    };
+    expectShown("loading");
+    const struct {
+        int child;
+        const char* what;  // show, hide, delete
+    } steps[] = {{1, "show"}, {0, "hide"}, {5, "show"}, {2, "delete"}, {3, "show"}, {0, "show"},
+                 {4, "hide"}, {5, "delete"}, {1, "hide"}, {4, "show"}, {1, "show"}};
+    for (const auto& step : steps) {
+        const std::string what = step.what;
+        if (what == "delete")
+            DeletePlugin(child(step.child));
+        else
+            ShowPlugin(child(step.child), what == "show");
+        shown[step.child] = what == "show";
+        expectShown((what + " c" + std::to_string(step.child)).c_str());
+    }
+    // Rewired by hand: only c3 stays linked under the row.
+    duPlugin* parent = Find(hwnd, L"row");
+    duPlugin* kept = child(3);
+    parent->SetFirstChild(kept);
+    parent->SetLastChild(kept);
+    kept->SetPreSibling(nullptr);
+    kept->SetNextSibling(nullptr);
+    for (bool& each : shown)
+        each = false;
+    shown[3] = true;
+    expectShown("rewired");
+}
+
 TEST_F(WindowHostTest, PlainWindowPaintsThroughWmPaintAndRepaintsOnScreen)
 {
     LoadSkin("", "<duwindow name=\"win\" width=\"120\" height=\"60\" x=\"0\" y=\"0\">"
