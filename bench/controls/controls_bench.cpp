@@ -25,6 +25,8 @@
 //      repaint of the window.
 // Usage: controls_bench [repaints]
 #include "bare_controls_window.h"
+#include "bare_edit_window.h"
+#include "bare_views_window.h"
 #include "bench_support.h"
 #include "layered_floor.h"
 #include "du_control_library.h"
@@ -395,6 +397,7 @@ int BenchDataViews(int repaints)
     std::printf("  %-48s %12s %12s %10s\n", "scrolling", "1,000", "100,000", "ratio");
     PrintScrollRows("tree", treeScrollSmall, treeScrollLarge);
     PrintScrollRows("report view", reportScrollSmall, reportScrollLarge);
+    PrintViewsWindowAgainstBare(host, "the data views window (100,000 items, 100,000 rows)", repaints);
 
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
@@ -509,6 +512,7 @@ void RunEditBench(int repaints, const LayeredFloor& floor)
                 (shown.moveLong - floor.part) / (shown.moveShort - floor.part));
     std::printf("  %-48s %12.2f %12.2f\n", "long-line move / full repaint", shown.moveLong / shown.full,
                 painted.moveLong / painted.full);
+    PrintEditWindowAgainstBare(host, "the multi-line edit window", repaints);
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);
