@@ -1,6 +1,7 @@
 // Word rule and run painting shared by the text-entry controls.
 #include "text_entry/du_edit_text.h"
 
+#include "paint/du_surface.h"
 #include "scoped_handle.h"
 
 #include <algorithm>
@@ -51,37 +52,20 @@ int duTextRunWidth(HDC dc, const wchar_t* text, int length, HFONT font)
 
 namespace {
 
-// A top-down 32-bit DIB section selected into its own memory DC.
-struct RunBitmap {
-    ScopedMemoryDC dc;
-    ScopedBitmap bitmap;
-    uint32_t* bits = nullptr;
-    HGDIOBJ previous = nullptr;
-
-    bool Create(HDC compatible, int width, int height)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* pixels = nullptr;
-        dc.reset(::CreateCompatibleDC(compatible));
-        bitmap.reset(::CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-        if (!dc || !bitmap || !pixels)
-            return false;
-        bits = static_cast<uint32_t*>(pixels);
-        previous = ::SelectObject(dc.get(), bitmap.get());
-        return true;
+// The bitmap runs are drawn on: kept between runs (all paint on the user-interface thread, one at
+// a time) and grown to the largest run, so that a line costs no bitmap or DC of its own. Runs
+// beyond a million pixels get a surface of their own.
+duSurface* RunSurface(int width, int height, duSurface* own)
+{
+    static duSurface kept;
+    const bool large = static_cast<long long>(width) * height > (1 << 20);
+    duSurface& surface = large ? *own : kept;
+    if (surface.width() < width || surface.height() < height) {
+        if (!surface.Create(std::max(width, large ? 0 : surface.width()), std::max(height, large ? 0 : surface.height())))
+            return nullptr;
     }
-    ~RunBitmap()
-    {
-        if (previous)
-            ::SelectObject(dc.get(), previous);
-    }
-};
+    return &surface;
+}
 
 uint32_t OpaquePixel(COLORREF color)
 {
@@ -97,26 +81,35 @@ int duDrawTextRun(HDC dc, int x, int y, const wchar_t* text, int length, HFONT f
     const int width = duTextRunWidth(dc, text, length, font);
     if (width <= 0 || lineHeight <= 0)
         return 0;
-    RunBitmap run;
-    if (!run.Create(dc, width, lineHeight))
+    duSurface own;
+    duSurface* run = RunSurface(width, lineHeight, &own);
+    if (!run)
         return 0;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(lineHeight);
     const bool selected = kind == duTextRunKind::Selected;
-    std::fill(run.bits, run.bits + count, selected ? OpaquePixel(back) : 0xFFFFFFFFu);
+    const uint32_t background = selected ? OpaquePixel(back) : 0xFFFFFFFFu;
+    const int stride = run->width();
+    ::GdiFlush();
+    for (int line = 0; line < lineHeight; ++line)
+        std::fill_n(run->bits() + static_cast<size_t>(line) * stride, width, background);
     {
-        ScopedSelectObject selectFont(run.dc.get(), font);
-        ::SetBkMode(run.dc.get(), TRANSPARENT);
-        ::SetTextColor(run.dc.get(), fore);
-        ::TextOutW(run.dc.get(), 0, 0, text, length);
+        ScopedSelectObject selectFont(run->dc(), font);
+        ::SetBkMode(run->dc(), TRANSPARENT);
+        ::SetTextColor(run->dc(), fore);
+        // Clipped to the run, as a bitmap of the run's own size would cut the glyphs.
+        const RECT box = {0, 0, width, lineHeight};
+        ::ExtTextOutW(run->dc(), 0, 0, ETO_CLIPPED, &box, text, static_cast<UINT>(length), nullptr);
     }
     ::GdiFlush();
-    for (size_t i = 0; i < count; ++i) {
-        if (selected)
-            run.bits[i] |= 0xFF000000u;
-        else
-            run.bits[i] = run.bits[i] == 0xFFFFFFFFu ? 0u : (run.bits[i] | 0xFF000000u);
+    for (int line = 0; line < lineHeight; ++line) {
+        uint32_t* row = run->bits() + static_cast<size_t>(line) * stride;
+        for (int column = 0; column < width; ++column) {
+            if (selected)
+                row[column] |= 0xFF000000u;
+            else
+                row[column] = row[column] == 0xFFFFFFFFu ? 0u : (row[column] | 0xFF000000u);
+        }
     }
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::GdiAlphaBlend(dc, x, y, width, lineHeight, run.dc.get(), 0, 0, width, lineHeight, blend);
+    ::GdiAlphaBlend(dc, x, y, width, lineHeight, run->dc(), 0, 0, width, lineHeight, blend);
     return width;
 }
