@@ -1167,11 +1167,16 @@ int duMLEdit::PaintRun(HDC dc, const Measure& measure, const duMLEditLine& line,
         skip = SpanFit(measure, line, from, from + count, clipLeft - x);
         left += SpanWidth(measure, line, from, from + skip);
     }
-    const int shown = std::min(count - skip, SpanFit(measure, line, from + skip, from + count, clipRight - left) + 1);
+    // A run that ends inside the clip is drawn whole without fitting it again.
+    const bool whole = skip == 0 && x + width <= clipRight;
+    const int shown =
+        whole ? count : std::min(count - skip, SpanFit(measure, line, from + skip, from + count, clipRight - left) + 1);
     const std::wstring expanded = ExpandTabs(buffer_.c_str() + a + skip, shown);
     const bool selected = kind == duTextRunKind::Selected;
+    // A short line's run without tabs was measured as GDI measures it: its width is not asked again.
+    const bool measured = whole && !Advances(measure, line) && static_cast<int>(expanded.size()) == count;
     duDrawTextRun(dc, left, y, expanded.c_str(), static_cast<int>(expanded.size()), font_, lineHeight_, kind,
-                  selected ? selectTextColor_ : textColor_, selectColor_);
+                  selected ? selectTextColor_ : textColor_, selectColor_, measured ? width : -1);
     return width;
 }
 
