@@ -12,13 +12,14 @@ export WINEPREFIX=$build/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8
 wineserver -p 2>/dev/null
 trap 'wineserver -k 2>/dev/null' EXIT
 # Start Wine's own services now, detached from ctest's pipes: a service started by a test
-# would hold that test's output pipe open and ctest would wait for it forever.
-wine cmd /c exit </dev/null >/dev/null 2>&1
+# would hold that test's output pipe open and ctest would wait for it forever. What they print
+# (the desktop process among them, should it end in an X protocol error) goes to a log of the run.
+wine cmd /c exit </dev/null >"$build/wine-services.log" 2>&1
 # The same holds for the desktop process: Wine starts it for the first program that needs a window
 # and hands it that program's standard error, and it lives while any program of the prefix runs,
 # so with tests side by side it would keep one test's pipe open to the end of the run. Start it
 # here instead, and keep one program (a shell waiting on a pipe) alive so that it stays.
-wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+wine explorer.exe /desktop </dev/null >>"$build/wine-services.log" 2>&1 &
 keeper=$(mktemp -u "${TMPDIR:-/tmp}/quarrow-keeper.XXXXXX")
 mkfifo "$keeper"
 wine cmd /c "set /p line=" <"$keeper" >/dev/null 2>&1 &
@@ -34,4 +35,7 @@ done
 for value in DefaultConnectionSettings SavedLegacySettings; do
     wine reg delete "$settings\Connections" /v $value /f </dev/null >/dev/null 2>&1
 done
+# And the product's channel code, which a test killed mid-run leaves as it set it: every later
+# check in this prefix would ask for another channel's release.
+wine reg delete 'HKLM\Software\Quarrow' /v code /f </dev/null >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${QUARROW_TEST_JOBS:-4}" "$@"

@@ -94,6 +94,15 @@ std::wstring InstallerRecord(const std::wstring& update)
 }
 
 // The program started in a job of its own, which counts every process it starts (the installer).
+// The job's processes end when its last handle closes: a test process that dies takes its program
+// (and any installer it started) with it, instead of leaving them downloading into the next tests.
+bool EndsWithTheTest(HANDLE job)
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    return SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) != FALSE;
+}
+
 struct Program {
     PROCESS_INFORMATION info = {};
     ScopedHandle job{CreateJobObjectW(nullptr, nullptr)};
@@ -114,8 +123,9 @@ struct Program {
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
-        if (!job || !CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                                    nullptr, nullptr, &startup, &info))
+        if (!job || !EndsWithTheTest(job.get()) ||
+            !CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                            nullptr, &startup, &info))
             return false;
         const bool joined = AssignProcessToJobObject(job.get(), info.hProcess) != FALSE;
         ResumeThread(info.hThread);

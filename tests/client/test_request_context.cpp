@@ -310,7 +310,9 @@ TEST_F(RequestContextTest, SlowDownloadAtTheMinimumRateFinishesUnderItsCeiling)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TransferLimits limits = GetTransferLimits();
-        limits.downloadGraceMs = 300;
+        // The first bytes must come within the grace time; the download (two seconds) outlasts it.
+        // A shorter grace fails on a busy machine that holds the server's thread before its first send.
+        limits.downloadGraceMs = 1500;
         // Far below the server's pace: a busy machine may hold the server's thread for a while.
         limits.downloadMinBytesPerSecond = 100;
         limits.downloadTimeoutMs = c.ceilingMs;

@@ -1,7 +1,8 @@
 // Test entry point: a run that selects no test fails, so a filter or build mistake cannot pass, and
-// so does one in which a test left the user's proxy settings changed for the programs after it
+// so does one in which a test left a shared setting (the proxy, the channel code) changed for the
+// programs after it
 // (checked in the programs that alone may change them, which ctest runs one at a time).
-#include "proxy_settings_guard.h"
+#include "shared_settings_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    ProxySettingsGuard* guard = nullptr;
-    if (std::getenv("QUARROW_GUARD_PROXY_SETTINGS")) {
-        guard = new ProxySettingsGuard;  // the listener list owns it
+    SharedSettingsGuard* guard = nullptr;
+    if (std::getenv("QUARROW_GUARD_SHARED_SETTINGS")) {
+        guard = new SharedSettingsGuard;  // the listener list owns it
         testing::UnitTest::GetInstance()->listeners().Append(guard);
     }
     int result = RUN_ALL_TESTS();

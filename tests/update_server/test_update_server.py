@@ -226,8 +226,9 @@ class ClientTests(unittest.TestCase):
             with self.subTest(name):
                 self.endpoint.write_manifest(text)
                 fields = self.check()
-                self.assertEqual(fields[b'status'], expected.get(b'status', b'0'))
-                self.assertEqual({k: fields.get(k) for k in expected}, expected)
+                sent = 'the check sent: %s' % self.endpoint.client_queries()[-1:]  # its cid names the channel
+                self.assertEqual(fields[b'status'], expected.get(b'status', b'0'), sent)
+                self.assertEqual({k: fields.get(k) for k in expected}, expected, sent)
 
     def run_client(self, *arguments):
         return subprocess.run(self.emulator + [self.program, *arguments], stdin=subprocess.DEVNULL,
