@@ -10,11 +10,11 @@
 
 namespace {
 
-// Only frames and bars are kept: at most a window's worth of pixels each, made from a selection
-// small enough to compare at every draw, and only the last few.
-const long long kMaxComposedPixels = 640LL * 480;
+// Only frames and bars are kept: at most a small window's worth of pixels each (1 MB), made from a
+// selection small enough to compare at every draw, and only the last few (8 MB at most).
+const long long kMaxComposedPixels = 512LL * 512;
 const long long kMaxSelectionPixels = 64LL * 1024;
-const size_t kMaxKept = 16;
+const size_t kMaxKept = 8;
 
 struct Composed {
     HBITMAP bitmap = nullptr;
