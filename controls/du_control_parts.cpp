@@ -112,35 +112,3 @@ SIZE duMeasureLine(HFONT font, LPCWSTR text, int length)
     ::DrawTextW(screen.get(), text, length, &rect, DT_CALCRECT | DT_SINGLELINE);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
-
-namespace {
-
-duSurface& KeptPaintSurface()
-{
-    static duSurface kept;
-    return kept;
-}
-
-bool keptPaintSurfaceBusy = false;
-
-}  // namespace
-
-duPaintSurfaceLease::duPaintSurfaceLease(int width, int height)
-{
-    duSurface& kept = KeptPaintSurface();
-    kept_ = !keptPaintSurfaceBusy;
-    duSurface& surface = kept_ ? kept : own_;
-    if (surface.width() < width || surface.height() < height) {
-        if (!surface.Create(std::max(width, surface.width()), std::max(height, surface.height())))
-            return;
-    }
-    surface_ = &surface;
-    keptPaintSurfaceBusy |= kept_;
-}
-
-duPaintSurfaceLease::~duPaintSurfaceLease()
-{
-    if (kept_ && surface_)
-        keptPaintSurfaceBusy = false;
-}
-

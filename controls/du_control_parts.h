@@ -41,27 +41,10 @@ HFONT duFontOrDefault(duPlugin* plugin, LPCWSTR name);
 // (DT_CALCRECT | DT_SINGLELINE); (0, 0) for no characters.
 SIZE duMeasureLine(HFONT font, LPCWSTR text, int length);
 
-// The surface duPaintOnSurface paints on: one kept between paints and grown to the largest
-// control painted (a paint inside another gets one of its own), so that a paint makes no bitmap.
-class duPaintSurfaceLease {
-public:
-    duPaintSurfaceLease(int width, int height);
-    ~duPaintSurfaceLease();
-    duPaintSurfaceLease(const duPaintSurfaceLease&) = delete;
-    duPaintSurfaceLease& operator=(const duPaintSurfaceLease&) = delete;
-    // Null when no surface of that size can be made.
-    duSurface* get() const { return surface_; }
-
-private:
-    duSurface own_;
-    duSurface* surface_ = nullptr;
-    bool kept_ = false;
-};
-
 // Paints a control on a private 32-bit copy of what lies under it, then puts the copy back in one
 // transfer, so that the many row paints never touch the window's buffer one by one. Only the part
 // of the control being painted (the DC's clip box) is copied: a scroll that paints a row pays for
-// that row. The copy is clipped to that part, as a surface of exactly its size would be.
+// that row.
 template <typename Paint>
 void duPaintOnSurface(duPlugin* plugin, HDC dc, Paint paint)
 {
@@ -70,17 +53,14 @@ void duPaintOnSurface(duPlugin* plugin, HDC dc, Paint paint)
     RECT clip;
     if (::GetClipBox(dc, &clip) != ERROR && !::IntersectRect(&box, &box, &clip))
         return;
-    const int width = box.right - box.left, height = box.bottom - box.top;
-    duPaintSurfaceLease lease(width, height);
-    if (!lease.get())
+    duSurface surface(box.right - box.left, box.bottom - box.top);
+    if (!surface)
         return;
-    HDC canvas = lease.get()->dc();
-    ::BitBlt(canvas, 0, 0, width, height, dc, box.left, box.top, SRCCOPY);
-    const int saved = ::SaveDC(canvas);
-    ::IntersectClipRect(canvas, 0, 0, width, height);
+    HDC canvas = surface.dc();
+    ::BitBlt(canvas, 0, 0, surface.width(), surface.height(), dc, box.left, box.top, SRCCOPY);
     ::SetViewportOrgEx(canvas, -box.left, -box.top, nullptr);
     paint(canvas);
-    ::RestoreDC(canvas, saved);
+    ::SetViewportOrgEx(canvas, 0, 0, nullptr);
     ::GdiFlush();
-    ::BitBlt(dc, box.left, box.top, width, height, canvas, 0, 0, SRCCOPY);
+    ::BitBlt(dc, box.left, box.top, surface.width(), surface.height(), canvas, 0, 0, SRCCOPY);
 }
