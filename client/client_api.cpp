@@ -7,11 +7,10 @@
 #include "client_config.h"
 #include "critical_section.h"
 #include "json_answer.h"
+#include "json_body.h"
 #include "query_builder.h"
 #include "request_context.h"
 #include "scoped_handle.h"
-
-#include <json/writer.h>
 
 #include <atomic>
 
@@ -136,11 +135,8 @@ int ClientAPI::SubmitFeedback(const std::string& url, const std::wstring& conten
     Json::Value body(Json::objectValue);
     body["content"] = WideToAnsi(content);
     body["contract"] = WideToAnsi(contract);
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    writer["emitUTF8"] = true;  // ANSI bytes pass through unescaped
     std::string response;
-    if (Exchange(url, true, Json::writeString(writer, body), &response) != 0)
+    if (Exchange(url, true, CompactJson(body), &response) != 0)  // ANSI bytes pass through unescaped
         return ClientAPI_Error_Net;
     return StatusFromRet(response, false);
 }
@@ -199,10 +195,7 @@ int ClientAPI::PostEncodedReport(const std::string& baseUrl, const ClientIdentit
 {
     QueryBuilder query(baseUrl);
     AddIdentityParameters(query, identity);
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    writer["emitUTF8"] = true;
-    return Exchange(query.Build(), true, Base64Encode(Json::writeString(writer, value)));
+    return Exchange(query.Build(), true, Base64Encode(CompactJson(value)));
 }
 
 int ClientAPI::GetIdentityReport(const std::string& baseUrl, const ClientIdentity& identity)

@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+// Only libsodium's portable code is used here (Ed25519 verification, SHA-512, BLAKE2b, base64),
+// which needs no sodium_init(): that call picks each primitive's code for the processor and seeds
+// the random generator, which would link X25519, Argon2, Poly1305 and the stream ciphers into a
+// program that only verifies.
 namespace {
 
 constexpr size_t kSignatureBytes = crypto_sign_BYTES;  // 64
@@ -90,8 +94,6 @@ bool Verify(const unsigned char* signature, const unsigned char* message, size_t
 
 bool ParseReleasePublicKey(const std::string& text, ReleasePublicKey& key)
 {
-    if (sodium_init() < 0)
-        return false;
     unsigned char bytes[2 + 8 + 32];
     if (!DecodeBase64(Trim(text), bytes, sizeof bytes) || bytes[0] != 'E' || bytes[1] != 'd')
         return false;
@@ -119,7 +121,7 @@ SignatureResult VerifyReleaseSignature(const std::string& message, const std::st
     if (signature.empty())
         return result;
     SignatureFile file;
-    if (sodium_init() < 0 || !ParseSignatureFile(signature, file)) {
+    if (!ParseSignatureFile(signature, file)) {
         result.check = SignatureCheck::Malformed;
         return result;
     }

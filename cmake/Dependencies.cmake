@@ -15,8 +15,8 @@ target_include_directories(deps::minizip INTERFACE "${QUARROW_DEPS}/include/mini
 quarrow_import(deps::inih libinih.a)
 quarrow_import(deps::jsoncpp libjsoncpp.a)
 
+# Built without TIXML_USE_STL: its own string class, no standard streams.
 quarrow_import(deps::tinyxml libtinyxml.a)
-target_compile_definitions(deps::tinyxml INTERFACE TIXML_USE_STL)
 
 quarrow_import(deps::curl libcurl.a)
 target_compile_definitions(deps::curl INTERFACE CURL_STATICLIB)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the third-party libraries statically for i686-w64-mingw32 into one prefix.
 # Usage: build-deps.sh PREFIX WORKDIR "SOURCE/SUITE ..."
-# The sources come from Debian's source packages (patches applied). This file is part of the
-# cache key: any change here rebuilds the prefix.
+# The sources come from Debian's source packages (patches applied), plus our own patches from
+# scripts/patches/<source package>-*.patch. This file and those patches are part of the cache key:
+# any change here rebuilds the prefix.
 set -euo pipefail
 
 prefix=$1
@@ -11,9 +12,14 @@ sources=$3
 triple=i686-w64-mingw32
 jobs=${QUARROW_JOBS:-2}
 toolchain="$(cd "$(dirname "$0")/.." && pwd)/cmake/toolchain-i686-mingw.cmake"
+patches="$(cd "$(dirname "$0")" && pwd)/patches"
 # Every function and object in a section of its own, so that the program's link keeps only what
 # it reaches (--gc-sections).
 sections="-ffunction-sections -fdata-sections"
+# C code is built without unwind tables: the PE linker keeps every .eh_frame section, and with it
+# every function its tables name, so C functions with tables are never dropped. No exception
+# passes through C code here (the callbacks the C libraries call catch their own), but inih's.
+csections="$sections -fno-asynchronous-unwind-tables"
 
 mkdir -p "$prefix"/{include,lib} "$work"
 cd "$work"
@@ -29,12 +35,22 @@ fetch_sources() {
 
 srcdir() { find "$work" -maxdepth 1 -type d -name "$1-*" | sort | tail -n 1; }
 
+# Applies our patches for one source package, as a distribution patches a package.
+apply_patches() {
+    local name=$1 src=$2 p
+    for p in "$patches/$name"-*.patch; do
+        [ -e "$p" ] || continue
+        log "patching $name: $(basename "$p")"
+        patch -p1 -s -d "$src" <"$p" || { log "$(basename "$p") does not apply"; exit 1; }
+    done
+}
+
 cmake_cross() {
     local src=$1 build=$2; shift 2
     cmake -S "$src" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUARROW_DEPS="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DCMAKE_C_FLAGS="$sections" -DCMAKE_CXX_FLAGS="$sections" \
+        -DCMAKE_C_FLAGS="$csections" -DCMAKE_CXX_FLAGS="$sections" \
         -DBUILD_SHARED_LIBS=OFF "$@" >"$build.configure.log" 2>&1 \
         || { tail -n 40 "$build.configure.log"; exit 1; }
     cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { tail -n 40 "$build.build.log"; exit 1; }
@@ -48,7 +64,7 @@ archive() {
     for f in "$@"; do
         local o="$work/obj-$name-$(basename "$f").o"
         case $f in
-            *.c)   $triple-gcc-posix -O2 $sections $flags -c "$f" -o "$o" ;;
+            *.c)   $triple-gcc-posix -O2 $csections $flags -c "$f" -o "$o" ;;
             *)     $triple-g++-posix -O2 -std=c++17 $sections $flags -c "$f" -o "$o" ;;
         esac
         objs+=("$o")
@@ -96,7 +112,10 @@ build_curl() {
 build_jsoncpp() {
     local src; src=$(srcdir libjsoncpp)
     log "jsoncpp from $src"
-    cmake_cross "$src" "$work/build-jsoncpp" \
+    # Without standard streams in the reader and the value accessors (see the patch); built for
+    # size, the program parses a few short answers.
+    apply_patches libjsoncpp "$src"
+    cmake_cross "$src" "$work/build-jsoncpp" -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF -DJSONCPP_WITH_EXAMPLE=OFF \
         -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=OFF \
         -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF
@@ -105,7 +124,9 @@ build_jsoncpp() {
 build_tinyxml() {
     local src; src=$(srcdir tinyxml)
     log "tinyxml from $src"
-    archive tinyxml "-DTIXML_USE_STL" \
+    # Without the STL mode, which links the standard streams (see the patch).
+    apply_patches tinyxml "$src"
+    archive tinyxml "" \
         "$src/tinyxml.cpp" "$src/tinystr.cpp" "$src/tinyxmlerror.cpp" "$src/tinyxmlparser.cpp"
     cp "$src/tinyxml.h" "$src/tinystr.h" "$prefix/include/"
 }
@@ -117,6 +138,8 @@ build_inih() {
     # inline comments; errors do not stop the parse.
     local flags="-DINI_MAX_LINE=20000 -DINI_ALLOW_MULTILINE=1 -DINI_ALLOW_INLINE_COMMENTS=1"
     flags+=" -DINI_STOP_ON_FIRST_ERROR=0"
+    # Its parser calls INIReader's C++ handler, whose exceptions (bad_alloc) must pass through it.
+    flags+=" -fasynchronous-unwind-tables"
     archive inih "$flags" "$src/ini.c" "$src/cpp/INIReader.cpp"
     cp "$src/ini.h" "$src/cpp/INIReader.h" "$prefix/include/"
 }

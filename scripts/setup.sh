@@ -15,7 +15,7 @@ packages=(
     wine wine32:i386
     gcc-mingw-w64-i686 g++-mingw-w64-i686 mingw-w64-tools
     cmake ninja-build xvfb xauth python3 openssl osslsigncode fonts-wqy-microhei googletest dpkg-dev
-    imagemagick xdotool x11-utils x11-xserver-utils php-cli locales minisign
+    imagemagick xdotool x11-utils x11-xserver-utils php-cli locales minisign patch
 )
 # Debian source packages of the libraries; libinih's stable source is not published, so it
 # comes from the next release's suite.
@@ -54,7 +54,7 @@ deps_key() {
         (cd /tmp && apt-get source --print-uris -q $sources 2>/dev/null | grep -o "'[^']*\.dsc'" | sort)
         i686-w64-mingw32-g++-posix --version | head -n 1
         dpkg-query -W -f='${Version}\n' mingw-w64-i686-dev googletest
-        cat "$here/build-deps.sh" "$root/cmake/toolchain-i686-mingw.cmake"
+        cat "$here/build-deps.sh" "$here"/patches/*.patch "$root/cmake/toolchain-i686-mingw.cmake"
     } | sha256sum | cut -c1-16
 }
 

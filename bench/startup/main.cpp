@@ -4,7 +4,7 @@
 // (target: at most 1.1). Then the time from process start to the pop-up shown in its corner in
 // the interactive mode next to bare-popup, a program that only shows a layered window of the
 // pop-up's size in the same corner (target: at most 1.5), and the program's size (goal: at most
-// 1.5 MB).
+// 1.5 MB, 1,500,000 bytes).
 //   bench-startup [runs]     (QuarrowUpdate.exe, bare-post.exe and bare-popup.exe beside it)
 #include "release_signer.h"
 #include "test_server.h"
@@ -208,9 +208,10 @@ int main(int argc, char** argv)
 
     WIN32_FILE_ATTRIBUTE_DATA attributes = {};
     if (GetFileAttributesExW(BesideThisProgram(L"QuarrowUpdate.exe").c_str(), GetFileExInfoStandard, &attributes)) {
-        double mb = (static_cast<double>(attributes.nFileSizeHigh) * 4294967296.0 + attributes.nFileSizeLow) /
-                    (1024.0 * 1024.0);
-        std::printf("program size: QuarrowUpdate.exe %.2f MB (goal <= 1.5 MB)\n", mb);
+        // Obvious fault mended: the size was printed in MiB under the label "MB"; the goal is 1,500,000 bytes.
+        const double bytes = static_cast<double>(attributes.nFileSizeHigh) * 4294967296.0 + attributes.nFileSizeLow;
+        std::printf("program size: QuarrowUpdate.exe %.0f bytes, %.2f MB (goal <= 1.5 MB: 1,500,000 bytes)\n", bytes,
+                    bytes / 1e6);
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
+
 std::wstring duXmlAttribute(const TiXmlElement* element, const char* name)
 {
     if (!element || !name)
@@ -32,7 +34,7 @@ std::wstring duXmlTag(const TiXmlElement* element)
 
 bool duXmlTagIs(const TiXmlElement* element, const char* tag)
 {
-    return element && tag && element->ValueStr() == tag;
+    return element && tag && std::strcmp(element->Value(), tag) == 0;
 }
 
 bool duXmlTagIsNoCase(const TiXmlElement* element, const char* tag)

@@ -82,7 +82,7 @@ std::vector<std::string> Children(const TiXmlElement* element)
     for (const TiXmlElement* child = element ? element->FirstChildElement() : nullptr; child;
          child = child->NextSiblingElement()) {
         const char* name = child->Attribute("name");
-        names.push_back(child->ValueStr() + ":" + (name ? name : ""));
+        names.push_back(std::string(child->Value()) + ":" + (name ? name : ""));
     }
     return names;
 }
