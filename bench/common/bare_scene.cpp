@@ -216,6 +216,14 @@ void BareCanvas::Draw(const BareScene& scene)
             ::DrawTextW(dc_, op.text.c_str(), static_cast<int>(op.text.size()), &box, op.flags);
             break;
         }
+        case BareOp::Run:
+            if (op.font != font)
+                ::SelectObject(dc_, font = op.font);
+            if (op.color != textColor)
+                ::SetTextColor(dc_, textColor = op.color);
+            ::ExtTextOutW(dc_, op.origin.x, op.origin.y, ETO_CLIPPED, &op.rect, op.text.c_str(),
+                          static_cast<UINT>(op.text.size()), nullptr);
+            break;
         case BareOp::Image: {
             const BLENDFUNCTION blend = {AC_SRC_OVER, 0, op.alpha, AC_SRC_ALPHA};
             ::AlphaBlend(dc_, op.rect.left, op.rect.top, op.rect.right - op.rect.left, op.rect.bottom - op.rect.top,

@@ -18,8 +18,10 @@ class duStyleGroup;
 class duWindowHost;
 
 struct BareOp {
-    enum Kind { Fill, Frame, Text, Image } kind = Fill;
-    RECT rect = {};     // fill, frame, text box, image destination
+    // Run: one line of text from `origin` with ExtTextOutW, clipped to `rect` (an edit's line).
+    enum Kind { Fill, Frame, Text, Image, Run } kind = Fill;
+    RECT rect = {};     // fill, frame, text box, image destination, run clip
+    POINT origin = {};  // run
     COLORREF color = 0;  // fill, frame, text
     HFONT font = nullptr;
     UINT flags = 0;

@@ -63,7 +63,9 @@ void AddColumns(BareScene& scene, duHeaderCtrl* header)
     }
 }
 
-void AddControlParts(BareScene& scene, duPlugin* plugin)
+}  // namespace
+
+void AddControlsWindowParts(BareScene& scene, duPlugin* plugin)
 {
     if (auto* list = dynamic_cast<duListBox*>(plugin))
         AddListRows(scene, list);
@@ -73,13 +75,11 @@ void AddControlParts(BareScene& scene, duPlugin* plugin)
         AddThumb(scene, bar);
 }
 
-}  // namespace
-
 void PrintControlsWindowAgainstBare(duWindowHost* host, const char* window, int repaints)
 {
     BareScene scene;
     scene.withoutOwnStyle = {L"duListCtrl"};
-    scene.AddWindow(host, &AddControlParts);
+    scene.AddWindow(host, &AddControlsWindowParts);
     PrintBareComparison(window, CompareWithBare(host, scene, repaints));
     PrintPaintProfile(host, 15);
 }

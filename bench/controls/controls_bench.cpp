@@ -2,7 +2,8 @@
 // its bar (a fifth of the window), a caption and a side panel of labels:
 //  (a) filling the list box: microseconds per appended row for 100,000 rows, next to the same for
 //      1,000 rows and to appending the same texts to a bare vector, in the same run (medians of
-//      repeated fills); the target is at most 3x the bare append;
+//      repeated fills); the target is at most 3x the bare append; beside it, appending the same
+//      rows to a list whose bar is shown already (what a fill pays once left out);
 //  (b) scrolling by one row (a wheel notch on the bar: it moves one row, the list repaints) next to
 //      a full repaint of the window, for 1,000 and 100,000 rows, and their ratio; the target is at
 //      most a tenth painted and blended, and neither may grow by more than 1.1x with the row count.
@@ -25,6 +26,8 @@
 //      repaint of the window.
 // Usage: controls_bench [repaints]
 #include "bare_controls_window.h"
+#include "bare_edit_window.h"
+#include "bare_views_window.h"
 #include "bench_support.h"
 #include "layered_floor.h"
 #include "du_control_library.h"
@@ -127,6 +130,20 @@ std::vector<std::wstring> RowTexts(int count)
 double FillPerRow(duListBox* list, const std::vector<std::wstring>& texts)
 {
     list->ResetContent();
+    const double start = Now();
+    for (const std::wstring& text : texts)
+        list->InsertItem(-1, text.c_str(), nullptr);
+    return (Now() - start) / texts.size();
+}
+
+// Microseconds per row to append the texts to a list box that already holds them once: its bar is
+// shown already, so the figure leaves out what a fill pays once (showing the bar, with its
+// notification and accessibility event) and keeps what each row costs.
+double AppendPerRow(duListBox* list, const std::vector<std::wstring>& texts)
+{
+    list->ResetContent();
+    for (const std::wstring& text : texts)
+        list->InsertItem(-1, text.c_str(), nullptr);
     const double start = Now();
     for (const std::wstring& text : texts)
         list->InsertItem(-1, text.c_str(), nullptr);
@@ -395,6 +412,8 @@ int BenchDataViews(int repaints)
     std::printf("  %-48s %12s %12s %10s\n", "scrolling", "1,000", "100,000", "ratio");
     PrintScrollRows("tree", treeScrollSmall, treeScrollLarge);
     PrintScrollRows("report view", reportScrollSmall, reportScrollLarge);
+    // As many repaints as the other windows' comparisons (this benchmark's own count is a quarter).
+    PrintViewsWindowAgainstBare(host, "the data views window (100,000 items, 100,000 rows)", repaints * 4);
 
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
@@ -509,6 +528,7 @@ void RunEditBench(int repaints, const LayeredFloor& floor)
                 (shown.moveLong - floor.part) / (shown.moveShort - floor.part));
     std::printf("  %-48s %12.2f %12.2f\n", "long-line move / full repaint", shown.moveLong / shown.full,
                 painted.moveLong / painted.full);
+    PrintEditWindowAgainstBare(host, "the multi-line edit window", repaints);
     ReleaseDC(hwnd, dc);
     DestroyWindow(hwnd);
     ReleaseSkin(manager);
@@ -543,10 +563,12 @@ int main(int argc, char** argv)
     };
     const double bareSmall = medianOf(21, [&] { return BarePerRow(small); });
     const double fillSmall = medianOf(21, [&] { return FillPerRow(list, small); });
+    const double appendSmall = medianOf(21, [&] { return AppendPerRow(list, small); });
     const ScrollFigures smallShown = MeasureScroll(host, list, dc, repaints, true);
     const ScrollFigures smallPainted = MeasureScroll(host, list, dc, repaints, false);
     const double bareLarge = medianOf(3, [&] { return BarePerRow(large); });
     const double fillLarge = medianOf(3, [&] { return FillPerRow(list, large); });
+    const double appendLarge = medianOf(3, [&] { return AppendPerRow(list, large); });
     const ScrollFigures largeShown = MeasureScroll(host, list, dc, repaints, true);
     const ScrollFigures largePainted = MeasureScroll(host, list, dc, repaints, false);
     RECT listRect;
@@ -559,6 +581,9 @@ int main(int argc, char** argv)
     std::printf("  %-48s %12.3f %12.3f\n", "bare vector append, us per row", bareSmall, bareLarge);
     std::printf("  %-48s %12.1f %12.1f   (target <= 3)\n", "fill / bare append", fillSmall / bareSmall,
                 fillLarge / bareLarge);
+    std::printf("  %-48s %12.3f %12.3f\n", "  append with the bar shown, us per row", appendSmall, appendLarge);
+    std::printf("  %-48s %12.1f %12.1f\n", "  append with the bar shown / bare append", appendSmall / bareSmall,
+                appendLarge / bareLarge);
     std::printf("  %-48s %12s %12s %10s\n", "", "1,000 rows", "100,000 rows", "ratio");
     const struct {
         const char* what;

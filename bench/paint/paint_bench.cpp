@@ -121,10 +121,11 @@ int main(int argc, char** argv)
             return 1;
         }
         auto group = [&](LPCWSTR name) { return static_cast<duStyleGroup*>(manager->GetResObj(name, DU_RES_STYLEGROUP)); };
-        // One-item groups for the frame and the caption alone.
+        // One-item groups for the frame, the caption and the logo alone.
         duStyleGroup* full = group(L"update_window_style");
-        for (int keep = 0; keep < 2; ++keep) {
-            duStyleGroup* part = manager->CloneStyleGroup(full, keep == 0 ? L"box_only" : L"text_only");
+        const LPCWSTR kParts[] = {L"box_only", L"text_only", L"logo_only"};
+        for (int keep = 0; keep < 3; ++keep) {
+            duStyleGroup* part = manager->CloneStyleGroup(full, kParts[keep]);
             for (int i = part->GetCount() - 1; i >= 0; --i) {
                 if (i != keep)
                     part->DeleteStyle(i);
@@ -147,7 +148,8 @@ int main(int argc, char** argv)
             duStyleGroup* style;
         } cases[] = {{"update window style (frame, caption, logo)", full},
                      {"  frame only (nine pieces)", group(L"box_only")},
-                     {"  caption text only", group(L"text_only")}};
+                     {"  caption text only", group(L"text_only")},
+                     {"  logo only (one 16 x 16 piece)", group(L"logo_only")}};
         std::printf("paint benchmark, %d x %d, %d draws per figure, baseline and draw alternating in 15 rounds\n",
                     kWidth, kHeight, iterations);
         std::printf("  %-44s %12s %12s %7s\n", "", "draw us", "AlphaBlend us", "ratio");

@@ -1,6 +1,7 @@
 // Word rule and run painting shared by the text-entry controls.
 #include "text_entry/du_edit_text.h"
 
+#include "paint/du_surface.h"
 #include "scoped_handle.h"
 
 #include <algorithm>
@@ -51,37 +52,20 @@ int duTextRunWidth(HDC dc, const wchar_t* text, int length, HFONT font)
 
 namespace {
 
-// A top-down 32-bit DIB section selected into its own memory DC.
-struct RunBitmap {
-    ScopedMemoryDC dc;
-    ScopedBitmap bitmap;
-    uint32_t* bits = nullptr;
-    HGDIOBJ previous = nullptr;
-
-    bool Create(HDC compatible, int width, int height)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* pixels = nullptr;
-        dc.reset(::CreateCompatibleDC(compatible));
-        bitmap.reset(::CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-        if (!dc || !bitmap || !pixels)
-            return false;
-        bits = static_cast<uint32_t*>(pixels);
-        previous = ::SelectObject(dc.get(), bitmap.get());
-        return true;
+// The bitmap runs are drawn on (the run above, the target's pixels under it below): kept between runs (all paint on the user-interface thread, one at
+// a time) and grown to the largest run, so that a line costs no bitmap or DC of its own. Runs
+// beyond a million pixels get a surface of their own.
+duSurface* RunSurface(int width, int height, duSurface* own)
+{
+    static duSurface kept;
+    const bool large = static_cast<long long>(width) * height > (1 << 20);
+    duSurface& surface = large ? *own : kept;
+    if (surface.width() < width || surface.height() < height) {
+        if (!surface.Create(std::max(width, large ? 0 : surface.width()), std::max(height, large ? 0 : surface.height())))
+            return nullptr;
     }
-    ~RunBitmap()
-    {
-        if (previous)
-            ::SelectObject(dc.get(), previous);
-    }
-};
+    return &surface;
+}
 
 uint32_t OpaquePixel(COLORREF color)
 {
@@ -89,34 +73,79 @@ uint32_t OpaquePixel(COLORREF color)
            (static_cast<uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
 }
 
+// A run's pixel as it is blended: a selected run is opaque everywhere; a normal run is transparent
+// where no glyph touched the white background and opaque where one did.
+uint32_t RunPixel(uint32_t pixel, bool selected)
+{
+    if (selected)
+        return pixel | 0xFF000000u;
+    return pixel == 0xFFFFFFFFu ? 0u : (pixel | 0xFF000000u);
+}
+
+// Every pixel of a run is either transparent (the blend leaves the target as it is) or opaque
+// (the blend takes it as it is), so the blend is a masked copy. Where the DC draws into a 32-bit
+// bitmap in pixel units, the target under the run is copied (BitBlt keeps alpha between 32-bit
+// sections) into the band of the run surface below the run, the run's opaque pixels are put over
+// it, and the band is copied back through the DC's clip. False (nothing drawn) anywhere else: the
+// caller blends.
+bool CopyRunInto(HDC dc, int x, int y, const duSurface& run, int width, int height, bool selected)
+{
+    BITMAP bitmap = {};
+    HGDIOBJ selectedBitmap = ::GetCurrentObject(dc, OBJ_BITMAP);
+    if (!selectedBitmap || !::GetObjectW(selectedBitmap, sizeof(bitmap), &bitmap) || bitmap.bmBitsPixel != 32 ||
+        run.height() < 2 * height || ::GetMapMode(dc) != MM_TEXT || ::GetGraphicsMode(dc) != GM_COMPATIBLE)
+        return false;
+    ::BitBlt(run.dc(), 0, height, width, height, dc, x, y, SRCCOPY);
+    ::GdiFlush();
+    const int stride = run.width();
+    for (int line = 0; line < height; ++line) {
+        const uint32_t* from = run.bits() + static_cast<size_t>(line) * stride;
+        uint32_t* to = run.bits() + static_cast<size_t>(line + height) * stride;
+        for (int column = 0; column < width; ++column) {
+            const uint32_t pixel = RunPixel(from[column], selected);
+            if (pixel)
+                to[column] = pixel;
+        }
+    }
+    ::BitBlt(dc, x, y, width, height, run.dc(), 0, height, SRCCOPY);
+    return true;
+}
+
 } // namespace
 
 int duDrawTextRun(HDC dc, int x, int y, const wchar_t* text, int length, HFONT font, int lineHeight,
-                  duTextRunKind kind, COLORREF fore, COLORREF back)
+                  duTextRunKind kind, COLORREF fore, COLORREF back, int measured)
 {
-    const int width = duTextRunWidth(dc, text, length, font);
+    const int width = measured >= 0 ? measured : duTextRunWidth(dc, text, length, font);
     if (width <= 0 || lineHeight <= 0)
         return 0;
-    RunBitmap run;
-    if (!run.Create(dc, width, lineHeight))
+    duSurface own;
+    duSurface* run = RunSurface(width, 2 * lineHeight, &own);  // the run, and the target under it
+    if (!run)
         return 0;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(lineHeight);
     const bool selected = kind == duTextRunKind::Selected;
-    std::fill(run.bits, run.bits + count, selected ? OpaquePixel(back) : 0xFFFFFFFFu);
+    const uint32_t background = selected ? OpaquePixel(back) : 0xFFFFFFFFu;
+    const int stride = run->width();
+    ::GdiFlush();
+    for (int line = 0; line < lineHeight; ++line)
+        std::fill_n(run->bits() + static_cast<size_t>(line) * stride, width, background);
     {
-        ScopedSelectObject selectFont(run.dc.get(), font);
-        ::SetBkMode(run.dc.get(), TRANSPARENT);
-        ::SetTextColor(run.dc.get(), fore);
-        ::TextOutW(run.dc.get(), 0, 0, text, length);
+        ScopedSelectObject selectFont(run->dc(), font);
+        ::SetBkMode(run->dc(), TRANSPARENT);
+        ::SetTextColor(run->dc(), fore);
+        // Clipped to the run, as a bitmap of the run's own size would cut the glyphs.
+        const RECT box = {0, 0, width, lineHeight};
+        ::ExtTextOutW(run->dc(), 0, 0, ETO_CLIPPED, &box, text, static_cast<UINT>(length), nullptr);
     }
     ::GdiFlush();
-    for (size_t i = 0; i < count; ++i) {
-        if (selected)
-            run.bits[i] |= 0xFF000000u;
-        else
-            run.bits[i] = run.bits[i] == 0xFFFFFFFFu ? 0u : (run.bits[i] | 0xFF000000u);
+    if (CopyRunInto(dc, x, y, *run, width, lineHeight, selected))
+        return width;
+    for (int line = 0; line < lineHeight; ++line) {
+        uint32_t* row = run->bits() + static_cast<size_t>(line) * stride;
+        for (int column = 0; column < width; ++column)
+            row[column] = RunPixel(row[column], selected);
     }
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::GdiAlphaBlend(dc, x, y, width, lineHeight, run.dc.get(), 0, 0, width, lineHeight, blend);
+    ::GdiAlphaBlend(dc, x, y, width, lineHeight, run->dc(), 0, 0, width, lineHeight, blend);
     return width;
 }

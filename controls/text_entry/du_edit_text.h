@@ -44,9 +44,10 @@ enum class duTextRunKind { Normal, Selected };
 // Draws text[0, length) with its top-left at (x, y) in the DC's coordinates, one line high, and
 // blends it onto the DC's selected 32-bit bitmap. A normal run keeps the background wherever no
 // glyph pixel was drawn; a selected run is an opaque box in `back` with the text in `fore`. The
-// DC's clip region is honoured. Returns the run's width in pixels (0 for an empty run).
+// DC's clip region is honoured. Returns the run's width in pixels (0 for an empty run). `width`,
+// when not -1, is the run's width already measured with the font (duTextRunWidth).
 int duDrawTextRun(HDC dc, int x, int y, const wchar_t* text, int length, HFONT font, int lineHeight,
-                  duTextRunKind kind, COLORREF fore, COLORREF back);
+                  duTextRunKind kind, COLORREF fore, COLORREF back, int width = -1);
 
 // The width of text[0, length) in the font (GDI extent, no tab expansion).
 int duTextRunWidth(HDC dc, const wchar_t* text, int length, HFONT font);

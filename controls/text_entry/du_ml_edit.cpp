@@ -18,6 +18,7 @@
 #include <climits>
 #include <cwchar>
 #include <exception>
+#include <optional>
 
 void duRegisterMLEditControls()
 {
@@ -70,22 +71,20 @@ int LastWordBoundary(const wchar_t* text, int fit, int length)
 
 }  // namespace
 
-// Text measured with the control's font on its host window's device context, each tab as four
-// spaces; held for the length of one operation.
+// Text measured with the control's font on its host window's device context (or, while painting,
+// the paint's own DC), each tab as four spaces; held for the length of one operation.
 class duMLEdit::Measure {
 public:
-    Measure(HWND hwnd, HFONT font) : dc_(hwnd), select_(dc_.get(), dc_ ? font : nullptr)
+    Measure(HWND hwnd, HFONT font) : window_(std::in_place, hwnd), dc_(window_->get()), select_(dc_, dc_ ? font : nullptr)
     {
-        if (!dc_)
-            return;
-        SIZE size = {};
-        ::GetTextExtentPoint32W(dc_.get(), L"    ", kTabSpaces, &size);
-        tab_ = size.cx;
+        Start();
     }
+    // On a DC the caller holds (the paint's): painting takes no window DC of its own.
+    Measure(HDC dc, HFONT font) : dc_(dc), select_(dc_, dc_ ? font : nullptr) { Start(); }
     Measure(const Measure&) = delete;
     Measure& operator=(const Measure&) = delete;
 
-    HDC dc() const { return dc_.get(); }
+    HDC dc() const { return dc_; }
 
     int Width(const wchar_t* text, int length) const
     {
@@ -112,7 +111,7 @@ public:
             extents.assign(static_cast<size_t>(count), 0);
             INT fit = 0;
             SIZE size = {};
-            if (!dc_ || !::GetTextExtentExPointW(dc_.get(), segment, count, INT_MAX, &fit, extents.data(), &size))
+            if (!dc_ || !::GetTextExtentExPointW(dc_, segment, count, INT_MAX, &fit, extents.data(), &size))
                 extents.assign(static_cast<size_t>(count), 0);
             for (int i = 0; i < count; ++i)
                 prefixes[done + i + 1] = base + extents[i];
@@ -166,7 +165,7 @@ private:
         if (length == 1 && text[0] == L'\t')
             return tab_;
         SIZE size = {};
-        if (!dc_ || length <= 0 || !::GetTextExtentPoint32W(dc_.get(), text, length, &size))
+        if (!dc_ || length <= 0 || !::GetTextExtentPoint32W(dc_, text, length, &size))
             return 0;
         return size.cx;
     }
@@ -178,7 +177,7 @@ private:
             const int count = std::min(kFitChunk, length - done);
             INT fit = 0;
             SIZE size = {};
-            if (*room < 0 || !dc_ || !::GetTextExtentExPointW(dc_.get(), text + done, count, *room, &fit, nullptr, &size))
+            if (*room < 0 || !dc_ || !::GetTextExtentExPointW(dc_, text + done, count, *room, &fit, nullptr, &size))
                 return done;
             if (fit < count)
                 return done + fit;
@@ -188,7 +187,17 @@ private:
         return done;
     }
 
-    ScopedWindowDC dc_;
+    void Start()
+    {
+        if (!dc_)
+            return;
+        SIZE size = {};
+        ::GetTextExtentPoint32W(dc_, L"    ", kTabSpaces, &size);
+        tab_ = size.cx;
+    }
+
+    std::optional<ScopedWindowDC> window_;
+    HDC dc_ = nullptr;
     ScopedSelectObject select_;
     int tab_ = 0;
 };
@@ -1158,11 +1167,16 @@ int duMLEdit::PaintRun(HDC dc, const Measure& measure, const duMLEditLine& line,
         skip = SpanFit(measure, line, from, from + count, clipLeft - x);
         left += SpanWidth(measure, line, from, from + skip);
     }
-    const int shown = std::min(count - skip, SpanFit(measure, line, from + skip, from + count, clipRight - left) + 1);
+    // A run that ends inside the clip is drawn whole without fitting it again.
+    const bool whole = skip == 0 && x + width <= clipRight;
+    const int shown =
+        whole ? count : std::min(count - skip, SpanFit(measure, line, from + skip, from + count, clipRight - left) + 1);
     const std::wstring expanded = ExpandTabs(buffer_.c_str() + a + skip, shown);
     const bool selected = kind == duTextRunKind::Selected;
+    // A short line's run without tabs was measured as GDI measures it: its width is not asked again.
+    const bool measured = whole && !Advances(measure, line) && static_cast<int>(expanded.size()) == count;
     duDrawTextRun(dc, left, y, expanded.c_str(), static_cast<int>(expanded.size()), font_, lineHeight_, kind,
-                  selected ? selectTextColor_ : textColor_, selectColor_);
+                  selected ? selectTextColor_ : textColor_, selectColor_, measured ? width : -1);
     return width;
 }
 
@@ -1181,7 +1195,7 @@ void duMLEdit::DrawObject(HDC dc)
         return;
     const int saved = ::SaveDC(dc);
     ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-    Measure measure(GetHwnd(), font_);
+    Measure measure(dc, font_);
     const int low = std::min(selStart_, selEnd_);
     const int high = std::max(selStart_, selEnd_);
     const bool showSelection = hasFocus_ && low != high;

@@ -115,6 +115,7 @@ public:
     UINT GetTimerId() const { return timerId_; }
     int GetTextLimit() const { return limit_; }
     HFONT GetFontHandle() const { return font_; }
+    COLORREF GetLineTextColor() const { return textColor_; }
 
 protected:
     ~duMLEdit() = default;

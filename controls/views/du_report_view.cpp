@@ -257,6 +257,13 @@ UINT duReportView::GetColumnState(int index) const
     return header_.columns[index].state;
 }
 
+LPCWSTR duReportView::GetColumnText(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(header_.columns.size()))
+        return nullptr;
+    return header_.columns[index].text.c_str();
+}
+
 bool duReportView::IsRowSelected(int row) const
 {
     return row >= 0 && row < static_cast<int>(rows_.size()) && rows_[row].selected;

@@ -90,6 +90,8 @@ public:
     int GetResizingColumn() const { return dragColumn_; }
     bool IsRowSelected(int row) const;
     UINT GetColumnState(int index) const;
+    // A column's caption (null out of range).
+    LPCWSTR GetColumnText(int index) const;
     // The row under a client point of the host window (not on the strip), or -1.
     int RowAt(POINT pt);
     // The rectangle of a row in control-local coordinates (empty out of range).

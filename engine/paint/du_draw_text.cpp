@@ -162,7 +162,8 @@ bool DrawOnScratch(HDC dc, const RECT& box, LPCWSTR text, int length, COLORREF c
              dc, part.left, part.top, SRCCOPY);
     ::GdiFlush();
     const int stride = scratch->width();
-    std::vector<BYTE> alpha(static_cast<size_t>(width) * height);
+    static std::vector<BYTE> alpha;  // kept: a draw allocates nothing
+    alpha.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = scratch->bits() + static_cast<size_t>(y) * stride;
         for (int x = 0; x < width; ++x)
@@ -247,7 +248,9 @@ SIZE Measure(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UIN
 
 SIZE MeasureKept(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
 {
-    LayoutKey key = {};
+    // One key, kept: its text keeps its capacity, so that a measure already kept allocates nothing.
+    static LayoutKey key;
+    key.font = LOGFONTW{};  // compared byte for byte: nothing of an earlier font may stay
     if (!MeasuresInPixels(dc) || !::GetObjectW(font, sizeof(key.font), &key.font))
         return Measure(dc, text, length, font, rect, flags);
     key.flags = MeasureFlags(flags);
@@ -260,7 +263,7 @@ SIZE MeasureKept(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect,
     const SIZE size = Measure(dc, text, length, font, rect, flags);
     if (layouts.size() >= kMaxLayouts)
         layouts.clear();
-    layouts.emplace(std::move(key), size);
+    layouts.emplace(key, size);
     return size;
 }
 

@@ -62,6 +62,7 @@ void duImage::Clear()
     pictures_.clear();
     variants_.clear();
     variantsRead_ = false;
+    gray_.reset();
 }
 
 namespace {
@@ -396,6 +397,7 @@ int duImage::AdjustHLS(int hue, int saturation, int lightness)
     // The colouring shows at every scale: scaled pictures are made again from the coloured pixels.
     pictures_.clear();
     variants_.clear();
+    gray_.reset();
     for (size_t i = 0; i < hls_.size(); ++i) {
         const duHls& source = hls_[i];
         int shiftedHue = static_cast<SHORT>(source.hue + hue);  // 16-bit arithmetic
@@ -446,6 +448,13 @@ duImage* duImage::CreateGrayImage()
         target[i] = (pixel & 0xFF000000u) | (value << 16) | (value << 8) | value;
     }
     return gray;
+}
+
+duImage* duImage::GetGrayCopy()
+{
+    if (!gray_)
+        gray_.reset(CreateGrayImage());
+    return gray_.get();
 }
 
 duImage* duImage::CreateScaledImage(int width, int height)

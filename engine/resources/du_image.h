@@ -71,6 +71,9 @@ public:
         int height = 0;
     };
     bool GetPicture(int dpi, Picture* picture) { return GetPicture(dpi, {}, {}, picture); }
+    // A grey copy of the image (CreateGrayImage), for drawing in grey: made on first use and kept,
+    // owned by the image, until its pixels are replaced or recoloured. Null without pixels.
+    duImage* GetGrayCopy();
     bool GetPicture(int dpi, const std::vector<int>& cutsX, const std::vector<int>& cutsY, Picture* picture);
 
 protected:
@@ -107,4 +110,5 @@ private:
     bool variantsRead_ = false;
     std::vector<Variant> variants_;  // the skin's own, read at the first scaled draw
     std::vector<Variant> pictures_;  // made per DPI
+    duObjectPtr<duImage> gray_;      // the kept grey copy
 };

@@ -298,14 +298,55 @@ void PictureCuts(duPaintMode mode, const RECT& source, const duImageParts& parts
     }
 }
 
+
+// The memory DC image pieces are blended from: one, kept, with each draw's picture selected into
+// it for the draw (painting runs on the user-interface thread, one draw at a time).
+HDC SourceDC()
+{
+    static ScopedMemoryDC kept(::CreateCompatibleDC(nullptr));
+    return kept.get();
+}
+
+// The edge-keeping modes' pieces, all of them, composed once into a kept bitmap of the item's
+// size and blended as one, through the clip. False when they are not composed (one piece, an
+// unkept size): the pieces are then blended one by one.
+bool DrawComposed(HDC dc, duPaintMode mode, const RECT& dest, const RECT& source, const duImageParts& parts,
+                  const duImage::Picture& picture, const RECT* clip, BYTE alpha)
+{
+    if (mode != duPaintMode::StretchPartAll && mode != duPaintMode::StretchHorz && mode != duPaintMode::StretchVert)
+        return false;
+    std::vector<duImagePiece> pieces = duImagePieces(mode, dest, source, parts, picture.width, picture.height);
+    if (pieces.size() < 2)
+        return false;
+    for (duImagePiece& p : pieces) {
+        p.dx -= dest.left;
+        p.dy -= dest.top;
+    }
+    const duPieceSource from = {picture.bitmap, picture.bits, picture.width, picture.height, source};
+    HDC composed = duComposedPieces(from, pieces, dest.right - dest.left, dest.bottom - dest.top);
+    if (!composed)
+        return false;
+    RECT part = dest;
+    if (clip && !::IntersectRect(&part, &dest, clip))
+        return true;
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+    ::AlphaBlend(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, composed,
+                 part.left - dest.left, part.top - dest.top, part.right - part.left, part.bottom - part.top, blend);
+    return true;
+}
+
 }  // namespace
 
 void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
 {
     if (!dc || !rect || alpha <= 0 || !GetOwner())
         return;
-    auto* image = static_cast<duImage*>(GetOwner()->GetResObj(picFile_, DU_RES_IMAGE));
-    if (!image || !image->GetHBitmap())
+    DrawImage(dc, rect, alpha, static_cast<duImage*>(GetOwner()->GetResObj(picFile_, DU_RES_IMAGE)));
+}
+
+void duImageStyle::DrawImage(HDC dc, const RECT* rect, int alpha, duImage* image)
+{
+    if (!dc || !rect || alpha <= 0 || !image || !image->GetHBitmap())
         return;
     const RECT dest = Place(*rect);
     RECT source = {duClampCoord(selectLeft_), duClampCoord(selectTop_),
@@ -344,17 +385,19 @@ void duImageStyle::Draw(HDC dc, const RECT* rect, LPCWSTR, int alpha)
             return;
         }
     }
+    if (DrawComposed(dc, mode, dest, source, parts, picture, clipped, constantAlpha))
+        return;
     std::vector<duImagePiece> pieces =
         duImagePieces(mode, dest, source, parts, picture.width, picture.height, clipped);
     if (pieces.empty())
         return;
-    ScopedMemoryDC memory(::CreateCompatibleDC(dc));
+    HDC memory = SourceDC();
     if (!memory)
         return;
-    ScopedSelectObject select(memory.get(), picture.bitmap);
+    ScopedSelectObject select(memory, picture.bitmap);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
     for (const duImagePiece& p : pieces)
-        ::AlphaBlend(dc, p.dx, p.dy, p.dw, p.dh, memory.get(), p.sx, p.sy, p.sw, p.sh, blend);
+        ::AlphaBlend(dc, p.dx, p.dy, p.dw, p.dh, memory, p.sx, p.sy, p.sw, p.sh, blend);
 }
 
 int duImageStyle::LoadFromXml(const TiXmlElement* element)

@@ -2,12 +2,16 @@
 // item's rectangle by one of six paint modes. Each piece is one AlphaBlend of the image's
 // premultiplied DIB section with its per-pixel alpha and the control's constant alpha; only pieces
 // inside the DC's clip are built, and a small tile over a large area is composed into one bitmap
-// of the visible part and blended once.
+// of the visible part and blended once. The pieces of the edge-keeping modes (a nine-part frame)
+// are composed once into a kept bitmap of the item's size (du_piece_cache.h) and blended as one.
 #pragma once
 
+#include "paint/du_piece_cache.h"
 #include "resources/du_style.h"
 
 #include <vector>
+
+class duImage;
 
 enum class duPaintMode { None, Normal, Stretch, Tile, StretchHorz, StretchVert, StretchPartAll };
 
@@ -15,10 +19,7 @@ enum class duPaintMode { None, Normal, Stretch, Tile, StretchHorz, StretchVert, 
 duPaintMode duParsePaintMode(LPCWSTR name);
 
 // One AlphaBlend: destination and source as position and size.
-struct duImagePiece {
-    int dx, dy, dw, dh;
-    int sx, sy, sw, sh;
-};
+using duImagePiece = duBlendPiece;
 
 struct duImageParts {
     int left, top, right, bottom;
@@ -66,6 +67,8 @@ public:
     virtual void STDMETHODCALLTYPE SetPaintMode(LPCWSTR mode);
 
     void CopyFrom(const duImageStyle& other);
+    // Draws as Draw does, with `image` in place of the named picture (a grey copy).
+    void DrawImage(HDC dc, const RECT* rect, int alpha, duImage* image);
 
 protected:
     ~duImageStyle() = default;

@@ -156,19 +156,8 @@ void duStyleGroup::DrawItemGray(duStyleBase* item, HDC dc, const RECT* rect, LPC
         auto* imageItem = static_cast<duImageStyle*>(item);
         duResManager* manager = GetOwner();
         auto* image = manager ? static_cast<duImage*>(manager->GetResObj(imageItem->GetPicFile(), DU_RES_IMAGE)) : nullptr;
-        duImage* gray = image ? image->CreateGrayImage() : nullptr;
-        if (!gray)
-            break;
-        std::wstring grayName = gray->GetName();
-        if (!manager->AddResObj(gray)) {
-            gray->Destroy();
-            break;
-        }
-        std::wstring saved = imageItem->GetPicFile();
-        imageItem->SetPicFile(grayName.c_str());
-        imageItem->Draw(dc, rect, text, alpha);
-        imageItem->SetPicFile(saved.c_str());
-        manager->DeleteResObj(grayName.c_str(), DU_RES_IMAGE);
+        // The image's kept grey copy, made once rather than at every draw.
+        imageItem->DrawImage(dc, rect, alpha, image ? image->GetGrayCopy() : nullptr);
         break;
     }
     default:

@@ -4,6 +4,7 @@
 #include "controls_fixture.h"
 #include "text_entry/du_edit.h"
 #include "text_entry/du_edit_text.h"
+#include "paint/du_surface.h"
 #include "window/du_notify.h"
 #include "keyboard_input.h"
 #include "skin/skin_xml.h"
@@ -473,6 +474,51 @@ TEST_F(EditTest, SelectionPackingAndClamping)
     EXPECT_EQ(static_cast<UINT>(DU_STATE_OVER), edit_->GetState() & DU_STATE_OVER);
     Mouse(WM_MOUSEMOVE, 280, 180);
     EXPECT_EQ(0u, edit_->GetState() & DU_STATE_OVER);
+}
+
+// A run copied into a 32-bit surface has the pixels of the run blended onto it, under a
+// viewport offset and a clip that cuts it, for normal and selected runs, over a background of
+// varying alpha. The blended picture is drawn in the advanced graphics mode (identity transform),
+// where the run is always blended.
+TEST(TextRunTest, CopiedRunEqualsTheBlendedRun)
+{
+    const struct {
+        duTextRunKind kind;
+        POINT viewport;
+        RECT clip;  // logical; empty: none
+    } cases[] = {
+        {duTextRunKind::Normal, {0, 0}, {}},
+        {duTextRunKind::Selected, {0, 0}, {}},
+        {duTextRunKind::Normal, {7, 5}, {10, 3, 60, 14}},
+        {duTextRunKind::Selected, {-4, 2}, {20, 0, 200, 9}},
+    };
+    HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    const wchar_t text[] = L"Wide glyphs, gaps & ink";
+    for (const auto& c : cases) {
+        duSurface copied(160, 24), blended(160, 24);
+        for (duSurface* surface : {&copied, &blended}) {
+            for (int y = 0; y < 24; ++y) {
+                for (int x = 0; x < 160; ++x)
+                    surface->at(x, y) = duPremultiply(40, 90, 200, static_cast<BYTE>((x * 3 + y * 11) % 256));
+            }
+        }
+        ::SetGraphicsMode(blended.dc(), GM_ADVANCED);
+        for (duSurface* surface : {&copied, &blended}) {
+            ::SetViewportOrgEx(surface->dc(), c.viewport.x, c.viewport.y, nullptr);
+            if (!::IsRectEmpty(&c.clip))
+                ::IntersectClipRect(surface->dc(), c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+            EXPECT_GT(duDrawTextRun(surface->dc(), 3, 2, text, static_cast<int>(std::size(text)) - 1, font, 16, c.kind,
+                                    RGB(20, 30, 40), RGB(51, 153, 255)),
+                      0);
+            ::GdiFlush();
+        }
+        int different = 0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 160; ++x)
+                different += copied.at(x, y) != blended.at(x, y);
+        }
+        EXPECT_EQ(0, different) << "case " << (&c - cases);
+    }
 }
 
 }  // namespace

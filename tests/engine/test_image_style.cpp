@@ -1,6 +1,7 @@
 // Image items: placement, the piece arithmetic of the six paint modes, and the pixels those pieces
 // put into a real 32-bit DIB section, checked with images whose pixels tell their source position.
 #include "window/du_engine.h"
+#include "resources/du_image.h"
 #include "resources/du_image_style.h"
 #include "resources/du_style_group.h"
 #include "paint/du_surface.h"
@@ -292,6 +293,77 @@ TEST_F(ImagePaintTest, StretchPartAllKeepsCornersAndScalesEdgesAlongOneAxis)
     EXPECT_EQ(PositionPixel(6, 6), surface.at(11, 11));
     EXPECT_EQ(PositionPixel(14, 8), surface.at(196, 78));
     EXPECT_EQ(PositionPixel(20, 14), surface.at(202, 84));  // bottom-right corner, unscaled
+}
+
+// The edge-keeping modes compose their pieces once into a kept bitmap: the picture must equal the
+// pieces blended one by one, over a background of varying alpha, with translucent image pixels, at
+// full and half constant alpha, cut by a clip and not; and a pixel of the selection written behind
+// the engine's back shows at the next draw.
+TEST_F(ImagePaintTest, ComposedEdgePiecesEqualThePiecesBlendedOneByOne)
+{
+    auto* image = static_cast<duImage*>(manager_->CreateResObj(L"frame", DU_RES_IMAGE));
+    ASSERT_EQ(1, image->CreateImage(21, 15));
+    auto paintImage = [&](uint32_t salt) {
+        for (int i = 0; i < 21 * 15; ++i) {
+            const BYTE alpha = static_cast<BYTE>(40 + (i * 7 + salt) % 216);
+            image->GetBits()[i] = duPremultiply(static_cast<BYTE>(i * 3), static_cast<BYTE>(i * 5 + salt), 200, alpha);
+        }
+    };
+    paintImage(0);
+    manager_->AddResObj(image);
+    const struct {
+        const char* xml;
+        RECT control;
+        int alpha;
+        RECT clip;  // empty: none
+    } cases[] = {
+        {"<image picfile='frame' paintmode='stretchpartall' left_part='6' top_part='6' right_part='6' bottom_part='6'/>",
+         {3, 2, 101, 62}, 255, {}},
+        {"<image picfile='frame' paintmode='stretchpartall' left_part='6' top_part='6' right_part='6' bottom_part='6'/>",
+         {3, 2, 101, 62}, 128, {20, 1, 70, 30}},
+        {"<image picfile='frame' paintmode='stretchhorz' left_part='5' right_part='7'/>", {0, 10, 90, 25}, 200, {}},
+        {"<image picfile='frame' paintmode='stretchvert' top_part='4' bottom_part='3' selectleft='2'"
+         " selectwidth='12' selectheight='15'/>",
+         {10, 0, 40, 64}, 255, {0, 5, 110, 50}},
+    };
+    auto prepare = [](duSurface& surface, const RECT& clip) {
+        for (int y = 0; y < surface.height(); ++y) {
+            for (int x = 0; x < surface.width(); ++x)
+                surface.at(x, y) = duPremultiply(10, static_cast<BYTE>(x * 2), 90, static_cast<BYTE>((x + y * 3) % 256));
+        }
+        if (!IsRectEmpty(&clip))
+            IntersectClipRect(surface.dc(), clip.left, clip.top, clip.right, clip.bottom);
+    };
+    for (const auto& c : cases) {
+        duImageStyle* item = Item(c.xml);
+        for (uint32_t salt : {0u, 0u, 9u}) {  // drawn, drawn again from the kept bitmap, pixels changed
+            paintImage(salt);
+            duSurface composed(110, 66), blended(110, 66);
+            prepare(composed, c.clip);
+            prepare(blended, c.clip);
+            item->Draw(composed.dc(), &c.control, nullptr, c.alpha);
+            RECT source = {item->GetSelectLeft(), item->GetSelectTop(), item->GetSelectLeft() + item->GetSelectWidth(),
+                           item->GetSelectTop() + item->GetSelectHeight()};
+            if (item->GetSelectWidth() <= 0 || item->GetSelectHeight() <= 0)
+                source = RECT{0, 0, 21, 15};
+            const duImageParts parts{item->GetLeftPart(), item->GetTopPart(), item->GetRightPart(), item->GetBottomPart()};
+            HDC memory = CreateCompatibleDC(nullptr);
+            HGDIOBJ previous = SelectObject(memory, image->GetHBitmap());
+            const BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(c.alpha), AC_SRC_ALPHA};
+            for (const duImagePiece& p : duImagePieces(duParsePaintMode(item->GetPaintMode()), item->Place(c.control),
+                                                       source, parts, 21, 15))
+                AlphaBlend(blended.dc(), p.dx, p.dy, p.dw, p.dh, memory, p.sx, p.sy, p.sw, p.sh, blend);
+            SelectObject(memory, previous);
+            DeleteDC(memory);
+            GdiFlush();
+            int different = 0;
+            for (int y = 0; y < 66; ++y) {
+                for (int x = 0; x < 110; ++x)
+                    different += composed.at(x, y) != blended.at(x, y);
+            }
+            EXPECT_EQ(0, different) << c.xml << " alpha " << c.alpha << " salt " << salt;
+        }
+    }
 }
 
 TEST_F(ImagePaintTest, StretchHorzCases)

@@ -5,6 +5,7 @@
 #include "resources/du_image_style.h"
 #include "resources/du_line_style.h"
 #include "resources/du_rect_style.h"
+#include "resources/du_image.h"
 #include "resources/du_style_group.h"
 #include "paint/du_surface.h"
 #include "resources/du_text_style.h"
@@ -137,6 +138,37 @@ TEST_F(StyleGroupTest, BackAndTextPassesAndGreyDrawing)
     EXPECT_EQ(1, manager_->GetResObjCount(DU_RES_IMAGE));
     EXPECT_STREQ(L"blue", static_cast<duImageStyle*>(group->GetStyle(0))->GetPicFile());
     EXPECT_EQ(RGB(255, 0, 0), static_cast<duTextStyle*>(group->GetStyle(1))->GetTextColor());
+}
+
+// The grey copy of an image is kept between grey draws and made again when the image's pixels are
+// replaced or recoloured: each grey draw shows the image as it is then.
+TEST_F(StyleGroupTest, GreyImageFollowsTheImagesPixels)
+{
+    AddSolidImage(L"pic", 0xFF0000FFu);
+    auto* image = static_cast<duImage*>(manager_->GetResObj(L"pic", DU_RES_IMAGE));
+    duStyleGroup* group = Group("<image picfile='pic' paintmode='stretch' state='all'/>");
+    const RECT control = {0, 0, 4, 4};
+    auto grey = [&] {
+        duSurface surface(4, 4);
+        group->DrawGray(surface.dc(), &control, DU_STATE_NORMAL, nullptr, 255);
+        GdiFlush();
+        return surface.at(2, 2);
+    };
+    auto expected = [](uint32_t red, uint32_t green, uint32_t blue) {
+        const uint32_t g = (red * 306 + green * 601 + blue * 117) >> 10;
+        return 0xFF000000u | g << 16 | g << 8 | g;
+    };
+    EXPECT_EQ(expected(0, 0, 255), grey());
+    EXPECT_EQ(expected(0, 0, 255), grey());  // the kept copy
+    image->CreateImage(1, 1);  // the pixels replaced
+    image->GetBits()[0] = 0xFFFF0000u;
+    EXPECT_EQ(expected(255, 0, 0), grey());
+    ASSERT_EQ(1, image->PrepareHLS());
+    ASSERT_EQ(1, image->AdjustHLS(0, 0, 100));  // recoloured: lighter
+    const uint32_t light = image->GetBits()[0];
+    EXPECT_EQ(expected((light >> 16) & 0xFF, (light >> 8) & 0xFF, light & 0xFF), grey());
+    EXPECT_NE(expected(255, 0, 0), grey());
+    EXPECT_EQ(1, manager_->GetResObjCount(DU_RES_IMAGE));
 }
 
 TEST_F(StyleGroupTest, GreyRectanglesAndLinesRestoreTheirColours)
