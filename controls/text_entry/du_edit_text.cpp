@@ -52,19 +52,12 @@ int duTextRunWidth(HDC dc, const wchar_t* text, int length, HFONT font)
 
 namespace {
 
-// The bitmap runs are drawn on (the run above, the target's pixels under it below): kept between runs (all paint on the user-interface thread, one at
-// a time) and grown to the largest run, so that a line costs no bitmap or DC of its own. Runs
-// beyond a million pixels get a surface of their own.
+// The bitmap runs are drawn on (the run above, the target's pixels under it below), kept between
+// runs and grown to the largest, so that a line costs no bitmap or DC of its own.
 duSurface* RunSurface(int width, int height, duSurface* own)
 {
     static duSurface kept;
-    const bool large = static_cast<long long>(width) * height > (1 << 20);
-    duSurface& surface = large ? *own : kept;
-    if (surface.width() < width || surface.height() < height) {
-        if (!surface.Create(std::max(width, large ? 0 : surface.width()), std::max(height, large ? 0 : surface.height())))
-            return nullptr;
-    }
-    return &surface;
+    return duKeptSurface(kept, *own, width, height);
 }
 
 uint32_t OpaquePixel(COLORREF color)

@@ -103,23 +103,18 @@ bool SelectsDib32(HDC dc)
     return selected && ::GetObjectW(selected, sizeof(bitmap), &bitmap) && bitmap.bmBitsPixel == 32;
 }
 
-// The scratch surface of one text draw: kept between draws (they all run on the user-interface
-// thread, one at a time), so that a label costs no bitmap or DC of its own. Boxes beyond a
-// million pixels get a surface of their own.
+// The scratch surface of one text draw, its box cleared (a new surface is clear already).
 duSurface* Scratch(int width, int height, duSurface* own)
 {
     static duSurface kept;
-    const bool large = static_cast<long long>(width) * height > (1 << 20);
-    duSurface& surface = large ? *own : kept;
-    if (surface.width() < width || surface.height() < height) {
-        if (!surface.Create(std::max(width, large ? 0 : surface.width()), std::max(height, large ? 0 : surface.height())))
-            return nullptr;
-    } else {
+    const bool reused = kept.width() >= width && kept.height() >= height;
+    duSurface* surface = duKeptSurface(kept, *own, width, height);
+    if (surface == &kept && reused) {
         ::GdiFlush();
         for (int y = 0; y < height; ++y)
-            std::fill_n(surface.bits() + static_cast<size_t>(y) * surface.width(), width, 0u);
+            std::fill_n(kept.bits() + static_cast<size_t>(y) * kept.width(), width, 0u);
     }
-    return &surface;
+    return surface;
 }
 
 // A single left-aligned line of plain characters (no prefix mark, no control character), which

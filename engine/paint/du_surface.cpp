@@ -61,3 +61,14 @@ void duSurface::Fill(uint32_t pixel)
     ::GdiFlush();
     std::fill_n(bits_, static_cast<size_t>(width_) * height_, pixel);
 }
+
+duSurface* duKeptSurface(duSurface& kept, duSurface& own, int width, int height)
+{
+    const bool large = static_cast<long long>(width) * height > (1 << 20);
+    duSurface& surface = large ? own : kept;
+    if (surface.width() < width || surface.height() < height) {
+        if (!surface.Create(std::max(width, large ? 0 : surface.width()), std::max(height, large ? 0 : surface.height())))
+            return nullptr;
+    }
+    return &surface;
+}

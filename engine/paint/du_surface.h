@@ -57,3 +57,9 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
+
+// A scratch surface of at least width x height for one draw: `kept` (grown as needed, reused by
+// every later draw of the same kind, so a draw costs no bitmap or DC of its own), or `own` for
+// areas beyond a million pixels, which are not worth keeping. Null when it cannot be made. The
+// caller clears what it uses; only the user-interface thread may call it, one draw at a time.
+duSurface* duKeptSurface(duSurface& kept, duSurface& own, int width, int height);
