@@ -513,11 +513,11 @@ void RunEditBench(int repaints, const LayeredFloor& floor)
     std::printf("  %-48s %12.1f %12.1f\n", "full re-wrap of the text", shown.rewrap, painted.rewrap);
     std::printf("  %-48s %12.3f %12.3f   (target <= 0.10, shown)\n", "type / full re-wrap", shown.type / shown.rewrap,
                 painted.type / painted.rewrap);
-    // A typed character is shown twice, each time with a part marked: the caret at its new place,
-    // then the repainted rows; a caret move once, the caret.
+    // A typed character is shown once, with a part marked: the repainted rows with the caret at
+    // its new place; a caret move once, the caret.
     std::printf("  %-48s %12.1f\n", "  floor: bare UpdateLayeredWindow, part marked", floor.part);
     std::printf("  %-48s %12.3f\n", "  type / full re-wrap, shown, without the floor",
-                (shown.type - 2 * floor.part) / shown.rewrap);
+                (shown.type - floor.part) / shown.rewrap);
     std::printf("  %-48s %12.1f %12.1f\n", "Right key near the end of a 60,000-char line", shown.moveLong,
                 painted.moveLong);
     std::printf("  %-48s %12.1f %12.1f\n", "Right/Left key on a short line", shown.moveShort, painted.moveShort);
