@@ -443,8 +443,9 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
         NoteWrite(shown, target);
         if (Present(shown))
             return 1;
-        // A caret placed for this repaint shows with it, in the same update.
-        if (duShowAreaWithPendingCaret(this, shown))
+        // A caret placed for this repaint shows with it, in the same update (not from inside a
+        // control's painting, whose DC state the caret's drawing would meet).
+        if (direct && duShowAreaWithPendingCaret(this, shown))
             return 1;
         // A drawn caret is gone from the screen wherever the area covers it; its whole column is
         // updated too, so that no half caret stays.
