@@ -11,6 +11,7 @@ archives on the link line import, then runs the link.
 import argparse
 import glob
 import os
+import shlex
 import subprocess
 import sys
 
@@ -36,8 +37,16 @@ def main():
     delayed = set()
     for library in glob.glob(os.path.join(args.delayed_dir, "lib*.a")):
         delayed |= {name for name in symbols(args.nm, library, False) if name.startswith(IMPORT_PREFIX)}
-    wanted = set()
+    # Arguments of response files ("@file") are looked at too.
+    arguments = []
     for argument in command:
+        if argument.startswith("@") and os.path.isfile(argument[1:]):
+            with open(argument[1:]) as response:
+                arguments += shlex.split(response.read())
+        else:
+            arguments.append(argument)
+    wanted = set()
+    for argument in arguments:
         if argument.endswith((".a", ".obj", ".o")) and os.path.isfile(argument) and \
                 not os.path.samefile(os.path.dirname(os.path.abspath(argument)), args.delayed_dir):
             wanted |= symbols(args.nm, argument, True) & delayed
