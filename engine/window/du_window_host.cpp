@@ -202,7 +202,8 @@ int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
     }
     if (tornDown_)
         return 0;  // a handler destroyed the window while it was being placed
-    if (IsLayered()) {
+    // A layered window is painted at once, unless its placement just painted it whole.
+    if (IsLayered() && !backBuffer_) {
         ScopedWindowDC dc(window);
         FullPaint(dc.get());
     }
