@@ -26,13 +26,17 @@ bool EnsureFolder(const std::wstring& path)
 
 namespace {
 
-std::wstring DataSubfolder(const wchar_t* name)
+std::wstring DataSubfolderPath(const wchar_t* name)
 {
     std::wstring data = GetDataFolder();
-    if (data.empty())
-        return std::wstring();
-    std::wstring path = data + L"\\" + name;
-    EnsureFolder(path);
+    return data.empty() ? std::wstring() : data + L"\\" + name;
+}
+
+std::wstring DataSubfolder(const wchar_t* name)
+{
+    std::wstring path = DataSubfolderPath(name);
+    if (!path.empty())
+        EnsureFolder(path);
     return path;
 }
 
@@ -41,6 +45,11 @@ std::wstring DataSubfolder(const wchar_t* name)
 std::wstring GetTempFolder()
 {
     return DataSubfolder(L"Temp");
+}
+
+std::wstring UpdateFolderPath()
+{
+    return DataSubfolderPath(L"Update");
 }
 
 std::wstring GetUpdateFolder()

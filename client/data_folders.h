@@ -5,6 +5,8 @@
 #include <string>
 
 std::wstring GetDataFolder();
+// The Update folder's path without creating it; empty when there is no data folder.
+std::wstring UpdateFolderPath();
 // These two also create the folder, with every missing parent.
 std::wstring GetTempFolder();
 std::wstring GetUpdateFolder();

@@ -97,23 +97,27 @@ std::wstring GuidText(const GUID& g)
 
 std::wstring AutFor(const std::wstring& candidate)
 {
-    return AutFor(candidate, IdentityStore::Get().CryptoProvider());
+    return AutFor(candidate, IdentityStore::Get().Md5());
 }
 
-std::wstring AutFor(const std::wstring& candidate, HCRYPTPROV provider)
+std::wstring AutFor(const std::wstring& candidate, BCRYPT_ALG_HANDLE md5)
 {
     std::string bytes = WideToAnsi(candidate + kAutSuffix);
-    ScopedCryptHash hash;
-    if (!provider || !CryptCreateHash(provider, CALG_MD5, 0, 0, hash.put()) ||
-        !CryptHashData(hash.get(), reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0))
+    // The hash object's memory is the caller's: Vista's CNG does not allocate it itself.
+    DWORD objectSize = 0, written = 0;
+    if (!md5 || !BCRYPT_SUCCESS(BCryptGetProperty(md5, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&objectSize),
+                                                  sizeof(objectSize), &written, 0)))
         return std::wstring();
-    BYTE digest[16] = {};
-    DWORD length = sizeof(digest);
-    if (!CryptGetHashParam(hash.get(), HP_HASHVAL, digest, &length, 0) || length != sizeof(digest))
+    std::vector<UCHAR> object(objectSize);
+    ScopedHashObject hash;
+    UCHAR digest[16] = {};
+    if (!BCRYPT_SUCCESS(BCryptCreateHash(md5, hash.put(), object.data(), objectSize, nullptr, 0, 0)) ||
+        !BCRYPT_SUCCESS(BCryptHashData(hash.get(), reinterpret_cast<PUCHAR>(&bytes[0]), static_cast<ULONG>(bytes.size()), 0)) ||
+        !BCRYPT_SUCCESS(BCryptFinishHash(hash.get(), digest, sizeof(digest), 0)))
         return std::wstring();
     static const wchar_t kHex[] = L"0123456789abcdef";
     std::wstring text;
-    for (BYTE b : digest) {
+    for (UCHAR b : digest) {
         text += kHex[b >> 4];
         text += kHex[b & 15];
     }
@@ -138,13 +142,13 @@ std::wstring ComputeMachineIdCandidate(const MachineIdSources& sources)
     if (h == 0)
         h = IdentityHash(SubstituteMacText(sources));
     std::wstring candidate = h == 0 ? std::wstring() : std::to_wstring(h);
-    StoreAut(candidate, IdentityStore::Get().CryptoProvider());
+    StoreAut(candidate, IdentityStore::Get().Md5());
     return candidate;
 }
 
-bool StoreAut(const std::wstring& candidate, HCRYPTPROV provider)
+bool StoreAut(const std::wstring& candidate, BCRYPT_ALG_HANDLE md5)
 {
-    std::wstring aut = AutFor(candidate, provider);
+    std::wstring aut = AutFor(candidate, md5);
     // An empty value would replace the last good one, which the server still knows.
     return !aut.empty() && IdentityStore::Get().WriteText(L"aut", aut);
 }
@@ -199,7 +203,7 @@ ClientIdentity GatherClientIdentity()
 IdentityStore::IdentityStore() : RegistryKey(ProductKey())
 {
     Create();
-    CryptAcquireContextW(provider_.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT);
+    BCryptOpenAlgorithmProvider(md5_.put(), BCRYPT_MD5_ALGORITHM, nullptr, 0);
 }
 
 IdentityStore& IdentityStore::Get()

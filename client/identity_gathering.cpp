@@ -3,9 +3,10 @@
 
 #include <windows.h>
 
-IdentityGathering::IdentityGathering()
+IdentityGathering::IdentityGathering() : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
 {
-    thread_.reset(CreateThread(nullptr, 0, &IdentityGathering::Run, this, 0, nullptr));
+    if (ready_)
+        thread_.reset(CreateThread(nullptr, 0, &IdentityGathering::Run, this, 0, nullptr));
     if (!thread_)
         Gather();  // the values are gathered on every check, now or never
 }
@@ -30,14 +31,14 @@ void IdentityGathering::Gather() noexcept
     } catch (...) {  // std::bad_alloc: nothing crosses the thread's edge
         gathered_ = false;
     }
+    if (ready_)
+        SetEvent(ready_.get());
 }
 
 bool IdentityGathering::Take(ClientIdentity& identity)
 {
-    if (thread_) {
-        WaitForSingleObject(thread_.get(), INFINITE);
-        thread_.reset();
-    }
+    if (thread_)
+        WaitForSingleObject(ready_.get(), INFINITE);  // the gathering has its own bounded calls
     if (!gathered_)
         return false;
     try {

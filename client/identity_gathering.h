@@ -10,18 +10,20 @@ class IdentityGathering {
 public:
     // Starts gathering; when no thread can be started, gathers on the caller's thread at once.
     IdentityGathering();
-    // Waits for the thread: its registry writes end before the check does.
+    // Waits for the thread to end: its registry writes end before the check does.
     ~IdentityGathering();
     IdentityGathering(const IdentityGathering&) = delete;
     IdentityGathering& operator=(const IdentityGathering&) = delete;
 
-    // Waits for the values; false when they could not be gathered (out of memory). Never throws.
+    // Waits for the values (not for the thread's end, which takes a while longer); false when
+    // they could not be gathered (out of memory). Never throws.
     bool Take(ClientIdentity& identity);
 
 private:
     static DWORD WINAPI Run(void* self);
     void Gather() noexcept;
 
+    ScopedHandle ready_;  // set once identity_ and gathered_ are written
     ScopedHandle thread_;
     bool gathered_ = false;
     ClientIdentity identity_;

@@ -172,16 +172,36 @@ std::string ProxyFromList(const std::string& list, const std::string& bypass, co
     return address.find("://") == std::string::npos ? "http://" + address : address;
 }
 
+// Each registry call is a round trip to the system (to the Wine server under Wine): a value
+// that fits the first buffer is read with one call, a longer one is asked for again at its size.
+constexpr DWORD kFirstReadBytes = 512;
+constexpr DWORD kMaxValueBytes = 65536;
+
+// The value's bytes; false when it is absent, of another type or longer than kMaxValueBytes.
+bool ReadValue(HKEY key, const wchar_t* name, DWORD wantedType, std::vector<BYTE>& bytes)
+{
+    DWORD type = 0, size = kFirstReadBytes;
+    bytes.assign(size, 0);
+    LONG result = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size);
+    if (result == ERROR_MORE_DATA && size <= kMaxValueBytes) {
+        bytes.assign(size, 0);
+        result = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size);
+    }
+    bool textWanted = wantedType == REG_SZ;
+    if (result != ERROR_SUCCESS || !(type == wantedType || (textWanted && type == REG_EXPAND_SZ)))
+        return false;
+    bytes.resize(size);
+    return true;
+}
+
 bool ReadText(HKEY key, const wchar_t* name, std::wstring& text)
 {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ) || size > 65536)
+    std::vector<BYTE> bytes;
+    if (!ReadValue(key, name, REG_SZ, bytes))
         return false;
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
-        return false;
-    text = buffer.data();
+    // Stored texts need not end in a terminator; the first one ends the text.
+    std::wstring value(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    text = value.substr(0, value.find(L'\0'));
     return true;
 }
 
@@ -203,15 +223,9 @@ bool StoredConnectionFlags(DWORD& flags)
         ReadNumber(policy.get(), L"ProxySettingsPerUser", perUser) && perUser == 0)
         root = HKEY_LOCAL_MACHINE;
     ScopedRegKey key;
-    if (RegOpenKeyExW(root, kConnections, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
-        return false;
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key.get(), kDefaultConnection, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_BINARY || size < kFlagsOffset + sizeof(DWORD) || size > 65536)
-        return false;
-    std::vector<BYTE> value(size);
-    if (RegQueryValueExW(key.get(), kDefaultConnection, nullptr, nullptr, value.data(), &size) != ERROR_SUCCESS ||
-        size < kFlagsOffset + sizeof(DWORD))
+    std::vector<BYTE> value;
+    if (RegOpenKeyExW(root, kConnections, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS ||
+        !ReadValue(key.get(), kDefaultConnection, REG_BINARY, value) || value.size() < kFlagsOffset + sizeof(DWORD))
         return false;
     std::memcpy(&flags, value.data() + kFlagsOffset, sizeof(flags));
     return true;
@@ -326,8 +340,10 @@ ProxySettings ReadProxySettings()
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kInternetSettings, 0, KEY_QUERY_VALUE, key.put()) == ERROR_SUCCESS) {
         DWORD enabled = 0;
         settings.enabled = ReadNumber(key.get(), L"ProxyEnable", enabled) && enabled != 0;
-        ReadText(key.get(), L"ProxyServer", settings.server);
-        ReadText(key.get(), L"ProxyOverride", settings.bypass);
+        if (settings.enabled) {  // a static proxy that is switched off is not asked for
+            ReadText(key.get(), L"ProxyServer", settings.server);
+            ReadText(key.get(), L"ProxyOverride", settings.bypass);
+        }
         ReadText(key.get(), L"AutoConfigURL", settings.autoConfigUrl);
     }
     // Detection only when the stored settings ask for it (nothing stored asks for nothing):

@@ -11,7 +11,7 @@
 struct ProxySettings {
     bool autoDetect = false;
     std::wstring autoConfigUrl;
-    bool enabled = false;      // the static proxy is switched on
+    bool enabled = false;      // the static proxy is switched on; the next two are read only then
     std::wstring server;       // "host:port", or "http=host:port;https=host:port;socks=host:port"
     std::wstring bypass;       // entries separated by ";"
 };

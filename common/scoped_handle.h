@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <bcrypt.h>
 #include <oleauto.h>
 #include <wincrypt.h>
 
@@ -183,3 +184,10 @@ inline BOOL WINAPI ReleaseCryptContext(HCRYPTPROV provider) { return ::CryptRele
 
 using ScopedCryptProvider = UniqueAny<HCRYPTPROV, ZeroTraits<HCRYPTPROV, &ReleaseCryptContext>>;
 using ScopedCryptHash = UniqueAny<HCRYPTHASH, ZeroTraits<HCRYPTHASH, &::CryptDestroyHash>>;
+
+// CNG algorithm providers and hash objects; null is "no value".
+inline void CloseAlgorithm(BCRYPT_ALG_HANDLE algorithm) { ::BCryptCloseAlgorithmProvider(algorithm, 0); }
+inline void DestroyHashObject(BCRYPT_HASH_HANDLE hash) { ::BCryptDestroyHash(hash); }
+
+using ScopedAlgorithm = UniqueAny<BCRYPT_ALG_HANDLE, NullTraits<BCRYPT_ALG_HANDLE, void (*)(BCRYPT_ALG_HANDLE), &CloseAlgorithm>>;
+using ScopedHashObject = UniqueAny<BCRYPT_HASH_HANDLE, NullTraits<BCRYPT_HASH_HANDLE, void (*)(BCRYPT_HASH_HANDLE), &DestroyHashObject>>;

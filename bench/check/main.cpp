@@ -7,6 +7,7 @@
 #include "data_folders.h"
 #include "identity.h"
 #include "release_signer.h"
+#include "system_proxy.h"
 #include "test_server.h"
 
 #include <curl/curl.h>
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
 
     // Where the difference goes: the platform calls every check makes, each timed as inside the
     // check, right after an exchange.
-    std::vector<double> mac, identity, folder;
+    std::vector<double> mac, identity, proxy, folder;
     for (int i = 0; i < runs / 2; ++i) {
         BarePost(url);
         server.WaitUntilIdle(5000);
@@ -140,7 +141,10 @@ int main(int argc, char** argv)
         GatherClientIdentity();
         identity.push_back(Milliseconds(Clock::now() - start));
         start = Clock::now();
-        GetUpdateFolder();
+        ChooseProxy(base);
+        proxy.push_back(Milliseconds(Clock::now() - start));
+        start = Clock::now();
+        UpdateFolderPath();
         folder.push_back(Milliseconds(Clock::now() - start));
     }
     server.Stop();
@@ -153,7 +157,7 @@ int main(int argc, char** argv)
     std::printf("bare libcurl POST       median %8.3f ms\n", bareMedian);
     std::printf("ratio check / bare POST        %8.2f (target <= 1.2)\n", checkMedian / bareMedian);
     std::printf("within the check: identity values %.3f ms (of which MAC address %.3f ms; gathered while the "
-                "connection is made), Update folder %.3f ms\n",
-                Median(identity), Median(mac), Median(folder));
+                "connection is made), proxy choice %.3f ms, Update folder's path %.3f ms\n",
+                Median(identity), Median(mac), Median(proxy), Median(folder));
     return 0;
 }

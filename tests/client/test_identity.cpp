@@ -154,17 +154,17 @@ TEST_F(IdentityTest, FailedHashKeepsTheStoredAut)
     const wchar_t kStored[] = L"0123456789abcdef0123456789abcdef";
     const struct {
         const char* name;
-        HCRYPTPROV provider;
+        BCRYPT_ALG_HANDLE md5;
         bool stored;
         std::wstring after;
     } cases[] = {
-        {"working provider", IdentityStore::Get().CryptoProvider(), true, AutFor(L"26499")},
-        {"no provider", 0, false, kStored},
+        {"working algorithm", IdentityStore::Get().Md5(), true, AutFor(L"26499")},
+        {"no algorithm", nullptr, false, kStored},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         aut.Set(kStored);
-        EXPECT_EQ(c.stored, StoreAut(L"26499", c.provider));
+        EXPECT_EQ(c.stored, StoreAut(L"26499", c.md5));
         EXPECT_EQ(c.after, Value(aut));
     }
 }

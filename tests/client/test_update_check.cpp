@@ -378,6 +378,21 @@ TEST_F(UpdateCheckTest, JobCheckFillsTheJobAndDecides)
         EXPECT_TRUE(job.version.empty());
     }
 
+    // The check names the package's path; the folder is made only when a download is prepared.
+    {
+        TempFolder appData;
+        ScopedAppData redirected(appData.path());
+        Serve(Body(Signed("2.0.60", "2")));
+        UpdateJob job;
+        int status = -1;
+        EXPECT_TRUE(job.CheckForUpdate(Base(), status));
+        const std::wstring update = appData.path() + L"\\Quarrow\\Update";
+        EXPECT_EQ(update + L"\\setup.exe", job.packagePath);
+        EXPECT_FALSE(FolderExists(update));
+        ASSERT_TRUE(job.PreparePackageFolder(false));
+        EXPECT_TRUE(FolderExists(update));
+    }
+
     // A name cut to fit loses its extension: nothing says what the cut file would be.
     Serve(Body(Signed("2.0.60", "2", "http://h/" + std::string(400, 'z') + ".exe")));
     UpdateJob longName;
