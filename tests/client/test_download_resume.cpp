@@ -202,10 +202,12 @@ TEST_F(ResumeTest, RetryAfterACutMeetsEachRangeBehaviour)
         EXPECT_GE(c.maxSent, server.BodyBytesSent());
         std::vector<int> posted = Posted();
         ASSERT_FALSE(posted.empty());
-        if (c.rangeAsked && c.minSent == rest)
+        if (c.rangeAsked && c.minSent == rest) {
             EXPECT_LE(90, posted.front()) << "the percentage goes on from where it stood";
-        if (c.accepted)
+        }
+        if (c.accepted) {
             EXPECT_EQ(100, posted.back());
+        }
     }
 }
 

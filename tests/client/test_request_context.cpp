@@ -528,8 +528,9 @@ TEST_F(RequestContextTest, UrlCompletedBeforeTheRequestIsWhatIsSent)
         EXPECT_EQ(c.expected, context.PostToMemory(std::string(), answer));
         EXPECT_TRUE(connected);
         ASSERT_EQ(c.target ? 1u : 0u, server.RequestCount());
-        if (c.target)
+        if (c.target) {
             EXPECT_EQ(c.target, server.Requests()[0].target);
+        }
         // The completion served one exchange only.
         EXPECT_EQ(0, context.GetToMemory(answer));
         EXPECT_EQ("/api/check", server.Requests().back().target);
