@@ -36,8 +36,8 @@ void EraseValue(std::vector<T>& values, T value)
 duListCtrl::duListCtrl()
 {
     // The rows, child controls, move with the vertical position; the scroll view's own paint
-    // (its image) stays where it is while they do.
-    Pixels().Enable([this] { return GetViewArea(); }, [this](HDC dc) { duScrollView::DrawObject(dc); });
+    // (its image) stays where it is while they do, and is all under them.
+    Pixels().Enable([this] { return GetViewArea(); }, [this](HDC dc) { duScrollView::DrawObject(dc); }, [](HDC) {});
 }
 
 void duListCtrl::DrawObject(HDC dc)
