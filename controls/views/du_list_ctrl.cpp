@@ -12,6 +12,9 @@
 #include "window/du_services.h"
 #include "views/du_tree_list_ctrl.h"
 #include "views/du_tree_list_item.h"
+#include "core/du_values.h"
+#include "paint/du_dpi.h"
+#include "window/du_window_host.h"
 
 #include <algorithm>
 
@@ -31,7 +34,45 @@ void EraseValue(std::vector<T>& values, T value)
     values.erase(std::remove(values.begin(), values.end(), value), values.end());
 }
 
+// Controls placed from their parent's rectangle and their own placement attributes alone, whose
+// Resize does nothing else: moving one with everything in it gives what placing it again would.
+bool MovesWithItsParent(duPlugin* plugin)
+{
+    static const wchar_t* const kPlain[] = {L"layout", L"static", L"button", L"checkbox", L"radio", L"treelistitem"};
+    LPCWSTR type = plugin->GetType();
+    const bool plain = std::any_of(std::begin(kPlain), std::end(kPlain),
+                                   [type](const wchar_t* each) { return duEqualsNoCase(type, each); });
+    if (!plain)
+        return false;
+    for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (!MovesWithItsParent(child))
+            return false;
+    }
+    return true;
+}
+
+void MoveBy(duPlugin* plugin, int dy)
+{
+    RECT rect;
+    plugin->GetRect(&rect);
+    ::OffsetRect(&rect, 0, dy);
+    plugin->SetRect(&rect);
+    for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling())
+        MoveBy(child, dy);
+}
+
 }  // namespace
+
+bool duListCtrl::Placement::operator==(const Placement& other) const
+{
+    return ::EqualRect(&list, &other.list) && left == other.left && dpi == other.dpi && columns == other.columns;
+}
+
+duListCtrl::Placement duListCtrl::CurrentPlacement()
+{
+    duWindowHost* host = GetHost();
+    return Placement{duRectOf(this), -horzPos_, host ? host->GetDpi() : DU_DEFAULT_DPI, columns_};
+}
 
 duListCtrl::duListCtrl()
 {
@@ -171,6 +212,7 @@ void duListCtrl::OnChildDelete(duPlugin* child)
 
 void duListCtrl::ApplyColumns(duPlugin* row, duHeaderCtrl* header)
 {
+    ++columns_;
     row->SetPosWidth(header->GetTotalWidth());
     // Cells span the separator in every layout: without it, cells drift off their columns after
     // a full layout (an obvious fault).
@@ -179,6 +221,19 @@ void duListCtrl::ApplyColumns(duPlugin* row, duHeaderCtrl* header)
     for (duPlugin* cell = row->GetFirstChild(); cell && column < header->GetColumnCount();
          cell = cell->GetNextSibling(), ++column)
         cell->SetPosWidth(header->GetColumnWidth(column) + separator);
+}
+
+bool duListCtrl::MoveRow(duPlugin* row, int top)
+{
+    // Edges are scaled, not sizes: at a scale of a fraction a moved row may be a pixel taller.
+    const int dpi = placedFor_.dpi;
+    if (dpi % DU_DEFAULT_DPI != 0 || row->GetPosHorzAnchor() != 3 || row->GetPosVertAnchor() != 3 ||
+        row->GetPosLeft() != -horzPos_ || !MovesWithItsParent(row))
+        return false;
+    const int dy = (top - row->GetPosTop()) * (dpi / DU_DEFAULT_DPI);
+    row->SetPosTop(top);
+    MoveBy(row, dy);
+    return true;
 }
 
 void duListCtrl::PlaceRow(duPlugin* row, int top)
@@ -209,9 +264,16 @@ void duListCtrl::PlaceFrom(int top)
     const int height = rect.bottom - rect.top;
     std::vector<duPlugin*> placed;
     int y = top;
+    // Rows shown by the last placement, against the same list rectangle, columns and scale, only
+    // move (a scroll moves all but the rows it uncovers).
+    const Placement now = CurrentPlacement();
+    const bool samePlacement = now == placedFor_;
+    placedFor_ = now;
     for (int i = firstVisible_; i < static_cast<int>(rows_.size()) && y < height; ++i) {
         duPlugin* row = rows_[i];
-        PlaceRow(row, y);
+        const bool wasPlaced = samePlacement && std::find(shown_.begin(), shown_.end(), row) != shown_.end();
+        if (!wasPlaced || !MoveRow(row, y))
+            PlaceRow(row, y);
         placed.push_back(row);
         y += HeightOf(row);
     }
@@ -599,6 +661,7 @@ void duListCtrl::SetColumnWidth(int column, int width)
         return;
     const int total = header->GetTotalWidth();
     const int separator = header->GetSepWidth();
+    ++columns_;
     for (duPlugin* row : rows_) {
         row->SetPosWidth(total);
         duPlugin* cell = row->GetFirstChild();
