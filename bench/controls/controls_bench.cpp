@@ -44,6 +44,7 @@
 #include "zip_builder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -437,6 +438,7 @@ std::wstring Paragraphs(int length)
 
 struct EditFigures {
     double type = 0;
+    double updatesPerType = 0;  // screen updates per typed character
     double insert = 0;
     double repaint = 0;
     double rewrap = 0;
@@ -458,12 +460,15 @@ EditFigures MeasureEdits(HWND hwnd, duWindowHost* host, HDC dc, int repaints, bo
     const int batch = std::max(1, repaints / rounds);
     EditFigures figures;
     std::vector<double> types, inserts, repaints_, rewraps, longs, shorts, fulls;
+    uint64_t updates = 0;
     PaintedOffScreen painted(host, onScreen);
     for (int round = 0; round < rounds; ++round) {
         // Typing goes through the window's character message to the focused edit.
         wrapped->SetText(text.c_str());
         SetFocusPlugin(host, wrapped);
+        const uint64_t updatesBefore = host->GetScreenUpdateCount();
         types.push_back(Microseconds(batch, [&] { SendMessageW(hwnd, WM_CHAR, L'x', 1); }));
+        updates += host->GetScreenUpdateCount() - updatesBefore;
         inserts.push_back(Microseconds(batch, [&] { wrapped->ReplaceSel(L"x", 1, true); }));
         repaints_.push_back(Microseconds(batch, [&] { Redraw(wrapped, TRUE); }));
         rewraps.push_back(Microseconds(batch, [&] { wrapped->RebuildAllLines(); }));
@@ -483,6 +488,7 @@ EditFigures MeasureEdits(HWND hwnd, duWindowHost* host, HDC dc, int repaints, bo
         Pump();
     }
     figures.type = Median(types);
+    figures.updatesPerType = static_cast<double>(updates) / (static_cast<double>(rounds) * batch);
     figures.rewrap = Median(rewraps);
     figures.insert = Median(inserts);
     figures.repaint = Median(repaints_);
@@ -513,11 +519,12 @@ void RunEditBench(int repaints, const LayeredFloor& floor)
     std::printf("  %-48s %12.1f %12.1f\n", "full re-wrap of the text", shown.rewrap, painted.rewrap);
     std::printf("  %-48s %12.3f %12.3f   (target <= 0.10, shown)\n", "type / full re-wrap", shown.type / shown.rewrap,
                 painted.type / painted.rewrap);
-    // A typed character is shown twice, each time with a part marked: the caret at its new place,
-    // then the repainted rows; a caret move once, the caret.
+    // A typed character is shown once, with a part marked: the repainted rows with the caret at
+    // its new place; a caret move once, the caret.
+    std::printf("  %-48s %12.2f\n", "  screen updates per typed character", shown.updatesPerType);
     std::printf("  %-48s %12.1f\n", "  floor: bare UpdateLayeredWindow, part marked", floor.part);
     std::printf("  %-48s %12.3f\n", "  type / full re-wrap, shown, without the floor",
-                (shown.type - 2 * floor.part) / shown.rewrap);
+                (shown.type - floor.part) / shown.rewrap);
     std::printf("  %-48s %12.1f %12.1f\n", "Right key near the end of a 60,000-char line", shown.moveLong,
                 painted.moveLong);
     std::printf("  %-48s %12.1f %12.1f\n", "Right/Left key on a short line", shown.moveShort, painted.moveShort);

@@ -63,6 +63,16 @@ int duListBox::ItemAt(POINT pt)
     return index < static_cast<long long>(items_.size()) ? static_cast<int>(index) : -1;
 }
 
+namespace {
+
+// EqualRect without the call into the system: the list's fill asks it once per row.
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
 int duListBox::UpdateScrollBar()
 {
     duScroll* bar = GetVertScrollBarControl();
@@ -73,7 +83,7 @@ int duListBox::UpdateScrollBar()
     const int content = ContentHeight();
     // A fill changes only the range of a bar already shown and placed for this rectangle: the
     // bar is not shown or placed again for every row.
-    if (bar == placedBar_ && ::EqualRect(&rect, &placedFor_) && barShown_ && bar->IsVisible() && height < content &&
+    if (bar == placedBar_ && SameRect(rect, placedFor_) && barShown_ && bar->IsVisible() && height < content &&
         bar->GetPage() == height) {
         if (bar->GetMaxPos() != content)
             bar->SetMaxPos(content);
@@ -357,10 +367,16 @@ int duListBox::InsertItem(int index, LPCWSTR text, LPCWSTR icon)
         index = count;
     if (index < 0 || index > count)
         return 0;
-    Item item = {itemIconX_, itemIconY_, itemIconWidth_, itemIconHeight_, {}, text ? text : L"", FALSE};
+    // Built in place: a fill appends at the end, where nothing moves.
+    Item& item = index == count ? items_.emplace_back() : *items_.emplace(items_.begin() + index);
+    item.iconX = itemIconX_;
+    item.iconY = itemIconY_;
+    item.iconWidth = itemIconWidth_;
+    item.iconHeight = itemIconHeight_;
+    if (text)
+        item.text.assign(text);
     if (icon)
         item.icon.assign(icon, std::min<size_t>(wcslen(icon), DU_NAME_CAPACITY - 1));
-    items_.insert(items_.begin() + index, std::move(item));
     pixels_.Changed();
     // The hot and selected rows keep pointing at the same items.
     for (int* tracked : {&hot_, &selected_}) {

@@ -53,7 +53,7 @@ float duScroll::ThumbLength() const
     return maxPos_ > 0 ? static_cast<float>(page_) / static_cast<float>(maxPos_) * Track() : 0.0f;
 }
 
-void duScroll::SetPart(int part, LONG first, LONG second)
+void duScroll::SetPart(int part, LONG first, LONG second) const
 {
     const LONG across = vert_ ? rect_.right - rect_.left : rect_.bottom - rect_.top;
     const RECT rect = vert_ ? RECT{0, first, across, second} : RECT{first, 0, second, across};
@@ -63,6 +63,12 @@ void duScroll::SetPart(int part, LONG first, LONG second)
 
 void duScroll::UpdateLayout()
 {
+    LayOut();
+}
+
+void duScroll::LayOut() const
+{
+    layoutStale_ = false;
     const int length = Length();
     const int upEnd = arrowHeight_;
     const int downStart = length - arrowHeight_;
@@ -90,12 +96,14 @@ void duScroll::UpdateLayout()
 
 RECT duScroll::GetPartRect(int part) const
 {
+    EnsureLayout();
     const RECT rects[] = {RECT{}, up_, pageUp_, thumb_, pageDown_, down_};
     return part >= 0 && part <= DU_SCROLL_PART_DOWN ? rects[part] : RECT{};
 }
 
 int duScroll::HitTest(POINT local) const
 {
+    EnsureLayout();
     // The order decides overlaps: arrows first, the thumb after the track parts.
     const int order[] = {DU_SCROLL_PART_UP, DU_SCROLL_PART_PAGEUP, DU_SCROLL_PART_PAGEDOWN, DU_SCROLL_PART_THUMB,
                          DU_SCROLL_PART_DOWN};
@@ -347,6 +355,7 @@ void duScroll::OnCreate()
 
 duScroll::Look duScroll::CurrentLook()
 {
+    EnsureLayout();
     return Look{duRectOf(this), up_, down_, thumb_, GetState(), upState_, downState_, thumbState_, GetAlpha()};
 }
 
@@ -373,6 +382,7 @@ RECT duScroll::TakeChangedPart()
 
 void duScroll::DrawObject(HDC dc)
 {
+    EnsureLayout();
     RECT clip;
     const RECT local = {0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
     if (::GetClipBox(dc, &clip) != ERROR && clip.left <= 0 && clip.top <= 0 && clip.right >= local.right &&
@@ -402,25 +412,45 @@ void duScroll::SetThumbStyle(LPCWSTR style) { duCopyString(thumbStyle_, style); 
 
 namespace {
 
-void StoreAndLayOut(duScroll* bar, int* field, int value)
+// Stores a value the parts depend on; false (nothing stored) for a negative one.
+bool Store(int* field, int value)
 {
     if (value < 0)
-        return;
+        return false;
     *field = value;
-    bar->UpdateLayout();
+    return true;
 }
 
 }  // namespace
 
-void duScroll::SetMaxPos(int value) { StoreAndLayOut(this, &maxPos_, value); }
-void duScroll::SetPos(int value) { StoreAndLayOut(this, &pos_, value); }
-void duScroll::SetPage(int value) { StoreAndLayOut(this, &page_, value); }
-void duScroll::SetArrowHeight(int value) { StoreAndLayOut(this, &arrowHeight_, value); }
+void duScroll::SetMaxPos(int value)
+{
+    if (Store(&maxPos_, value))
+        MarkLayoutStale();
+}
+
+void duScroll::SetPos(int value)
+{
+    if (Store(&pos_, value))
+        MarkLayoutStale();
+}
+
+void duScroll::SetPage(int value)
+{
+    if (Store(&page_, value))
+        MarkLayoutStale();
+}
+
+void duScroll::SetArrowHeight(int value)
+{
+    if (Store(&arrowHeight_, value))
+        MarkLayoutStale();
+}
 
 void duScroll::SetVert(BOOL vert)
 {
     vert_ = vert;
-    UpdateLayout();
+    MarkLayoutStale();
 }
 
 void duScroll::SetStep(int value)

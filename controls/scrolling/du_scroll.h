@@ -49,7 +49,9 @@ public:
     void STDMETHODCALLTYPE OnCreate() override;
     void STDMETHODCALLTYPE DrawObject(HDC dc) override;
 
-    // Slots 98-116. The int setters ignore negative values; none of the setters repaints.
+    // Slots 98-116. The int setters ignore negative values; none of the setters repaints. The
+    // setters store their value at once and leave the parts to be laid out when next read
+    // (paint, hit test, part rectangles): a list filled row by row sets its range per row.
     virtual void STDMETHODCALLTYPE UpdateLayout();
     virtual int STDMETHODCALLTYPE GetMaxPos();
     virtual void STDMETHODCALLTYPE SetMaxPos(int value);
@@ -108,7 +110,16 @@ private:
     void NotifyOwner(int code);
     // The owner call of a user action, then the bar's repaint unless the owner's covered it.
     void NotifyOwnerAndRepaint(int code);
-    void SetPart(int part, LONG first, LONG second);
+    void SetPart(int part, LONG first, LONG second) const;
+    // Places the five parts for the bar's rectangle, range, page and position.
+    void LayOut() const;
+    // Lays the parts out when a setter changed what they depend on since the last layout.
+    void EnsureLayout() const
+    {
+        if (layoutStale_)
+            LayOut();
+    }
+    void MarkLayoutStale() { layoutStale_ = true; }
 
     wchar_t upStyle_[DU_NAME_CAPACITY] = {};
     wchar_t downStyle_[DU_NAME_CAPACITY] = {};
@@ -119,11 +130,13 @@ private:
     int arrowHeight_ = 0;
     BOOL vert_ = TRUE;
     int step_ = 1;
-    RECT up_ = {};
-    RECT down_ = {};
-    RECT pageUp_ = {};
-    RECT pageDown_ = {};
-    RECT thumb_ = {};
+    // The parts, laid out on demand (EnsureLayout).
+    mutable RECT up_ = {};
+    mutable RECT down_ = {};
+    mutable RECT pageUp_ = {};
+    mutable RECT pageDown_ = {};
+    mutable RECT thumb_ = {};
+    mutable bool layoutStale_ = false;
     BOOL dragging_ = FALSE;
     int dragStartX_ = 0;
     int dragStartY_ = 0;

@@ -540,17 +540,32 @@ void duMLEdit::RecreateCaret()
     ShowHostCaret(host);
 }
 
-void duMLEdit::PlaceCaret()
+POINT duMLEdit::CaretPlace()
 {
-    duWindowHost* host = GetHost();
-    if (!host || !caretShown_)
-        return;
     const POINT pos = PosFromChar(selEnd_, afterWrap_);
     const RECT client = ClientArea();
     const RECT rect = duRectOf(this);
     const LONG x = std::max<LONG>(0, std::min<LONG>(pos.x, client.right - client.left));
     const LONG y = std::max<LONG>(0, std::min<LONG>(pos.y, client.bottom - client.top));
-    SetHostCaretPos(host, rect.left + x, rect.top + y);
+    return POINT{rect.left + x, rect.top + y};
+}
+
+void duMLEdit::PlaceCaret()
+{
+    duWindowHost* host = GetHost();
+    if (!host || !caretShown_)
+        return;
+    const POINT place = CaretPlace();
+    SetHostCaretPosWithNextUpdate(host, place.x, place.y);
+}
+
+void duMLEdit::PlaceCaretNow()
+{
+    duWindowHost* host = GetHost();
+    if (!host || !caretShown_)
+        return;
+    const POINT place = CaretPlace();
+    SetHostCaretPos(host, place.x, place.y);
 }
 
 void duMLEdit::MarkRows(int first, int last)
@@ -1050,7 +1065,7 @@ void duMLEdit::OnVScroll(int code, int position)
     const int before = firstLine_;
     if (!duTakeScrollPosition(code, std::max(0, std::min(position, lastFirst)), true, &firstLine_))
         return;
-    PlaceCaret();
+    PlaceCaretNow();
     // Rows an edit marked and has not painted yet would move as they were: repaint whole then.
     if (paintAll_ || paintFrom_ <= paintTo_)
         duRepaintScrolledOwner(this, VertBar());
@@ -1062,7 +1077,7 @@ void duMLEdit::OnHScroll(int code, int position)
 {
     if (!duTakeScrollPosition(code, std::max(0, std::min(position, textWidth_)), false, &xOffset_))
         return;
-    PlaceCaret();
+    PlaceCaretNow();
     duRepaintScrolledOwner(this, HorzBar());
 }
 

@@ -151,7 +151,14 @@ private:
 
     // Caret and repaint.
     void RecreateCaret();
+    // The host caret's place for the selection end (window client coordinates, kept inside the
+    // client area).
+    POINT CaretPlace();
+    // Places the host caret to show with the next screen update: the repaint that follows
+    // (RepaintNow), or ShowHostCaret; a typed character and its caret arrive together.
     void PlaceCaret();
+    // Places and shows the host caret at once (a scroll, which moves pixels on its own).
+    void PlaceCaretNow();
     // The repaint after a key or character, with the host caret hidden: only the rows of the
     // lines an edit rebuilt when nothing else moved (typing costs a few rows, not the field).
     void RepaintNow();

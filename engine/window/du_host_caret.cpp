@@ -18,9 +18,29 @@ RECT Joined(const RECT& a, const RECT& b)
     return joined;
 }
 
-// One blink step; `stale` is where a caret still shows that is no longer drawn (a move). Only the
-// caret's column (and where it stood before a move) reaches the screen.
-void BlinkCaret(duWindowHost* host, const RECT& stale)
+// Whether a layered window's caret can be shown now.
+bool CanShowCaret(duWindowHost* host)
+{
+    return host && host->GetHwnd() && host->IsLayered() && !host->IsInSizeMove() && host->BackBuffer() &&
+           host->Caret().Exists() && host->ShowsOnScreen();
+}
+
+// Shows `area` with the caret: the caret is blended into the back buffer for the update and its
+// column put back after, so that it costs one column rather than a copy of the window. Where the
+// caret stood before a move is updated too.
+void ShowWithCaret(duWindowHost* host, const RECT& area)
+{
+    duHostCaret& caret = host->Caret();
+    duBackBuffer& buffer = host->BackBuffer();
+    const std::vector<uint32_t> covered = caret.DrawInto(buffer);
+    const RECT dirty = Joined(Joined(area, caret.TakeStale()), caret.Column(buffer));
+    host->UpdateLayered(buffer.dc(), &dirty);
+    caret.Restore(buffer, covered);
+    caret.SetDrawn(true);
+}
+
+// One blink step. Only the caret's column (and where it stood before a move) reaches the screen.
+void BlinkCaret(duWindowHost* host)
 {
     if (!host || !host->GetHwnd())
         return;
@@ -29,22 +49,15 @@ void BlinkCaret(duWindowHost* host, const RECT& stale)
         ::KillTimer(host->GetHwnd(), caret.TimerId());
         return;
     }
-    duBackBuffer& buffer = host->BackBuffer();
-    if (host->IsInSizeMove() || !buffer || !caret.Exists() || !host->ShowsOnScreen())
+    if (!CanShowCaret(host))
         return;
     if (caret.IsDrawn()) {
-        const RECT dirty = Joined(stale, caret.Column(buffer));
-        host->UpdateLayered(buffer.dc(), &dirty);
+        const RECT dirty = caret.Column(host->BackBuffer());
+        host->UpdateLayered(host->BackBuffer().dc(), &dirty);
         caret.SetDrawn(false);
         return;
     }
-    // The caret is blended into the back buffer for the update and its column put back after,
-    // so that a blink costs one column rather than a copy of the window.
-    const std::vector<uint32_t> covered = caret.DrawInto(buffer);
-    const RECT dirty = Joined(stale, caret.Column(buffer));
-    host->UpdateLayered(buffer.dc(), &dirty);
-    caret.Restore(buffer, covered);
-    caret.SetDrawn(true);
+    ShowWithCaret(host, RECT{0, 0, 0, 0});
 }
 
 }  // namespace
@@ -67,12 +80,30 @@ void duHostCaret::Destroy()
 {
     bitmap_.reset();
     height_ = 0;
+    pending_ = false;
 }
 
-void duHostCaret::MoveTo(int x, int y)
+void duHostCaret::MoveTo(int x, int y, const duBackBuffer& buffer)
 {
+    if (drawn_)
+        stale_ = Joined(stale_, Column(buffer));
+    drawn_ = false;
     x_ = x;
     y_ = y;
+}
+
+void duHostCaret::SetDrawn(bool drawn)
+{
+    drawn_ = drawn;
+    if (drawn)
+        pending_ = false;  // shown: nothing waits any more
+}
+
+RECT duHostCaret::TakeStale()
+{
+    const RECT stale = stale_;
+    stale_ = RECT{};
+    return stale;
 }
 
 RECT duHostCaret::Column(const duBackBuffer& buffer) const
@@ -132,6 +163,9 @@ int ShowHostCaret(duWindowHost* host)
         return 0;
     if (!host->IsLayered())
         return ::ShowCaret(host->GetHwnd()) ? 1 : 0;
+    // A caret placed for a repaint that showed nothing appears now.
+    if (host->Caret().IsPending())
+        BlinkCaret(host);
     return ::SetTimer(host->GetHwnd(), host->Caret().TimerId(), ::GetCaretBlinkTime(), nullptr) ? 1 : 0;
 }
 
@@ -144,23 +178,54 @@ int HideHostCaret(duWindowHost* host)
     return ::KillTimer(host->GetHwnd(), host->Caret().TimerId()) ? 1 : 0;
 }
 
+namespace {
+
+// Moves the caret of a layered window; false when it does not exist.
+bool MoveLayeredCaret(duWindowHost* host, int x, int y)
+{
+    duHostCaret& caret = host->Caret();
+    if (!caret.Exists())
+        return false;
+    caret.MoveTo(x, y, host->BackBuffer());
+    return true;
+}
+
+}  // namespace
+
 int SetHostCaretPos(duWindowHost* host, int x, int y)
 {
     if (!host || !host->GetHwnd())
         return 0;
     if (!host->IsLayered())
         return ::SetCaretPos(x, y) ? 1 : 0;
-    duHostCaret& caret = host->Caret();
-    if (!caret.Exists())
+    if (!MoveLayeredCaret(host, x, y))
         return 0;
-    const RECT stale = caret.IsDrawn() ? caret.Column(host->BackBuffer()) : RECT{0, 0, 0, 0};
-    caret.SetDrawn(false);
-    caret.MoveTo(x, y);
-    BlinkCaret(host, stale);
+    // The caret appears at once.
+    BlinkCaret(host);
     return 1;
+}
+
+int SetHostCaretPosWithNextUpdate(duWindowHost* host, int x, int y)
+{
+    if (!host || !host->GetHwnd())
+        return 0;
+    if (!host->IsLayered())
+        return ::SetCaretPos(x, y) ? 1 : 0;
+    if (!MoveLayeredCaret(host, x, y))
+        return 0;
+    host->Caret().SetPending();
+    return 1;
+}
+
+bool duShowAreaWithPendingCaret(duWindowHost* host, const RECT& area)
+{
+    if (!host || !host->Caret().IsPending() || !CanShowCaret(host))
+        return false;
+    ShowWithCaret(host, area);
+    return true;
 }
 
 void duCaretBlink(duWindowHost* host)
 {
-    BlinkCaret(host, RECT{0, 0, 0, 0});
+    BlinkCaret(host);
 }

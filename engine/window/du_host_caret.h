@@ -25,10 +25,18 @@ public:
     bool Exists() const { return static_cast<bool>(bitmap_); }
     int X() const { return x_; }
     int Y() const { return y_; }
-    void MoveTo(int x, int y);
-    // Whether the caret shows in the window now.
+    // A drawn caret is no longer drawn after a move; where it showed is kept as stale, for the
+    // update that shows the caret at its new place.
+    void MoveTo(int x, int y, const duBackBuffer& buffer);
+    // Whether the caret shows in the window now; drawing it ends its wait (IsPending).
     bool IsDrawn() const { return drawn_; }
-    void SetDrawn(bool drawn) { drawn_ = drawn; }
+    void SetDrawn(bool drawn);
+    // A moved caret that waits for the window's next screen update (a control's repaint, a blink
+    // step, ShowHostCaret) to show with it rather than in an update of its own.
+    bool IsPending() const { return pending_; }
+    void SetPending() { pending_ = true; }
+    // Where a moved caret still shows on screen (empty for nowhere); it is forgotten once read.
+    RECT TakeStale();
     // The caret's column in the window, cut to the buffer: what a caret update shows anew.
     RECT Column(const duBackBuffer& buffer) const;
     // Blends the caret into the buffer; gives the pixels it covered, for Restore.
@@ -42,6 +50,8 @@ private:
     int x_ = 0;
     int y_ = 0;
     bool drawn_ = false;
+    bool pending_ = false;
+    RECT stale_ = {};
 };
 
 // The caret routines of the edit controls; 0 when the host has no window (or, for the layered
@@ -51,5 +61,12 @@ int DestroyHostCaret(duWindowHost* host);
 int ShowHostCaret(duWindowHost* host);
 int HideHostCaret(duWindowHost* host);
 int SetHostCaretPos(duWindowHost* host, int x, int y);
+// SetHostCaretPos for a caret whose owner repaints next: a layered window shows the caret with
+// its next screen update (the repaint, or ShowHostCaret when nothing was repainted), so that a
+// typed character and its caret reach the screen in one update.
+int SetHostCaretPosWithNextUpdate(duWindowHost* host, int x, int y);
+// Shows `area` of a layered window's back buffer together with the pending caret; false (nothing
+// shown) when no caret is pending or it cannot show now.
+bool duShowAreaWithPendingCaret(duWindowHost* host, const RECT& area);
 // One blink step (WM_TIMER of the caret's timer id).
 void duCaretBlink(duWindowHost* host);

@@ -339,6 +339,7 @@ void duWindowHost::PaintLayers(HDC dc, const RECT& clip)
 
 void duWindowHost::UpdateLayered(HDC source, const RECT* dirty)
 {
+    ++screenUpdates_;
     POINT origin = {0, 0};
     BLENDFUNCTION blend = PerPixelBlend();
     if (dirty) {
@@ -463,6 +464,10 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
                         static_cast<size_t>(shown.right - shown.left) * sizeof(uint32_t));
         NoteWrite(shown, target);
         if (Present(shown))
+            return 1;
+        // A caret placed for this repaint shows with it, in the same update (not from inside a
+        // control's painting, whose DC state the caret's drawing would meet).
+        if (direct && duShowAreaWithPendingCaret(this, shown))
             return 1;
         // A drawn caret is gone from the screen wherever the area covers it; its whole column is
         // updated too, so that no half caret stays.

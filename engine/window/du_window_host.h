@@ -136,6 +136,8 @@ public:
     // or the back buffer with the caret drawn). With `dirty`, only that part changed since the
     // last update and the window has not moved or been resized meanwhile.
     void UpdateLayered(HDC source, const RECT* dirty = nullptr);
+    // How many times UpdateLayered has shown the window.
+    uint64_t GetScreenUpdateCount() const { return screenUpdates_; }
 
 private:
     // A control to paint, where it comes in painting order and the part of it inside the clip.
@@ -169,6 +171,7 @@ private:
     bool tornDown_ = false;
     duSurface scratch_;  // reused by control repaints
     bool scratchBusy_ = false;
+    uint64_t screenUpdates_ = 0;
     // The last writes into the back buffer, a ring indexed by serial.
     static const size_t kWriteLog = 32;
     BufferWrite writes_[kWriteLog];

@@ -349,6 +349,41 @@ TEST_F(MLEditTest, DeletingKeysAndCharacters)
     EXPECT_EQ(L"ab", Text());
 }
 
+TEST_F(MLEditTest, AnEditAndItsCaretReachTheScreenInOneUpdate)
+{
+    AttachEdit(200, 120);
+    Focus();
+    edit_->SetText(L"abc def");
+    const struct {
+        bool character;  // a WM_CHAR rather than a key
+        UINT code;
+        unsigned modifiers;
+    } steps[] = {
+        {true, L'x', kNoModifier},         // rows repainted: the caret comes with them
+        {true, 8, kNoModifier},            // Backspace
+        {false, VK_LEFT, kNoModifier},     // nothing repainted: the caret alone
+        {false, VK_HOME, kShift},          // a selection drawn
+        {false, VK_END, kNoModifier},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.code));
+        const uint64_t before = host_->GetScreenUpdateCount();
+        if (step.character)
+            SendChar(hwnd_, static_cast<wchar_t>(step.code), step.modifiers);
+        else
+            SendKey(hwnd_, step.code, step.modifiers);
+        EXPECT_EQ(before + 1, host_->GetScreenUpdateCount());
+        EXPECT_TRUE(host_->Caret().IsDrawn());  // at once, at its new place
+        EXPECT_FALSE(host_->Caret().IsPending());
+        EXPECT_EQ(edit_->PosFromChar(edit_->GetSelEnd(), false).x, host_->Caret().X());
+    }
+    // It blinks on from there: the next step hides it, in one update of its own.
+    const uint64_t before = host_->GetScreenUpdateCount();
+    duCaretBlink(host_);
+    EXPECT_FALSE(host_->Caret().IsDrawn());
+    EXPECT_EQ(before + 1, host_->GetScreenUpdateCount());
+}
+
 TEST_F(MLEditTest, CtrlDeleteAtAWrappedLinesEndKeepsTheNextDisplayLine)
 {
     AttachEdit(120, 120);

@@ -138,6 +138,27 @@ TEST_F(ScrollTest, ThumbFollowsRangePageAndPositionWithItsMinimumLength)
     EXPECT_EQ(110, half->GetPartRect(DU_SCROLL_PART_PAGEDOWN).bottom);
 }
 
+TEST_F(ScrollTest, SettersAreSeenByTheNextPaintHitTestAndPartRead)
+{
+    // The setters leave the parts to be laid out when next read; each read must see them.
+    duScroll* bar = AttachOwnedBar("maxpos=\"1000\" page=\"100\"");
+    ASSERT_EQ(10, bar->GetPartRect(DU_SCROLL_PART_THUMB).top);
+    bar->SetMaxPos(200);
+    bar->SetPage(50);
+    bar->SetPos(75);  // a 25 px thumb halfway: 47 to 72
+    bar->SetPage(-1);  // ignored
+    Mouse(WM_MOUSEMOVE, 8, 50);  // the hit test finds the thumb where it moved to
+    EXPECT_EQ(DU_SCROLL_PART_THUMB, bar->GetHoverPart());
+    EXPECT_EQ(kOverPixel, BackPixel(hwnd_, 8, 50));   // and the paint draws it there
+    EXPECT_EQ(kNormalPixel, BackPixel(hwnd_, 8, 40));
+    bar->SetPos(0);
+    EXPECT_EQ(10, bar->GetPartRect(DU_SCROLL_PART_THUMB).top);
+    EXPECT_EQ(35, bar->GetPartRect(DU_SCROLL_PART_PAGEDOWN).top);
+    bar->SetVert(FALSE);  // lying down, the 16 x 120 bar is 16 px long: arrows across its height
+    EXPECT_EQ(10, bar->GetPartRect(DU_SCROLL_PART_UP).right);
+    EXPECT_EQ(120, bar->GetPartRect(DU_SCROLL_PART_UP).bottom);
+}
+
 TEST_F(ScrollTest, HeldArrowStepsAtOnceThenOnEveryTimerTickUntilRelease)
 {
     duScroll* bar = AttachOwnedBar("maxpos=\"1000\" page=\"100\" step=\"5\"");
