@@ -17,6 +17,7 @@
 #include "window/du_window_host.h"
 
 #include <algorithm>
+#include <cwctype>
 
 void duRegisterListCtrlControls()
 {
@@ -40,8 +41,12 @@ bool MovesWithItsParent(duPlugin* plugin)
 {
     static const wchar_t* const kPlain[] = {L"layout", L"static", L"button", L"checkbox", L"radio", L"treelistitem"};
     LPCWSTR type = plugin->GetType();
-    const bool plain = std::any_of(std::begin(kPlain), std::end(kPlain),
-                                   [type](const wchar_t* each) { return duEqualsNoCase(type, each); });
+    if (!type || !*type)
+        return false;
+    const wchar_t first = static_cast<wchar_t>(std::towlower(type[0]));
+    const bool plain = std::any_of(std::begin(kPlain), std::end(kPlain), [type, first](const wchar_t* each) {
+        return first == each[0] && duEqualsNoCase(type, each);
+    });
     if (!plain)
         return false;
     for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling()) {

@@ -17,6 +17,7 @@
 #include <cwctype>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -44,9 +45,9 @@ const std::wstring& LowerKept(LPCWSTR text)
 
 // Filled by the families' registration functions (the engine's own ones register before any
 // other role is registered or looked up, so that a later registration of their tags wins).
-std::map<std::wstring, duAccessibleRole>& RoleTable()
+std::unordered_map<std::wstring, duAccessibleRole>& RoleTable()
 {
-    static std::map<std::wstring, duAccessibleRole> table;
+    static std::unordered_map<std::wstring, duAccessibleRole> table;
     return table;
 }
 
