@@ -28,7 +28,6 @@ bool CUpdateApp::InitInstance()
         return false;
     }
 
-    EnableControlContainer();
     InitDirectUI();
     engineStarted_ = true;
     skin_ = LoadSkin();
@@ -44,6 +43,9 @@ bool CUpdateApp::InitInstance()
     }
     SetMainWnd(dialog_.get());
     dialog_->ShowInCorner();
+    // No control of the pop-up's skin is an ActiveX control: containment is ready for the first
+    // message, but its cost does not come before the window.
+    EnableControlContainer();
     return true;
 }
 

@@ -116,8 +116,9 @@ LRESULT CUpdateDlg::OnCreate(WPARAM wParam, LPARAM lParam)
     }
     // The percentage text is what a screen reader should present as the download's progress.
     duSetAccessibleRole(GetPluginByName(hwnd, L"download_static"), ROLE_SYSTEM_PROGRESSBAR);
-    AddTrayIcon();
-    StartDownload();
+    // What the first frame shows: the downloading view, placed where the dialog first shows it.
+    ShowDownloadingView();
+    MoveToCorner(nullptr, SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
 }
 
@@ -158,8 +159,7 @@ void CUpdateDlg::DeleteTrayIcon()
 void CUpdateDlg::StartDownload()
 {
     StopDownload();
-    SetControlVisible(L"download_layout", true);
-    SetControlVisible(L"error_layout", false);
+    ShowDownloadingView();
     if (!StartWorker()) {
         // No worker will ever report: offer the retry at once.
         DuTrace(L"update window: the download could not be started");
@@ -171,8 +171,13 @@ void CUpdateDlg::StartDownload()
     const int kept = KeptPercentage(download_);
     if (kept > 0)
         ShowPercentage(kept);
-    else
-        SetControlText(L"download_static", kDownloadingText);
+}
+
+void CUpdateDlg::ShowDownloadingView()
+{
+    SetControlVisible(L"download_layout", true);
+    SetControlVisible(L"error_layout", false);
+    SetControlText(L"download_static", kDownloadingText);
 }
 
 bool CUpdateDlg::StartWorker()
@@ -332,15 +337,26 @@ LRESULT CUpdateDlg::OnDownloadAgain(duPlugin*, INT_PTR, INT_PTR)
     return 0;
 }
 
-void CUpdateDlg::ShowInCorner()
+void CUpdateDlg::MoveToCorner(HWND insertAfter, UINT flags)
 {
     HWND hwnd = GetSafeHwnd();
     RECT work = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT client = {};
     GetClientRect(hwnd, &client);
-    SetWindowPos(hwnd, HWND_TOP, work.right - client.right, work.bottom - client.bottom, 0, 0,
-                 SWP_NOSIZE | SWP_SHOWWINDOW);
-    SetForegroundWindow(hwnd);
-    duAccessibleAlert(hwnd);
+    SetWindowPos(hwnd, insertAfter, work.right - client.right, work.bottom - client.bottom, 0, 0, SWP_NOSIZE | flags);
+}
+
+void CUpdateDlg::ShowInCorner()
+{
+    MoveToCorner(HWND_TOP, SWP_SHOWWINDOW);
+    SetForegroundWindow(GetSafeHwnd());
+    duAccessibleAlert(GetSafeHwnd());
+    // The pop-up's work starts once it stands in its corner: neither the shell's answer to the
+    // tray icon nor the worker's start holds the window back.
+    if (!started_) {
+        started_ = true;
+        AddTrayIcon();
+        StartDownload();
+    }
 }

@@ -18,7 +18,8 @@ public:
     CUpdateDlg(const UpdateJob& job, duWindowManager* skin);
     ~CUpdateDlg() override;
 
-    // Moves the window to the bottom-right corner of the work area, shows it, brings it forward.
+    // Moves the window to the bottom-right corner of the work area, shows it, brings it forward;
+    // the first time also adds the tray icon and starts the download.
     void ShowInCorner();
     void StartDownload();
     void StopDownload();
@@ -58,10 +59,13 @@ private:
     LRESULT OnInstallNow(duPlugin* plugin, INT_PTR param1, INT_PTR param2);
     LRESULT OnDownloadAgain(duPlugin* plugin, INT_PTR param1, INT_PTR param2);
 
+    // The bottom-right corner of the work area, keeping the size.
+    void MoveToCorner(HWND insertAfter, UINT flags);
     void AddTrayIcon();
     void DeleteTrayIcon();
     // The stop event and the worker; false when either could not be created.
     bool StartWorker();
+    void ShowDownloadingView();
     void ShowFailedView();
     void ShowPercentage(int percentage);
     void SetControlText(const wchar_t* name, const wchar_t* text);
@@ -76,4 +80,5 @@ private:
     NOTIFYICONDATAW tray_;
     ScopedHandle worker_;
     ScopedHandle stopEvent_;
+    bool started_ = false;  // the first showing added the tray icon and started the download
 };

@@ -182,7 +182,8 @@ int main(int argc, char** argv)
     package.reply.chunk = ByteAmount{1, true};
     package.reply.delayMs = 100;
     server.SetRoutes({Answer("2.0.52.0", "1"), package});
-    // The first run learns the pop-up's size for the bare window; then the two alternate.
+    // The first run learns the pop-up's size for the bare window; then the two alternate, as many
+    // times as the no-update runs: on a loaded machine a median of a few runs swings by half.
     SIZE size = {0, 0};
     if (TimeToPopUp(L"QuarrowUpdate.exe", std::wstring(), &size) < 0 || size.cx <= 0) {
         std::fprintf(stderr, "the pop-up did not show in its corner\n");
@@ -192,7 +193,7 @@ int main(int argc, char** argv)
     std::wstring bareSize = std::to_wstring(size.cx) + L" " + std::to_wstring(size.cy);
     TimeToPopUp(L"bare-popup.exe", bareSize);
     std::vector<double> popUp, barePopUp;
-    for (int i = 0; i < std::max(3, runs / 3); ++i) {
+    for (int i = 0; i < runs; ++i) {
         popUp.push_back(TimeToPopUp(L"QuarrowUpdate.exe", std::wstring()));
         barePopUp.push_back(TimeToPopUp(L"bare-popup.exe", bareSize));
     }

@@ -1,4 +1,4 @@
-// Engine start and stop.
+// Engine start and stop, and the common controls loaded on demand.
 #include "window/du_engine.h"
 
 #include "paint/du_gdiplus.h"
@@ -8,18 +8,6 @@
 #include <commctrl.h>
 
 namespace {
-
-// The common controls are loaded when the engine starts rather than imported: loading them
-// connects the process to the display, which a program that ends without a window should not pay.
-void InitCommonControlsAtRuntime()
-{
-    HMODULE comctl = ::LoadLibraryW(L"comctl32.dll");  // kept for the process: its classes stay registered
-    if (!comctl)
-        return;
-    using InitFn = decltype(&::InitCommonControls);
-    if (auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(::GetProcAddress(comctl, "InitCommonControls"))))
-        init();
-}
 
 HINSTANCE g_module = nullptr;
 ULONG_PTR g_gdiplusToken = 0;
@@ -38,7 +26,6 @@ void InitDirectUI()
     cache->LoadFromModule(g_module);
     duTypeInfoCache::SetInstance(cache);
 
-    InitCommonControlsAtRuntime();
     duPluginRegistry::SetInstance(new duPluginRegistry);
     if (!duGdiplusStartup(&g_gdiplusToken))
         g_gdiplusToken = 0;
@@ -60,6 +47,23 @@ void UninitDirectUI()
         g_gdiplusToken = 0;
     }
     g_started = false;
+}
+
+// Loaded at run time rather than imported, and only for the first tooltip (the engine's only
+// common control): a program that ends without a window, or a window that never shows a tooltip,
+// does not pay for them, nor does the first window's way to the screen.
+void duLoadCommonControls()
+{
+    static bool loaded = false;  // user-interface thread only
+    if (loaded)
+        return;
+    loaded = true;
+    HMODULE comctl = ::LoadLibraryW(L"comctl32.dll");  // kept for the process: its classes stay registered
+    if (!comctl)
+        return;
+    using InitFn = decltype(&::InitCommonControls);
+    if (auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(::GetProcAddress(comctl, "InitCommonControls"))))
+        init();
 }
 
 HINSTANCE duGetModuleInstance()

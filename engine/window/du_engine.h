@@ -11,3 +11,5 @@
 
 // The executable's module handle kept by InitDirectUI (null before it).
 HINSTANCE duGetModuleInstance();
+// Loads the common controls and registers their classes, once per process.
+void duLoadCommonControls();

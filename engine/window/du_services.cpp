@@ -284,7 +284,7 @@ void SetFocusPlugin(duWindowHost* host, duPlugin* plugin)
 
 void ShowTooltip(duWindowHost* host, LPCWSTR text)
 {
-    if (!host || host->IsTornDown() || !host->GetTooltipWindow() || !text || !*text)
+    if (!host || host->IsTornDown() || !text || !*text || !host->EnsureTooltipWindow())
         return;
     std::wstring copy(text);
     TTTOOLINFOW tool = {};

@@ -3,6 +3,7 @@
 #include "window/du_window_host.h"
 
 #include "window/du_control_factory.h"
+#include "window/du_engine.h"
 #include "paint/du_dpi.h"
 #include "window/du_keyboard.h"
 #include "window/du_plugin.h"
@@ -220,17 +221,26 @@ int duWindowHost::Attach(HWND window, const TiXmlElement* templ)
     }
     if (tornDown_)
         return 0;  // a handler destroyed the window while it was being placed
-    if (IsLayered()) {
+    // A layered window is painted at once, unless its placement just painted it whole.
+    if (IsLayered() && !backBuffer_) {
         ScopedWindowDC dc(window);
         FullPaint(dc.get());
     }
 
-    tooltipWnd_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, window, nullptr,
+    return 1;
+}
+
+HWND duWindowHost::EnsureTooltipWindow()
+{
+    if (tooltipWnd_ || tornDown_ || !hwnd_)
+        return tooltipWnd_;
+    duLoadCommonControls();
+    tooltipWnd_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, L"", WS_POPUP, 0, 0, 0, 0, hwnd_, nullptr,
                                    ::GetModuleHandleW(nullptr), nullptr);
     if (tooltipWnd_)
         ::SetWindowPos(tooltipWnd_, HWND_TOPMOST, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    return 1;
+    return tooltipWnd_;
 }
 
 std::vector<duWindowHost::Painted> duWindowHost::CollectPainted(const RECT& clip, const duPlugin* except) const

@@ -75,7 +75,11 @@ public:
     HWND GetHwnd() const { return hwnd_; }
     // The window procedure that attaching replaced (null before).
     WNDPROC GetOldWndProc() const { return oldWndProc_; }
+    // The tooltip window; null until a tooltip first shows.
     HWND GetTooltipWindow() const { return tooltipWnd_; }
+    // Creates the tooltip window (and loads the common controls) the first time a tooltip shows:
+    // most windows never show one, and the first window of a process would pay for it on screen.
+    HWND EnsureTooltipWindow();
     // The window's controls in z-order layers; null before attaching and after the teardown.
     duZorderList* GetZorderList() const { return zorderList_.get(); }
     // The DPI of the window's monitor: every skin value is scaled by dpi / 96 (du_dpi.h).

@@ -672,7 +672,7 @@ TEST_F(RunModesTest, InteractiveUpdateOpensThePopUpInTheCorner)
         RECT work = {};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         RECT rect = {};
-        // Creation shows the window where the skin centres it; start-up then moves it.
+        // The window is placed in its corner before it is first shown.
         WaitFor([&] { return GetWindowRect(hwnd, &rect) && rect.left == work.right - Scaled(198); }, 20000);
         EXPECT_EQ(work.right - Scaled(198), rect.left);
         EXPECT_EQ(work.bottom - Scaled(80), rect.top);

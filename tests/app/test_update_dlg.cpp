@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -187,6 +188,58 @@ TEST_F(UpdateDlgTest, DownloadShowsClimbingPercentageThenTheInstallView)
     EXPECT_EQ(201, after.right - after.left);
     EXPECT_EQ(90, after.bottom - after.top);
     EXPECT_EQ(L"更新下载完成，下次启动时安装", Text(L"install_static"));
+}
+
+// Each window of this thread that was shown (WM_WINDOWPOSCHANGED with SWP_SHOWWINDOW), with
+// where it stood then.
+std::vector<std::pair<HWND, RECT>> g_shown;
+
+LRESULT CALLBACK RecordShowing(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_WINDOWPOSCHANGED &&
+        (reinterpret_cast<const WINDOWPOS*>(message->lParam)->flags & SWP_SHOWWINDOW)) {
+        RECT rect = {};
+        GetWindowRect(message->hwnd, &rect);
+        g_shown.emplace_back(message->hwnd, rect);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The dialog's template shows the window as it is created: it appears once, already in its corner
+// with the downloading view, and the tray icon and the download come after it stands there.
+TEST_F(UpdateDlgTest, CreationShowsTheDownloadingViewInTheCornerAndTheDownloadFollows)
+{
+    server.SetRoutes({Package(200000, 15)});
+    g_shown.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &RecordShowing, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    dialog = new CUpdateDlg(job, skin);
+    const bool created = dialog->Create(nullptr);
+    UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(created);
+    hwnd = dialog->GetSafeHwnd();
+
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::vector<RECT> shown;
+    for (const auto& entry : g_shown) {
+        if (entry.first == hwnd)
+            shown.push_back(entry.second);
+    }
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(work.right - 198, shown[0].left);
+    EXPECT_EQ(work.bottom - 80, shown[0].top);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ("100", View());
+    EXPECT_EQ(kDownloading, Text(L"download_static"));
+    EXPECT_TRUE(server.Requests().empty());  // no worker yet
+
+    dialog->ShowInCorner();
+    EXPECT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }, 10000));
+    dialog->ShowInCorner();  // the tray icon's click shows it again without a second download
+    EXPECT_TRUE(PumpUntil([&] { return View() == "001"; }, 30000));
+    EXPECT_EQ(1u, server.Requests().size());
 }
 
 TEST_F(UpdateDlgTest, FailureShowsRetryWhichWaitsForTheEarlierHighest)

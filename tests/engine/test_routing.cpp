@@ -281,9 +281,12 @@ TEST_F(RoutingTest, CloneBuildsANamedCopyAsFirstChild)
 
 TEST_F(RoutingTest, TooltipIsAddedAndRemoved)
 {
+    // The tooltip window (and the common controls) wait for the first tooltip.
+    EXPECT_EQ(nullptr, host_->GetTooltipWindow());
     ShowTooltip(host_, L"");
-    EXPECT_EQ(0, ::SendMessageW(host_->GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(nullptr, host_->GetTooltipWindow());
     ShowTooltip(host_, L"tip text");
+    ASSERT_NE(nullptr, host_->GetTooltipWindow());
     EXPECT_EQ(1, ::SendMessageW(host_->GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0));
     HideTooltip(host_);
     EXPECT_EQ(0, ::SendMessageW(host_->GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0));
