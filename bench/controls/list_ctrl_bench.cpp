@@ -85,10 +85,13 @@ ScrollFigures MeasureScroll(duWindowHost* host, duListCtrl* list, duScroll* bar,
         bar->SetPos(towards);
         list->OnVScroll(DU_SCROLL_THUMB, towards);
     };
+    // ScrollVert places the rows the delta away from the bar's position: one row down, then back
+    // at the position. Obvious fault mended: a step of minus a row left the rows a row above the
+    // position, so that the next timed scroll found them displaced and repainted the whole list.
     int placeStep = kRowHeight;
     auto place = [&] {
         list->ScrollVert(placeStep);
-        placeStep = -placeStep;
+        placeStep = kRowHeight - placeStep;
     };
     auto full = [&] { host->FullPaint(dc); };
     const int rounds = 20;

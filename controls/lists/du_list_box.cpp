@@ -279,7 +279,7 @@ void duListBox::OnCreate()
             const RECT rect = duRectOf(this);
             return RECT{0, 0, RowWidth(), rect.bottom - rect.top};
         },
-        [this](HDC dc) { duDrawPluginStyle(this, dc); });
+        [this](HDC dc) { duDrawPluginStyle(this, dc); }, [this](HDC dc) { DrawItems(dc); });
 }
 
 void duListBox::DrawItem(HDC dc, int index, const RECT& row)
@@ -315,6 +315,11 @@ void duListBox::DrawObject(HDC dc)
 {
     pixels_.NotePaint(this, dc);
     duDrawPluginStyle(this, dc);
+    DrawItems(dc);
+}
+
+void duListBox::DrawItems(HDC dc)
+{
     const int height = GetItemHeight();
     if (height == 0 || items_.empty())
         return;

@@ -106,6 +106,8 @@ private:
     void StartHighlight();
     void StopFade();
     void DrawItem(HDC dc, int index, const RECT& row);
+    // The rows that meet the control and the DC's clip box, over the control's style.
+    void DrawItems(HDC dc);
     // Content height of all rows, cut to the int range.
     int ContentHeight() const;
     int RowWidth();

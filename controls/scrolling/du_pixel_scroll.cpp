@@ -10,10 +10,11 @@
 #include <utility>
 #include <vector>
 
-void duPixelScroll::Enable(std::function<RECT()> area, std::function<void(HDC)> under)
+void duPixelScroll::Enable(std::function<RECT()> area, std::function<void(HDC)> under, std::function<void(HDC)> content)
 {
     area_ = std::move(area);
-    under_ = std::move(under);
+    paint_.under = std::move(under);
+    paint_.content = std::move(content);
 }
 
 unsigned long long duPixelScroll::Look(duPlugin* plugin)
@@ -63,7 +64,10 @@ void duPixelScroll::Scrolled(duPlugin* owner, int dy, duScroll* bar)
         std::vector<std::pair<duPlugin*, RECT>> extras;
         if (bar)
             extras.emplace_back(bar, bar->TakeChangedPart());
-        if (duScrollPixels(owner, AreaInWindow(owner), dy, under_, extras, &cache_)) {
+        // What the control paints under its rows is kept with the verdict: any change of its look
+        // or of what it shows has it painted again.
+        paint_.underLook = paintedLook_ ^ (static_cast<unsigned long long>(version_) * 0x9E3779B97F4A7C15ULL);
+        if (duScrollPixels(owner, AreaInWindow(owner), dy, paint_, extras, &cache_)) {
             if (bar)
                 bar->NoteOwnerRepainted();
             return;

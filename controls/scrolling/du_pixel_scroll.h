@@ -14,9 +14,12 @@ class duScroll;
 
 class duPixelScroll {
 public:
-    // The control-local part whose content moves with the vertical offset, and the control's own
-    // paint under that content (its style). A control that never enables it repaints whole.
-    void Enable(std::function<RECT()> area, std::function<void(HDC)> under);
+    // The control-local part whose content moves with the vertical offset, the control's own
+    // paint under that content (its style) and, when it can paint it apart, its own paint of the
+    // content (the rows it draws itself; a no-op when its rows are child controls), so that an
+    // uncovered strip is painted over the kept picture of what lies under it. A control that never
+    // enables it repaints whole.
+    void Enable(std::function<RECT()> area, std::function<void(HDC)> under, std::function<void(HDC)> content = nullptr);
     // Something the control shows changed without a repaint: the next scroll repaints it whole.
     void Changed() { ++version_; }
     // From DrawObject, before painting: a paint over the whole scrolling part brings the buffer
@@ -33,7 +36,7 @@ private:
     RECT AreaInWindow(duPlugin* plugin) const;
 
     std::function<RECT()> area_;
-    std::function<void(HDC)> under_;
+    duScrollPaint paint_;
     unsigned version_ = 0;
     unsigned paintedVersion_ = ~0u;  // not painted yet
     unsigned long long paintedLook_ = 0;

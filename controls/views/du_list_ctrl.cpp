@@ -12,8 +12,12 @@
 #include "window/du_services.h"
 #include "views/du_tree_list_ctrl.h"
 #include "views/du_tree_list_item.h"
+#include "core/du_values.h"
+#include "paint/du_dpi.h"
+#include "window/du_window_host.h"
 
 #include <algorithm>
+#include <cwctype>
 
 void duRegisterListCtrlControls()
 {
@@ -31,13 +35,55 @@ void EraseValue(std::vector<T>& values, T value)
     values.erase(std::remove(values.begin(), values.end(), value), values.end());
 }
 
+// Controls placed from their parent's rectangle and their own placement attributes alone, whose
+// Resize does nothing else: moving one with everything in it gives what placing it again would.
+bool MovesWithItsParent(duPlugin* plugin)
+{
+    static const wchar_t* const kPlain[] = {L"layout", L"static", L"button", L"checkbox", L"radio", L"treelistitem"};
+    LPCWSTR type = plugin->GetType();
+    if (!type || !*type)
+        return false;
+    const wchar_t first = static_cast<wchar_t>(std::towlower(type[0]));
+    const bool plain = std::any_of(std::begin(kPlain), std::end(kPlain), [type, first](const wchar_t* each) {
+        return first == each[0] && duEqualsNoCase(type, each);
+    });
+    if (!plain)
+        return false;
+    for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling()) {
+        if (!MovesWithItsParent(child))
+            return false;
+    }
+    return true;
+}
+
+void MoveBy(duPlugin* plugin, int dy)
+{
+    RECT rect;
+    plugin->GetRect(&rect);
+    ::OffsetRect(&rect, 0, dy);
+    plugin->SetRect(&rect);
+    for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling())
+        MoveBy(child, dy);
+}
+
 }  // namespace
+
+bool duListCtrl::Placement::operator==(const Placement& other) const
+{
+    return ::EqualRect(&list, &other.list) && left == other.left && dpi == other.dpi && columns == other.columns;
+}
+
+duListCtrl::Placement duListCtrl::CurrentPlacement()
+{
+    duWindowHost* host = GetHost();
+    return Placement{duRectOf(this), -horzPos_, host ? host->GetDpi() : DU_DEFAULT_DPI, columns_};
+}
 
 duListCtrl::duListCtrl()
 {
     // The rows, child controls, move with the vertical position; the scroll view's own paint
-    // (its image) stays where it is while they do.
-    Pixels().Enable([this] { return GetViewArea(); }, [this](HDC dc) { duScrollView::DrawObject(dc); });
+    // (its image) stays where it is while they do, and is all under them.
+    Pixels().Enable([this] { return GetViewArea(); }, [this](HDC dc) { duScrollView::DrawObject(dc); }, [](HDC) {});
 }
 
 void duListCtrl::DrawObject(HDC dc)
@@ -171,6 +217,7 @@ void duListCtrl::OnChildDelete(duPlugin* child)
 
 void duListCtrl::ApplyColumns(duPlugin* row, duHeaderCtrl* header)
 {
+    ++columns_;
     row->SetPosWidth(header->GetTotalWidth());
     // Cells span the separator in every layout: without it, cells drift off their columns after
     // a full layout (an obvious fault).
@@ -179,6 +226,19 @@ void duListCtrl::ApplyColumns(duPlugin* row, duHeaderCtrl* header)
     for (duPlugin* cell = row->GetFirstChild(); cell && column < header->GetColumnCount();
          cell = cell->GetNextSibling(), ++column)
         cell->SetPosWidth(header->GetColumnWidth(column) + separator);
+}
+
+bool duListCtrl::MoveRow(duPlugin* row, int top)
+{
+    // Edges are scaled, not sizes: at a scale of a fraction a moved row may be a pixel taller.
+    const int dpi = placedFor_.dpi;
+    if (dpi % DU_DEFAULT_DPI != 0 || row->GetPosHorzAnchor() != 3 || row->GetPosVertAnchor() != 3 ||
+        row->GetPosLeft() != -horzPos_ || !MovesWithItsParent(row))
+        return false;
+    const int dy = (top - row->GetPosTop()) * (dpi / DU_DEFAULT_DPI);
+    row->SetPosTop(top);
+    MoveBy(row, dy);
+    return true;
 }
 
 void duListCtrl::PlaceRow(duPlugin* row, int top)
@@ -209,9 +269,16 @@ void duListCtrl::PlaceFrom(int top)
     const int height = rect.bottom - rect.top;
     std::vector<duPlugin*> placed;
     int y = top;
+    // Rows shown by the last placement, against the same list rectangle, columns and scale, only
+    // move (a scroll moves all but the rows it uncovers).
+    const Placement now = CurrentPlacement();
+    const bool samePlacement = now == placedFor_;
+    placedFor_ = now;
     for (int i = firstVisible_; i < static_cast<int>(rows_.size()) && y < height; ++i) {
         duPlugin* row = rows_[i];
-        PlaceRow(row, y);
+        const bool wasPlaced = samePlacement && std::find(shown_.begin(), shown_.end(), row) != shown_.end();
+        if (!wasPlaced || !MoveRow(row, y))
+            PlaceRow(row, y);
         placed.push_back(row);
         y += HeightOf(row);
     }
@@ -599,6 +666,7 @@ void duListCtrl::SetColumnWidth(int column, int width)
         return;
     const int total = header->GetTotalWidth();
     const int separator = header->GetSepWidth();
+    ++columns_;
     for (duPlugin* row : rows_) {
         row->SetPosWidth(total);
         duPlugin* cell = row->GetFirstChild();

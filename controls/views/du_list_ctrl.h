@@ -84,10 +84,23 @@ protected:
 
 private:
     static int HeightOf(duPlugin* row);
+    // What the shown rows were placed against, now: while it holds, a shown row that only moves
+    // is moved with everything in it instead of being placed again.
+    struct Placement {
+        RECT list;
+        int left;
+        int dpi;
+        unsigned columns;
+        bool operator==(const Placement& other) const;
+    };
+    Placement CurrentPlacement();
     void HideShownRows();
     // Places rows from the first visible one, its top `top` in the view.
     void PlaceFrom(int top);
     void PlaceRow(duPlugin* row, int top);
+    // Moves a row placed for the current placement to `top` when that gives what placing it again
+    // would; false when it must be placed.
+    bool MoveRow(duPlugin* row, int top);
     void ApplyColumns(duPlugin* row, duHeaderCtrl* header);
     duPlugin* RowAt(POINT pt);
     bool OnVisibleBar(POINT pt);
@@ -108,4 +121,6 @@ private:
     BOOL wheelActive_ = FALSE;
     // The rows the last placement showed; every other row is hidden.
     std::vector<duPlugin*> shown_;
+    Placement placedFor_ = {};
+    unsigned columns_ = 0;  // grows whenever rows get new column widths
 };

@@ -117,18 +117,24 @@ duSurface* Scratch(int width, int height, duSurface* own)
     return surface;
 }
 
-// A single left-aligned line of plain characters (no prefix mark, no control character), which
-// DrawTextW draws with one ExtTextOutW at the box's corner clipped to the box: drawn that way, the
-// same pixels cost no measuring of the text again.
-bool IsPlainLine(LPCWSTR text, int length, UINT flags)
+// A single line of plain characters (no prefix mark, no control character): DrawTextW measures
+// it as its extent by the font's line height.
+bool IsPlainSingleLine(LPCWSTR text, int length, UINT flags)
 {
-    if (!(flags & DT_SINGLELINE) || (flags & (DT_CENTER | DT_RIGHT)))
+    if (!(flags & DT_SINGLELINE))
         return false;
     for (int i = 0; i < length; ++i) {
         if (text[i] < L' ' || text[i] == L'&')
             return false;
     }
     return true;
+}
+
+// A plain single line, left-aligned, which DrawTextW draws with one ExtTextOutW at the box's
+// corner clipped to the box: drawn that way, the same pixels cost no measuring of the text again.
+bool IsPlainLine(LPCWSTR text, int length, UINT flags)
+{
+    return !(flags & (DT_CENTER | DT_RIGHT)) && IsPlainSingleLine(text, length, flags);
 }
 
 // On a 32-bit surface: the background under the box is copied (alpha included) into the scratch
@@ -233,6 +239,17 @@ bool MeasuresInPixels(HDC dc)
 
 SIZE Measure(HDC dc, LPCWSTR text, int length, HFONT font, const RECT& rect, UINT flags)
 {
+    const int count = length < 0 ? static_cast<int>(std::wcslen(text)) : length;
+    if (count > 0 && IsPlainSingleLine(text, count, flags)) {
+        // What DrawTextW measures for one plain line, without its line breaking and prefix
+        // handling: the text's extent by the font's line height. A new text (a row a scroll
+        // uncovers) is measured at half the cost.
+        ScopedSelectObject selectFont(dc, font);
+        SIZE extent = {};
+        TEXTMETRICW metrics = {};
+        if (::GetTextExtentPoint32W(dc, text, count, &extent) && ::GetTextMetricsW(dc, &metrics))
+            return SIZE{extent.cx, metrics.tmHeight};
+    }
     RECT measured = {0, 0, 0, 0};
     if (!(flags & DT_SINGLELINE))
         measured = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};

@@ -17,6 +17,7 @@
 #include <cwctype>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -32,11 +33,21 @@ std::wstring Lower(LPCWSTR text)
     return lower;
 }
 
+// The same in a kept buffer, for the lookups on every event: nothing is allocated.
+const std::wstring& LowerKept(LPCWSTR text)
+{
+    static std::wstring lower;
+    lower.assign(text ? text : L"");
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return lower;
+}
+
 // Filled by the families' registration functions (the engine's own ones register before any
 // other role is registered or looked up, so that a later registration of their tags wins).
-std::map<std::wstring, duAccessibleRole>& RoleTable()
+std::unordered_map<std::wstring, duAccessibleRole>& RoleTable()
 {
-    static std::map<std::wstring, duAccessibleRole> table;
+    static std::unordered_map<std::wstring, duAccessibleRole> table;
     return table;
 }
 
@@ -62,7 +73,7 @@ duWindowHost* LiveHost(duPlugin* plugin)
 // window.
 void Notify(duPlugin* plugin, DWORD event, int part = DU_ACC_SELF)
 {
-    if (!LiveHost(plugin))
+    if (!::IsWinEventHookInstalled(event) || !LiveHost(plugin))
         return;
     ::NotifyWinEvent(event, plugin->GetHwnd(), OBJID_CLIENT, duAccessiblePartId(plugin, part));
 }
@@ -91,6 +102,15 @@ std::wstring SkinAttribute(duPlugin* plugin, const char* name)
     duWindowHost* host = LiveHost(plugin);
     const TiXmlElement* element = host && host->GetWindowManager() ? plugin->GetElement() : nullptr;
     return element ? duXmlAttribute(element, name) : std::wstring();
+}
+
+// The skin gives the control a non-empty accessibility attribute. Asked on every show and hide of
+// a layout: only an attribute that is there is converted.
+bool HasSkinAttribute(duPlugin* plugin, const char* name)
+{
+    duWindowHost* host = LiveHost(plugin);
+    const TiXmlElement* element = host && host->GetWindowManager() ? plugin->GetElement() : nullptr;
+    return duXmlHasAttribute(element, name) && !duXmlAttribute(element, name).empty();
 }
 
 // The text of the control the acclabel attribute names, in the same window; empty without one.
@@ -157,7 +177,7 @@ const duAccessibleRole& duGetAccessibleRole(duPlugin* plugin)
         return unknown;
     duEnsureEngineControls();
     const auto& table = RoleTable();
-    auto found = table.find(Lower(plugin->GetType()));
+    auto found = table.find(LowerKept(plugin->GetType()));
     return found == table.end() ? unknown : found->second;
 }
 
@@ -282,7 +302,7 @@ bool duAccessibleExposed(duPlugin* plugin)
     if (!duGetAccessibleRole(plugin).arranges)
         return true;
     LPCWSTR text = plugin->GetText();
-    return (text && *text) || !SkinAttribute(plugin, "accname").empty() || !SkinAttribute(plugin, "acclabel").empty();
+    return (text && *text) || HasSkinAttribute(plugin, "accname") || HasSkinAttribute(plugin, "acclabel");
 }
 
 std::wstring duAccessibleRoleText(LONG role)
@@ -348,6 +368,9 @@ duPlugin* duAccessiblePartOf(LONG id, int* part)
 
 void duAccessibleEvent(duPlugin* plugin, DWORD event)
 {
+    // Nothing to tell when no client listens (asked of the system; some answer yes always).
+    if (!::IsWinEventHookInstalled(event))
+        return;
     if (!LiveHost(plugin))
         return;
     if (duAccessibleExposed(plugin)) {

@@ -114,7 +114,10 @@ LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2)
     HWND hwnd = host->GetHwnd();
     duPlugin* root = host->GetZorderList() ? host->GetZorderList()->GetRoot() : nullptr;
     const duEventInfo* event = duGetEventInfo(code);
-    if (host->GetWindowManager() && IsValidPlugin(root) && event && *event->name) {
+    // Without a skin script there is no handler to name: no name is formatted and no script
+    // object made for the control (a scroll shows and hides rows, each notifying).
+    duWindowManager* manager = host->GetWindowManager();
+    if (manager && manager->GetScriptHost() && IsValidPlugin(root) && event && *event->name) {
         // Handler names longer than 1023 characters cannot exist in the script.
         wchar_t name[1024];
         int length = std::swprintf(name, 1024, L"%ls_%ls_%ls", root->GetName(), plugin->GetName(), event->name);
@@ -123,7 +126,7 @@ LRESULT NotifyHost(duPlugin* plugin, UINT code, INT_PTR param1, INT_PTR param2)
             VARIANT arguments[3] = {
                 ScriptValue(event->param2Type, param2, shells[0]), ScriptValue(event->param1Type, param1, shells[1]),
                 ScriptValue(VT_DISPATCH, reinterpret_cast<INT_PTR>(static_cast<duObject*>(plugin)), shells[2])};
-            host->GetWindowManager()->CallScript(name, 3, arguments);
+            manager->CallScript(name, 3, arguments);
         }
     }
     DuNotify notify = {static_cast<INT_PTR>(code), param1, param2};

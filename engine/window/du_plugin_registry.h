@@ -5,7 +5,7 @@
 #include "directui.h"
 
 #include <cstddef>
-#include <set>
+#include <unordered_set>
 
 class duPlugin;
 
@@ -24,7 +24,9 @@ public:
     static void SetInstance(duPluginRegistry* registry);
 
 private:
-    std::set<duPlugin*> plugins_;
+    // Hashed: every engine routine asks, many times per paint and scroll, and a list of thousands
+    // of rows must not make each question a walk down a tree.
+    std::unordered_set<duPlugin*> plugins_;
 };
 
 // IsValidPlugin, the test every engine routine makes, is declared in the public header.

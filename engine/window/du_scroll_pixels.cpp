@@ -145,9 +145,24 @@ void MoveRows(duBackBuffer& buffer, const RECT& area, int dy)
     }
 }
 
+// Paints a strip of the area that the move uncovered or moved content over: from the picture
+// under the content when the control paints its content apart, else by a repaint.
+void PaintStrip(duWindowHost& host, duPlugin* plugin, const RECT& area, const RECT& strip, const duScrollPaint& paint,
+                const duScrollPixelsCache& cache)
+{
+    if (::IsRectEmpty(&strip))
+        return;
+    const duSurface& under = cache.under;
+    const bool kept = paint.content && under.width() == area.right - area.left && under.height() == area.bottom - area.top;
+    const uint32_t* first =
+        kept ? under.bits() + static_cast<size_t>(strip.top - area.top) * under.width() + (strip.left - area.left) : nullptr;
+    if (!kept || !host.RepaintPluginOver(plugin, strip, first, under.width(), paint.content))
+        host.RepaintPlugin(plugin, &strip);
+}
+
 }  // namespace
 
-int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const std::function<void(HDC)>& paintUnder,
+int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const duScrollPaint& paint,
                    const std::vector<std::pair<duPlugin*, RECT>>& extras, duScrollPixelsCache* cache)
 {
     duWindowHost* host = IsValidPlugin(plugin) ? plugin->GetHost() : nullptr;
@@ -173,11 +188,12 @@ int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const std::f
         --cache->refusals;
         return 0;
     }
-    if (!cache->movable || !Undisturbed(*cache, *host, plugin, area)) {
+    if (!cache->movable || cache->underLook != paint.underLook || !Undisturbed(*cache, *host, plugin, area)) {
         const bool above = OnlyRowsAbove(*host, plugin, area);
-        const RECT band = above ? StillBand(*host, plugin, area, paintUnder, cache->under) : RECT{};
+        const RECT band = above ? StillBand(*host, plugin, area, paint.under, cache->under) : RECT{};
         Remember(cache, *host, area, !::IsRectEmpty(&band));
         cache->band = band;
+        cache->underLook = paint.underLook;
         cache->refusals = cache->movable ? 0 : kRefusalRounds;
         if (!cache->movable)
             return 0;
@@ -196,9 +212,8 @@ int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const std::f
     duPresenter* presenter = host->GetPresenter();
     Recorder recorder;
     host->SetPresenter(&recorder);
-    host->RepaintPlugin(plugin, &uncovered);
-    if (!::IsRectEmpty(&frame))
-        host->RepaintPlugin(plugin, &frame);
+    PaintStrip(*host, plugin, area, uncovered, paint, *cache);
+    PaintStrip(*host, plugin, area, frame, paint, *cache);
     for (const auto& extra : extras) {
         if (IsValidPlugin(extra.first) && extra.first->IsShown() && !::IsRectEmpty(&extra.second))
             host->RepaintPlugin(extra.first, &extra.second);

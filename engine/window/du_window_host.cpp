@@ -99,7 +99,11 @@ int ScaleForSkinWindow(HWND window, int value)
 
 // ---- Painting one control ----
 
-void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
+namespace {
+
+// Sets the clip and the viewport of one control's paint, runs it, and puts both back.
+template <typename Paint>
+void PaintClipped(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin, const Paint& paint)
 {
     if (!dc || !plugin || ::IsRectEmpty(&clip))
         return;
@@ -112,10 +116,25 @@ void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
     plugin->GetRect(&rect);
     POINT previous;
     ::SetViewportOrgEx(dc, rect.left - origin.x, rect.top - origin.y, &previous);
-    plugin->DrawObject(dc);
-    duPaintFocusCue(dc, plugin);
+    paint(dc);
     ::SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
     ::SelectClipRgn(dc, hadClip ? saved.get() : nullptr);
+}
+
+}  // namespace
+
+void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
+{
+    PaintClipped(clip, dc, plugin, origin, [plugin](HDC dc) {
+        plugin->DrawObject(dc);
+        duPaintFocusCue(dc, plugin);
+    });
+}
+
+void duPaintPluginWith(const RECT& clip, HDC dc, duPlugin* plugin, const std::function<void(HDC)>& paint)
+{
+    if (paint)
+        PaintClipped(clip, dc, plugin, POINT{0, 0}, paint);
 }
 
 // ---- duWindowHost ----
@@ -263,16 +282,24 @@ std::vector<duWindowHost::Painted> duWindowHost::CollectPainted(const RECT& clip
     return painted;
 }
 
+duZorderList::PaintKey duWindowHost::PaintKeyOf(duPlugin* target) const
+{
+    // A control in no layer sorts after every control of its zorder's layer and before the higher
+    // ones.
+    duZorderList::PaintKey key;
+    if (!zorderList_->FindPaintKey(target, &key)) {
+        key.layer = static_cast<unsigned>(target->GetZorder());
+        key.sequence = UINT64_MAX;
+    }
+    return key;
+}
+
 void duWindowHost::ControlsAround(duPlugin* target, const RECT& area, std::vector<PaintedPart>* below,
                                   std::vector<PaintedPart>* above) const
 {
     if (!zorderList_ || !target)
         return;
-    duZorderList::PaintKey targetKey;
-    if (!zorderList_->FindPaintKey(target, &targetKey)) {
-        targetKey.layer = static_cast<unsigned>(target->GetZorder());
-        targetKey.sequence = UINT64_MAX;
-    }
+    const duZorderList::PaintKey targetKey = PaintKeyOf(target);
     for (const Painted& each : CollectPainted(area, target)) {
         std::vector<PaintedPart>* side = each.key < targetKey ? below : above;
         if (side)
@@ -426,13 +453,8 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
     scratchBusy_ = true;
     HDC dc = direct ? backBuffer_.dc() : scratch.dc();
     const POINT origin = direct ? POINT{0, 0} : POINT{area.left, area.top};
-    // What lies below the control in painting order, the control, what lies above it. A control
-    // in no layer sorts after every control of its zorder's layer and before the higher ones.
-    duZorderList::PaintKey targetKey;
-    if (!zorderList_->FindPaintKey(target, &targetKey)) {
-        targetKey.layer = static_cast<unsigned>(target->GetZorder());
-        targetKey.sequence = UINT64_MAX;
-    }
+    // What lies below the control in painting order, the control, what lies above it.
+    const duZorderList::PaintKey targetKey = PaintKeyOf(target);
     const std::vector<Painted> painted = CollectPainted(area, target);
     const auto above = std::lower_bound(painted.begin(), painted.end(), targetKey,
                                         [](const Painted& each, const duZorderList::PaintKey& key) { return each.key < key; });
@@ -471,6 +493,41 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
         }
         ShowHostCaret(this);
     }
+    return 1;
+}
+
+int duWindowHost::RepaintPluginOver(duPlugin* target, const RECT& part, const uint32_t* under, int underStride,
+                                    const std::function<void(HDC)>& content)
+{
+    if (!IsValidPlugin(target) || !zorderList_ || tornDown_ || !under || !backBuffer_ || scratchBusy_ || !IsLayered())
+        return 0;
+    RECT area = target->GetVisibleRect();
+    const RECT buffer = backBuffer_.Bounds();
+    if (!::IntersectRect(&area, &area, &part) || !::IntersectRect(&area, &area, &buffer) || !::EqualRect(&area, &part))
+        return 0;
+    duDpiScope scaled(dpi_);
+    ::GdiFlush();
+    const size_t bytes = static_cast<size_t>(area.right - area.left) * sizeof(uint32_t);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(backBuffer_.bits() + static_cast<size_t>(y) * backBuffer_.width() + area.left,
+                    under + static_cast<size_t>(y - area.top) * underStride, bytes);
+    struct Busy {
+        bool& flag;
+        ~Busy() { flag = false; }
+    } busy{scratchBusy_};
+    scratchBusy_ = true;
+    HDC dc = backBuffer_.dc();
+    if (target->IsShown())
+        duPaintPluginWith(area, dc, target, content);
+    const duZorderList::PaintKey targetKey = PaintKeyOf(target);
+    std::vector<Painted> painted = CollectPainted(area, target);
+    painted.erase(painted.begin(), std::lower_bound(painted.begin(), painted.end(), targetKey,
+                                                    [](const Painted& each, const duZorderList::PaintKey& key) {
+                                                        return each.key < key;
+                                                    }));
+    PaintCollected(dc, painted, POINT{0, 0});
+    ::GdiFlush();
+    NoteWrite(area, target);
     return 1;
 }
 

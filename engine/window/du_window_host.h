@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,14 @@ public:
     // it; then shows only that rectangle. With `part` (window client coordinates) only that part
     // of it. 0 when nothing was painted.
     int RepaintPlugin(duPlugin* plugin, const RECT* part = nullptr);
+    // Repaints `part` (window client coordinates) of a layered window's control whose picture of
+    // what lies under its content (the controls below it and its own paint under the content) is
+    // known: the part gets those pixels from `under` (rows `underStride` pixels apart, the first
+    // pixel at the part's top-left corner), then the control's `content` (in its own coordinates)
+    // and whatever is painted after the control are painted over them, clipped to the part. Nothing
+    // is shown. 0 when it cannot (no kept back buffer, or a paint in progress): repaint instead.
+    int RepaintPluginOver(duPlugin* plugin, const RECT& part, const uint32_t* under, int underStride,
+                          const std::function<void(HDC)>& content);
     // WM_WINDOWPOSCHANGED with a new size: places every control, then a full paint of a layered
     // window or the region of a plain one.
     void OnSized(int width, int height);
@@ -144,6 +153,8 @@ private:
     // The shown controls (themselves and every ancestor visible) of the z-order list whose
     // visible rectangle meets `clip`, in painting order, without `except`.
     std::vector<Painted> CollectPainted(const RECT& clip, const duPlugin* except) const;
+    // Where the control comes in painting order (the z-order list must exist).
+    duZorderList::PaintKey PaintKeyOf(duPlugin* target) const;
     void PaintCollected(HDC dc, const std::vector<Painted>& painted, POINT origin);
     void PaintLayers(HDC dc, const RECT& clip);
     // Hands a new picture of the area to the presenter; false when there is none (the screen).
@@ -175,6 +186,8 @@ private:
 // top-left corner, DrawObject, everything restored. `origin` is the window point that the DC's
 // (0, 0) stands for (a buffer that holds only part of the window).
 void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin = POINT{0, 0});
+// The same with `paint` (in the control's coordinates) in place of the control's DrawObject.
+void duPaintPluginWith(const RECT& clip, HDC dc, duPlugin* plugin, const std::function<void(HDC)>& paint);
 
 // The border hit test of the window's duWindow (bordersize), for a point in screen coordinates.
 // HTCLIENT for a window without host or with bordersize 0.

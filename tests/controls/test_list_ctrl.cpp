@@ -31,9 +31,14 @@ const char kListBody[] =
 
 class ListCtrlTest : public ControlsTest {
 protected:
-    void Build(int rows)
+    // `cells` names the tag of the rows' two cells.
+    void Build(int rows, const std::string& cells = "testctl")
     {
-        AttachBody(kListBody);
+        std::string body = kListBody;
+        for (size_t at = body.find("<testctl name=\"cell_"); at != std::string::npos;
+             at = body.find("<testctl name=\"cell_", at + 1))
+            body.replace(at + 1, 7, cells);
+        AttachBody(body);
         header_ = Control<duHeaderCtrl>(L"hdr");
         list_ = Control<duListCtrl>(L"list");
         ASSERT_TRUE(header_ && list_);
@@ -106,6 +111,37 @@ TEST_F(ListCtrlTest, RowsAreClonedHiddenAndOnlyTheRowsInViewArePlaced)
         EXPECT_EQ(c.firstTop, TopOf(c.first));
         for (size_t i = 1; i < c.shown.size(); ++i)
             EXPECT_EQ(TopOf(c.shown[i - 1]) + 20, TopOf(c.shown[i]));
+    }
+}
+
+// Rows that stay in view while scrolling are moved with their cells instead of being placed again:
+// they end where placing every row again puts them, and a column change reaches them.
+TEST_F(ListCtrlTest, RowsMovedByAScrollEndWhereAPlacementPutsThem)
+{
+    Build(30, "static");
+    auto placed = [&] {
+        std::vector<std::vector<LONG>> rects;
+        for (int i : Shown()) {
+            for (duPlugin* p = list_->GetItem(i); p; p = p == list_->GetItem(i) ? p->GetFirstChild() : p->GetNextSibling()) {
+                RECT r;
+                p->GetRect(&r);
+                rects.push_back({r.left, r.top, r.right, r.bottom});
+            }
+        }
+        return rects;
+    };
+    for (int pos : {20, 60, 40, 0, 100, 120}) {
+        ScrollTo(pos);
+        const auto moved = placed();
+        list_->UpdateColumns();  // places every row in view again
+        EXPECT_EQ(moved, placed()) << "at " << pos;
+    }
+    list_->SetColumnWidth(0, 50);
+    ScrollTo(140);
+    for (int i : Shown()) {
+        RECT cell;
+        list_->GetItem(i)->GetFirstChild()->GetRect(&cell);
+        EXPECT_EQ(50 + header_->GetSepWidth(), cell.right - cell.left) << i;
     }
 }
 

@@ -137,6 +137,37 @@ TEST_F(TextTest, KeptMeasuresFollowTheFontTheWidthAndTheText)
     DeleteObject(large);
 }
 
+// A plain single line is measured without DrawTextW (a scroll measures every row it uncovers): its
+// box must be the one DrawTextW measures, for any font, alignment and length.
+TEST_F(TextTest, PlainLinesMeasureAsDrawTextMeasures)
+{
+    HFONT italic = CreateFontW(-24, 0, 0, 0, 700, TRUE, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    const struct {
+        const wchar_t* text;
+        int length;
+        HFONT font;
+        UINT flags;
+    } cases[] = {
+        {L"Row 12345", -1, Font(), DT_SINGLELINE | DT_VCENTER},
+        {L"澜羽更新正在下载", -1, Font(), DT_SINGLELINE},
+        {L"fff jjj", -1, italic, DT_SINGLELINE | DT_CENTER},  // ink past the advance widths
+        {L"archive update", 7, italic, DT_SINGLELINE | DT_RIGHT},
+        {L" ", -1, italic, DT_SINGLELINE},
+    };
+    duSurface surface(300, 100);
+    const RECT rect = {0, 0, 600, 100};
+    for (const auto& c : cases) {
+        const RECT box = duTextBox(surface.dc(), c.text, c.length, c.font, rect, c.flags);
+        RECT measured = {0, 0, 0, 0};
+        HGDIOBJ previous = SelectObject(surface.dc(), c.font);
+        DrawTextW(surface.dc(), c.text, c.length, &measured, DT_CALCRECT | DT_SINGLELINE);
+        SelectObject(surface.dc(), previous);
+        EXPECT_EQ(measured.right - measured.left, box.right - box.left) << c.flags;
+        EXPECT_EQ(measured.bottom - measured.top, box.bottom - box.top) << c.flags;
+    }
+    DeleteObject(italic);
+}
+
 // On an opaque surface, text drawn with its alpha kept is exactly what DrawTextW draws in the text
 // box: single plain lines take a shorter way there, and must land on the same pixels, clipped alike.
 TEST_F(TextTest, OpaqueSurfaceGetsTheSamePixelsAsDrawText)
