@@ -124,8 +124,9 @@ TEST_F(TreeListTest, ExpandAndCollapseMoveExactlyTheVisibleDescendantsRows)
         EXPECT_EQ(step.result, tree_->ExpandItem(nodes_[step.node], step.expand));
         EXPECT_EQ(step.rows, Rows());
         EXPECT_EQ(static_cast<int>(step.rows.size()) * 20, tree_->GetTotalHeight());
-        if (step.result)
+        if (step.result) {
             EXPECT_EQ(step.expand, Item(step.node)->GetExpand());
+        }
     }
     EXPECT_EQ(0, tree_->ExpandItem(nullptr, TRUE));
     EXPECT_EQ(0, tree_->ExpandItem(tree_->GetRootItem(), FALSE));
