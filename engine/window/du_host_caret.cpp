@@ -190,31 +190,32 @@ bool MoveLayeredCaret(duWindowHost* host, int x, int y)
     return true;
 }
 
+// Moves the caret; a layered window's then appears at once, or with the window's next update.
+int PlaceHostCaret(duWindowHost* host, int x, int y, bool withNextUpdate)
+{
+    if (!host || !host->GetHwnd())
+        return 0;
+    if (!host->IsLayered())
+        return ::SetCaretPos(x, y) ? 1 : 0;
+    if (!MoveLayeredCaret(host, x, y))
+        return 0;
+    if (withNextUpdate)
+        host->Caret().SetPending();
+    else
+        BlinkCaret(host);
+    return 1;
+}
+
 }  // namespace
 
 int SetHostCaretPos(duWindowHost* host, int x, int y)
 {
-    if (!host || !host->GetHwnd())
-        return 0;
-    if (!host->IsLayered())
-        return ::SetCaretPos(x, y) ? 1 : 0;
-    if (!MoveLayeredCaret(host, x, y))
-        return 0;
-    // The caret appears at once.
-    BlinkCaret(host);
-    return 1;
+    return PlaceHostCaret(host, x, y, false);
 }
 
 int SetHostCaretPosWithNextUpdate(duWindowHost* host, int x, int y)
 {
-    if (!host || !host->GetHwnd())
-        return 0;
-    if (!host->IsLayered())
-        return ::SetCaretPos(x, y) ? 1 : 0;
-    if (!MoveLayeredCaret(host, x, y))
-        return 0;
-    host->Caret().SetPending();
-    return 1;
+    return PlaceHostCaret(host, x, y, true);
 }
 
 bool duShowAreaWithPendingCaret(duWindowHost* host, const RECT& area)
