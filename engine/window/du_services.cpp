@@ -15,7 +15,6 @@
 #include <commctrl.h>
 
 #include <cwchar>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -30,16 +29,13 @@ duWindowHost* HostOf(duPlugin* plugin)
     return host && !host->IsTornDown() ? host : nullptr;
 }
 
+// Breadth first; the list is its own queue, as a row shown by every scroll asks for its subtree.
 std::vector<duPlugin*> Subtree(duPlugin* top)
 {
-    std::vector<duPlugin*> plugins;
-    std::deque<duPlugin*> queue{top};
-    while (!queue.empty()) {
-        duPlugin* plugin = queue.front();
-        queue.pop_front();
-        plugins.push_back(plugin);
-        for (duPlugin* child = plugin->GetFirstChild(); child; child = child->GetNextSibling())
-            queue.push_back(child);
+    std::vector<duPlugin*> plugins{top};
+    for (size_t next = 0; next < plugins.size(); ++next) {
+        for (duPlugin* child = plugins[next]->GetFirstChild(); child; child = child->GetNextSibling())
+            plugins.push_back(child);
     }
     return plugins;
 }
