@@ -121,6 +121,20 @@ void PaintClipped(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin, cons
     ::SelectClipRgn(dc, hadClip ? saved.get() : nullptr);
 }
 
+// Marks the back buffer's DC and the scratch surface as in use by one repaint, and puts the
+// previous mark back: a repaint started from inside a control's painting must not reuse them.
+class ScratchBusyScope {
+public:
+    explicit ScratchBusyScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~ScratchBusyScope() { flag_ = previous_; }
+    ScratchBusyScope(const ScratchBusyScope&) = delete;
+    ScratchBusyScope& operator=(const ScratchBusyScope&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
 }  // namespace
 
 void duPaintPlugin(const RECT& clip, HDC dc, duPlugin* plugin, POINT origin)
@@ -333,18 +347,26 @@ duPlugin* duWindowHost::ControlAt(POINT pt) const
     return nullptr;
 }
 
-void duWindowHost::PaintCollected(HDC dc, const std::vector<Painted>& painted, POINT origin)
+duWindowHost::PaintedIterator duWindowHost::FirstAbove(const std::vector<Painted>& painted,
+                                                      const duZorderList::PaintKey& key)
 {
-    for (const Painted& each : painted) {
+    return std::lower_bound(painted.begin(), painted.end(), key,
+                            [](const Painted& each, const duZorderList::PaintKey& k) { return each.key < k; });
+}
+
+void duWindowHost::PaintCollected(HDC dc, PaintedIterator first, PaintedIterator last, POINT origin)
+{
+    for (; first != last; ++first) {
         // A control's painting may delete others: only what is still live is painted.
-        if (IsValidPlugin(each.plugin))
-            duPaintPlugin(each.clip, dc, each.plugin, origin);
+        if (IsValidPlugin(first->plugin))
+            duPaintPlugin(first->clip, dc, first->plugin, origin);
     }
 }
 
 void duWindowHost::PaintLayers(HDC dc, const RECT& clip)
 {
-    PaintCollected(dc, CollectPainted(clip, nullptr), POINT{0, 0});
+    const std::vector<Painted> painted = CollectPainted(clip, nullptr);
+    PaintCollected(dc, painted.begin(), painted.end(), POINT{0, 0});
 }
 
 void duWindowHost::UpdateLayered(HDC source, const RECT* dirty)
@@ -445,23 +467,16 @@ int duWindowHost::RepaintPlugin(duPlugin* target, const RECT* part)
     } else if (!scratch.Create(areaWidth, areaHeight)) {
         return 0;
     }
-    struct Busy {
-        bool& flag;
-        bool previous;
-        ~Busy() { flag = previous; }
-    } busy{scratchBusy_, scratchBusy_};
-    scratchBusy_ = true;
+    ScratchBusyScope busy(scratchBusy_);
     HDC dc = direct ? backBuffer_.dc() : scratch.dc();
     const POINT origin = direct ? POINT{0, 0} : POINT{area.left, area.top};
     // What lies below the control in painting order, the control, what lies above it.
-    const duZorderList::PaintKey targetKey = PaintKeyOf(target);
     const std::vector<Painted> painted = CollectPainted(area, target);
-    const auto above = std::lower_bound(painted.begin(), painted.end(), targetKey,
-                                        [](const Painted& each, const duZorderList::PaintKey& key) { return each.key < key; });
-    PaintCollected(dc, std::vector<Painted>(painted.begin(), above), origin);
+    const PaintedIterator above = FirstAbove(painted, PaintKeyOf(target));
+    PaintCollected(dc, painted.begin(), above, origin);
     if (target->IsShown())
         duPaintPlugin(area, dc, target, origin);
-    PaintCollected(dc, std::vector<Painted>(above, painted.end()), origin);
+    PaintCollected(dc, above, painted.end(), origin);
     ::GdiFlush();
 
     if (layered) {
@@ -511,21 +526,12 @@ int duWindowHost::RepaintPluginOver(duPlugin* target, const RECT& part, const ui
     for (int y = area.top; y < area.bottom; ++y)
         std::memcpy(backBuffer_.bits() + static_cast<size_t>(y) * backBuffer_.width() + area.left,
                     under + static_cast<size_t>(y - area.top) * underStride, bytes);
-    struct Busy {
-        bool& flag;
-        ~Busy() { flag = false; }
-    } busy{scratchBusy_};
-    scratchBusy_ = true;
+    ScratchBusyScope busy(scratchBusy_);
     HDC dc = backBuffer_.dc();
     if (target->IsShown())
         duPaintPluginWith(area, dc, target, content);
-    const duZorderList::PaintKey targetKey = PaintKeyOf(target);
-    std::vector<Painted> painted = CollectPainted(area, target);
-    painted.erase(painted.begin(), std::lower_bound(painted.begin(), painted.end(), targetKey,
-                                                    [](const Painted& each, const duZorderList::PaintKey& key) {
-                                                        return each.key < key;
-                                                    }));
-    PaintCollected(dc, painted, POINT{0, 0});
+    const std::vector<Painted> painted = CollectPainted(area, target);
+    PaintCollected(dc, FirstAbove(painted, PaintKeyOf(target)), painted.end(), POINT{0, 0});
     ::GdiFlush();
     NoteWrite(area, target);
     return 1;

@@ -155,7 +155,10 @@ private:
     std::vector<Painted> CollectPainted(const RECT& clip, const duPlugin* except) const;
     // Where the control comes in painting order (the z-order list must exist).
     duZorderList::PaintKey PaintKeyOf(duPlugin* target) const;
-    void PaintCollected(HDC dc, const std::vector<Painted>& painted, POINT origin);
+    using PaintedIterator = std::vector<Painted>::const_iterator;
+    // The first of `painted` (in painting order) that comes after the key.
+    static PaintedIterator FirstAbove(const std::vector<Painted>& painted, const duZorderList::PaintKey& key);
+    void PaintCollected(HDC dc, PaintedIterator first, PaintedIterator last, POINT origin);
     void PaintLayers(HDC dc, const RECT& clip);
     // Hands a new picture of the area to the presenter; false when there is none (the screen).
     bool Present(const RECT& area);
