@@ -27,6 +27,11 @@ unsigned long long duPixelScroll::Look(duPlugin* plugin)
            (static_cast<unsigned long long>(plugin->GetAlpha()) << 32);
 }
 
+unsigned long long duPixelScroll::UnderLook(unsigned long long look) const
+{
+    return look ^ (static_cast<unsigned long long>(version_) * 0x9E3779B97F4A7C15ULL);
+}
+
 RECT duPixelScroll::AreaInWindow(duPlugin* plugin) const
 {
     RECT area = area_();
@@ -56,6 +61,12 @@ void duPixelScroll::NotePaint(duPlugin* plugin, HDC dc)
     paintedLook_ = Look(plugin);
 }
 
+void duPixelScroll::NoteUnderPainted(duPlugin* plugin, HDC dc)
+{
+    if (area_)
+        duConfirmPictureUnder(plugin, dc, AreaInWindow(plugin), UnderLook(Look(plugin)), &cache_);
+}
+
 void duPixelScroll::Scrolled(duPlugin* owner, int dy, duScroll* bar)
 {
     if (area_ && paintedVersion_ == version_ && paintedLook_ == Look(owner)) {
@@ -66,7 +77,7 @@ void duPixelScroll::Scrolled(duPlugin* owner, int dy, duScroll* bar)
             extras.emplace_back(bar, bar->TakeChangedPart());
         // What the control paints under its rows is kept with the verdict: any change of its look
         // or of what it shows has it painted again.
-        paint_.underLook = paintedLook_ ^ (static_cast<unsigned long long>(version_) * 0x9E3779B97F4A7C15ULL);
+        paint_.underLook = UnderLook(paintedLook_);
         if (duScrollPixels(owner, AreaInWindow(owner), dy, paint_, extras, &cache_)) {
             if (bar)
                 bar->NoteOwnerRepainted();

@@ -25,6 +25,9 @@ public:
     // From DrawObject, before painting: a paint over the whole scrolling part brings the buffer
     // up to date with the control.
     void NotePaint(duPlugin* plugin, HDC dc);
+    // From DrawObject of a control whose rows are child controls, right after its own paint: a
+    // window repainted without a change under the rows keeps the next scroll's verdict.
+    void NoteUnderPainted(duPlugin* plugin, HDC dc);
     // The vertical offset moved by dy pixels (the content up for a positive dy): the pixels move
     // and the uncovered strip and the bar are repainted, or the control is repainted whole as
     // before when that would be wrong.
@@ -33,6 +36,8 @@ public:
 private:
     // The control's own values that its paint under the rows depends on.
     static unsigned long long Look(duPlugin* plugin);
+    // The look the verdict on the control's paint under its rows is kept with.
+    unsigned long long UnderLook(unsigned long long look) const;
     RECT AreaInWindow(duPlugin* plugin) const;
 
     std::function<RECT()> area_;

@@ -90,6 +90,7 @@ void duListCtrl::DrawObject(HDC dc)
 {
     Pixels().NotePaint(this, dc);
     duScrollView::DrawObject(dc);
+    Pixels().NoteUnderPainted(this, dc);
 }
 
 int duListCtrl::HeightOf(duPlugin* row)

@@ -116,7 +116,31 @@ bool Undisturbed(const duScrollPixelsCache& cache, const duWindowHost& host, duP
         if (!::IntersectRect(&overlap, &write.area, &area))
             continue;
         duPlugin* target = write.target;
+        const bool enclosing = !target || (IsValidPlugin(target) && IsDescendant(plugin, target));
+        if (write.serial == cache.confirmedWrite && enclosing) {
+            // The paint that showed the kept picture again; it may also have painted a control
+            // over the rows that was not there before.
+            if (!OnlyRowsAbove(host, plugin, area))
+                return false;
+            continue;
+        }
         if (!target || !IsValidPlugin(target) || (target != plugin && !IsDescendant(target, plugin)))
+            return false;
+    }
+    return true;
+}
+
+// The back buffer's pixels over the area are the kept picture.
+bool BufferShowsPicture(const duBackBuffer& buffer, const RECT& area, const duSurface& under)
+{
+    const int width = area.right - area.left;
+    if (under.width() != width || under.height() != area.bottom - area.top)
+        return false;
+    ::GdiFlush();
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* shown = buffer.bits() + static_cast<size_t>(y) * buffer.width() + area.left;
+        if (std::memcmp(shown, under.bits() + static_cast<size_t>(y - area.top) * width, rowBytes) != 0)
             return false;
     }
     return true;
@@ -239,4 +263,29 @@ int duScrollPixels(duPlugin* plugin, const RECT& requested, int dy, const duScro
     host->UpdateLayered(buffer.dc(), &dirty);
     caret.SetDrawn(false);
     return 1;
+}
+
+void duConfirmPictureUnder(duPlugin* plugin, HDC dc, const RECT& area, uint64_t underLook, duScrollPixelsCache* cache)
+{
+    duWindowHost* host = IsValidPlugin(plugin) ? plugin->GetHost() : nullptr;
+    if (!cache || !cache->movable || cache->underLook != underLook || !host || host->IsTornDown() || !host->IsLayered())
+        return;
+    const duBackBuffer& buffer = host->GetBackBuffer();
+    if (!buffer || dc != buffer.dc() || !SamePlace(*cache, buffer, area))
+        return;
+    // Only a paint straight into the buffer, in window coordinates, over the whole area.
+    RECT rect, clip;
+    plugin->GetRect(&rect);
+    POINT viewport = {};
+    if (!::GetViewportOrgEx(dc, &viewport) || viewport.x != rect.left || viewport.y != rect.top ||
+        ::GetClipBox(dc, &clip) == ERROR)
+        return;
+    ::OffsetRect(&clip, rect.left, rect.top);
+    RECT covered;
+    if (!::IntersectRect(&covered, &clip, &area) || !::EqualRect(&covered, &area))
+        return;
+    if (!BufferShowsPicture(buffer, area, cache->under))
+        return;
+    cache->serial = host->GetWriteSerial();
+    cache->confirmedWrite = cache->serial + 1;
 }

@@ -33,6 +33,9 @@ struct duScrollPixelsCache {
     int refusals = 0;  // scrolls left before a refused move is asked again
     duSurface under;   // what lies under the content, painted for the verdict
     uint64_t underLook = 0;  // the control's look under the content when `under` was painted
+    // The write of a paint in which the buffer was seen to hold `under` again: that paint's own
+    // write leaves the verdict standing (see duConfirmPictureUnder).
+    uint64_t confirmedWrite = 0;
 
     void Forget() { bits = nullptr; }
 };
@@ -58,3 +61,10 @@ struct duScrollPaint {
 // repainted whole. 1 when anything was painted.
 int duScrollPixels(duPlugin* plugin, const RECT& area, int dy, const duScrollPaint& paint,
                    const std::vector<std::pair<duPlugin*, RECT>>& extras, duScrollPixelsCache* cache);
+
+// From the paint of a control whose content is painted by its descendants only, right after it
+// painted what lies under that content, with the paint's DC: when the window's back buffer then
+// holds the kept picture over the whole area (window client coordinates), the verdict stands
+// through the paint under way, whose write would otherwise have it taken again at the next scroll.
+// A full repaint of an unchanged window then costs the next scroll no new picture.
+void duConfirmPictureUnder(duPlugin* plugin, HDC dc, const RECT& area, uint64_t underLook, duScrollPixelsCache* cache);

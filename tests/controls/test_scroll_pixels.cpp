@@ -1,6 +1,7 @@
 // Scrolling by moving pixels, for the five views with rows: after one-row scrolls down and up the
 // window's picture is the one a full repaint gives, the rows really moved as pixels, and a control
-// painted over the view, or a background that changes under the rows, makes the view repaint.
+// painted over the view, or a background that changes under the rows, makes the view repaint; a
+// full repaint keeps the verdict on what lies under the rows only while nothing new covers them.
 #include "controls_fixture.h"
 #include "lists/du_list_box.h"
 #include "scrolling/du_scroll.h"
@@ -251,6 +252,23 @@ TEST_F(ScrollPixelsTest, WhatMovingWouldGetWrongIsRepainted)
         Scroll(1);
         ExpectAsRepaintedWhole(c.what);
     }
+}
+
+TEST_F(ScrollPixelsTest, AFullRepaintKeepsTheVerdictOnlyWhileNothingNewCoversTheRows)
+{
+    const View& list = Views()[3];
+    ASSERT_STREQ("list control", list.name);
+    Open(list, "<static name=\"over\" style=\"banner\" visible=\"false\" left=\"60\" top=\"60\" width=\"30\" "
+               "height=\"30\"/>");
+    Scroll(1);
+    PaintWhole();
+    Scroll(1);
+    ExpectAsRepaintedWhole("after a repaint of the unchanged window");
+    // Shown without a repaint of its own: only the full repaint paints it over the rows.
+    Control<duPlugin>(L"over")->SetVisible(TRUE);
+    PaintWhole();
+    Scroll(1);
+    ExpectAsRepaintedWhole("with a control shown over the rows");
 }
 
 }  // namespace
