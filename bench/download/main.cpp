@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -281,7 +282,7 @@ int main()
         return ResumeChild(argv[2], argv[3], _wcstoui64(argv[4], nullptr, 10));
 
     CurlTool curl;
-    int rounds = 3;
+    int rounds = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::wstring(argv[i]) == L"--curl")
             curl.program = argv[i + 1];
@@ -335,7 +336,7 @@ int main()
 
     std::vector<double> ourSeconds, bareSeconds, curlSeconds;
     int failures = 0;
-    for (int round = 0; round < rounds; ++round) {
+    auto timeOurs = [&] {
         Clock::time_point start = Clock::now();
         int result = Download(bigUrl, ours);
         ourSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
@@ -345,8 +346,9 @@ int main()
             ++failures;
         }
         DeleteFileW(ours.c_str());
-
-        start = Clock::now();
+    };
+    auto timeBare = [&] {
+        Clock::time_point start = Clock::now();
         bool bare = BareCurlDownload(server.BaseUrl() + big.path, ours);
         bareSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (!bare || FileSize(ours) != big.reply.generatedBytes) {
@@ -355,9 +357,10 @@ int main()
             ++failures;
         }
         DeleteFileW(ours.c_str());
-
+    };
+    auto timeCurl = [&] {
         std::wstring out = curl.host ? HostPath(theirs) : theirs;
-        start = Clock::now();
+        Clock::time_point start = Clock::now();
         bool started = RunAndWait(L"\"" + curl.program + L"\" -s -o \"" + out + L"\" " + bigUrl, nullptr, nullptr,
                                   curl.host ? theirs : std::wstring(), big.reply.generatedBytes);
         curlSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
@@ -368,6 +371,13 @@ int main()
         }
         for (int attempt = 0; attempt < 100 && !DeleteFileW(theirs.c_str()) && Exists(theirs); ++attempt)
             Sleep(20);  // a host curl may still be closing the file
+    };
+    // The order turns with each round: a download that always followed another's 256 MiB of
+    // writes would meet the host's write-back of them in every round.
+    const std::function<void()> downloads[] = {timeOurs, timeBare, timeCurl};
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 3; ++i)
+            downloads[(round + i) % 3]();
     }
     if (failures) {
         std::fprintf(stderr, "%d downloads failed or came out short\n", failures);
