@@ -1,7 +1,13 @@
 // bare-popup: the smallest Windows program that shows what the update program's pop-up shows, a
 // painted layered window of a given size in the bottom-right corner of the work area, and then
-// waits to be ended; the baseline of "start to pop-up" in the start-up benchmark.
+// waits to be ended; the baseline of "start to pop-up" in the start-up benchmark. Built a second
+// time as bare-check-popup, which sends the update check's bare POST first, as the update program
+// must before its pop-up may show: the floor that the check sets under that figure.
 //   bare-popup WIDTH HEIGHT
+#ifdef QUARROW_BARE_CHECK_FIRST
+#include "bare_check.h"
+#endif
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -61,6 +67,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     int height = static_cast<int>(std::strtol(rest, &rest, 10));
     if (width <= 0 || height <= 0)
         return 2;
+#ifdef QUARROW_BARE_CHECK_FIRST
+    if (!SendBareCheck())
+        return 1;
+#endif
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = DefWindowProcW;

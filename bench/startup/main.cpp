@@ -3,9 +3,12 @@
 // only sends the same POST, both started the same way in the same run; medians and their ratio
 // (target: at most 1.1). Then the time from process start to the pop-up shown in its corner in
 // the interactive mode next to bare-popup, a program that only shows a layered window of the
-// pop-up's size in the same corner (target: at most 1.5), and the program's size (goal: at most
-// 1.5 MB, 1,500,000 bytes).
-//   bench-startup [runs]     (QuarrowUpdate.exe, bare-post.exe and bare-popup.exe beside it)
+// pop-up's size in the same corner (target: at most 1.5), and next to bare-check-popup, which
+// sends the bare POST before it shows that window, as the update program must check before its
+// pop-up may show (the floor the check sets); and the program's size (goal: at most 1.5 MB,
+// 1,500,000 bytes).
+//   bench-startup [runs]     (QuarrowUpdate.exe, bare-post.exe, bare-popup.exe and
+//                             bare-check-popup.exe beside it)
 #include "release_signer.h"
 #include "test_server.h"
 
@@ -192,20 +195,26 @@ int main(int argc, char** argv)
     }
     std::wstring bareSize = std::to_wstring(size.cx) + L" " + std::to_wstring(size.cy);
     TimeToPopUp(L"bare-popup.exe", bareSize);
-    std::vector<double> popUp, barePopUp;
+    TimeToPopUp(L"bare-check-popup.exe", bareSize);
+    std::vector<double> popUp, barePopUp, checkPopUp;
     for (int i = 0; i < runs; ++i) {
         popUp.push_back(TimeToPopUp(L"QuarrowUpdate.exe", std::wstring()));
         barePopUp.push_back(TimeToPopUp(L"bare-popup.exe", bareSize));
+        checkPopUp.push_back(TimeToPopUp(L"bare-check-popup.exe", bareSize));
     }
     server.Stop();
-    if (AnyFailed(popUp) || AnyFailed(barePopUp)) {
+    if (AnyFailed(popUp) || AnyFailed(barePopUp) || AnyFailed(checkPopUp)) {
         std::fprintf(stderr, "a window did not show in its corner in every run\n");
         return 1;
     }
-    double popUpMs = Median(popUp), barePopUpMs = Median(barePopUp);
+    double popUpMs = Median(popUp), barePopUpMs = Median(barePopUp), checkPopUpMs = Median(checkPopUp);
     std::printf("start to pop-up (median of %zu): update program %.1f ms, bare layered window %ldx%ld %.1f ms, ratio "
                 "%.2f (target <= 1.5)\n",
                 popUp.size(), popUpMs, size.cx, size.cy, barePopUpMs, barePopUpMs > 0 ? popUpMs / barePopUpMs : 0.0);
+    std::printf("  floor: the same window shown after the bare POST %.1f ms (%.2f of the bare window); update "
+                "program / that %.2f\n",
+                checkPopUpMs, barePopUpMs > 0 ? checkPopUpMs / barePopUpMs : 0.0,
+                checkPopUpMs > 0 ? popUpMs / checkPopUpMs : 0.0);
 
     WIN32_FILE_ATTRIBUTE_DATA attributes = {};
     if (GetFileAttributesExW(BesideThisProgram(L"QuarrowUpdate.exe").c_str(), GetFileExInfoStandard, &attributes)) {
