@@ -159,5 +159,10 @@ int main(int argc, char** argv)
     std::printf("within the check: identity values %.3f ms (of which MAC address %.3f ms; gathered while the "
                 "connection is made), proxy choice %.3f ms, Update folder's path %.3f ms\n",
                 Median(identity), Median(mac), Median(proxy), Median(folder));
+    // The request names the identity values, so it cannot go out before the adapter list is read;
+    // against the loopback server the connection is made long before.
+    const double floorMs = bareMedian + Median(mac);
+    std::printf("floor: bare POST + the adapter list read before the request can go out %.3f ms; check / that %.2f\n",
+                floorMs, checkMedian / floorMs);
     return 0;
 }
